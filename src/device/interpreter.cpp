@@ -1,0 +1,330 @@
+#include "interpreter.h"
+
+#include "numbers.h"
+#include "protocol.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Fixed segment lengths of the status line.
+constexpr int AdcSegment = 8;
+constexpr int BaseSegment = 11;
+constexpr int ColdstartSegment = 16;
+constexpr int PowerupSegment = 19;
+constexpr int VersionLineMinimum = 75;
+
+enum class SaveMessage { None, Done, Failed };
+
+struct Outcome {
+    int consumed;
+    bool segmentFollows = false;
+    SaveMessage message = SaveMessage::None;
+};
+
+std::string_view Segment(const DeviceState& state, int length)
+{
+    return {reinterpret_cast<const char*>(state.rxBuffer.data()), static_cast<std::size_t>(length)};
+}
+
+// The bytes from offset `from` up to, not including, `to`, cut to what the segment holds.
+std::string Field(std::string_view segment, std::size_t from, std::size_t to)
+{
+    to = std::min(to, segment.size());
+    if (from >= to)
+        return {};
+    return std::string(segment.substr(from, to - from));
+}
+
+void LogProtocol(const DeviceState& state, DeviceView& view, const std::string& line)
+{
+    if (state.debugMode)
+        view.appendProtocolLog(line);
+}
+
+// Control bytes made visible, so that a stray CR or LF in a bad number shows in the log.
+std::string Printable(std::string_view text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// A malformed number stores nothing of its segment; the operator learns of it in debug mode.
+std::optional<std::int32_t> Convert(const DeviceState& state, DeviceView& view, const char* what,
+                                    const std::string& text)
+{
+    auto value = StrictToInt(text);
+    if (!value && state.debugMode)
+        view.appendDebugLog(std::string("* Not a valid ") + what + ": \"" + Printable(text) + "\"");
+    return value;
+}
+
+Outcome Acknowledge(DeviceState& state, DeviceView& view, std::string_view segment)
+{
+    Outcome outcome{static_cast<int>(segment.size())};
+    bool ok = segment.find("Ok") != std::string_view::npos;
+    switch (state.pendingEeprom) {
+    case EepromOp::Reload:
+        state.pendingEeprom = EepromOp::None;
+        LogProtocol(state, view, ok ? "* Reload from EEPROM Ok" : "* Reload from EEPROM Failed");
+        break;
+    case EepromOp::Save:
+        state.pendingEeprom = EepromOp::None;
+        LogProtocol(state, view, ok ? "* Saving to EEPROM: Ok" : "* Saving to EEPROM: Failed");
+        outcome.message = ok ? SaveMessage::Done : SaveMessage::Failed;
+        break;
+    case EepromOp::None:
+        break;
+    }
+    return outcome;
+}
+
+// The code's two characters read as hexadecimal digits. Other characters make no code: no
+// code written with them would select a record anyway.
+std::optional<int> DollarCode(std::string_view segment)
+{
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    int high = digit(segment[1]);
+    int low = digit(segment[2]);
+    if (high < 0 || low < 0)
+        return std::nullopt;
+    return high * 16 + low;
+}
+
+void DollarLine(DeviceState& state, DeviceView& view, std::string_view segment)
+{
+    if (segment.size() < 4)
+        return;
+    auto code = DollarCode(segment);
+    if (!code)
+        return;
+    const std::size_t length = segment.size();
+    // The value from offset 4 to the byte before the CR.
+    auto text = [&] { return Field(segment, 4, length - 1); };
+    auto store = [&](std::string& field, const char* label) {
+        field = text();
+        LogProtocol(state, view, label + field);
+    };
+    switch (*code) {
+    case 0x00:
+        store(state.productId, "Product id: ");
+        break;
+    case 0x01:
+        store(state.productDate, "Product date: ");
+        break;
+    case 0x02:
+        store(state.productItemId, "Product item id: ");
+        break;
+    case 0x03:
+        store(state.controllerType, "Controller type: ");
+        break;
+    case 0x04:
+        store(state.firmwareVersion, "Firmware version: ");
+        break;
+    case 0x05:
+        store(state.productName, "Product name: ");
+        break;
+    case 0x06:
+        store(state.designPlatform, "Design platform: ");
+        break;
+    case 0x07:
+        store(state.firmwareDate, "Firmware date: ");
+        break;
+    case 0x09:
+        // The authors' text keeps the line's CR.
+        state.authors = Field(segment, 4, length);
+        LogProtocol(state, view, "Authors: " + state.authors);
+        break;
+    case 0x10:
+        if (auto value = Convert(state, view, "engine temperature", Field(segment, 4, 7))) {
+            state.engineTemperature = *value;
+            LogProtocol(state, view, "Engine Temperature: " + std::to_string(*value));
+        }
+        break;
+    case 0x11: {
+        std::size_t end = segment.find(" *", 4);
+        std::string digits = end == std::string_view::npos ? std::string() : Field(segment, 4, end);
+        if (auto value = Convert(state, view, "powerup count", "0x" + digits)) {
+            state.powerupCount = *value;
+            LogProtocol(state, view, "Powerup count: " + std::to_string(*value));
+        }
+        break;
+    }
+    case 0x80:
+        state.baseCorrection = ReadDecimal(segment, 4);
+        LogProtocol(state, view, "Base correction: " + std::to_string(state.baseCorrection));
+        break;
+    case 0x81:
+        state.coldstartCorrection = ReadDecimal(segment, 4);
+        LogProtocol(state, view,
+                    "Coldstart correction: " + std::to_string(state.coldstartCorrection));
+        break;
+    default:
+        break;
+    }
+}
+
+// An A, B or C segment: fixed length when more of the line follows, else up to the CR.
+Outcome ValueSegment(DeviceState& state, DeviceView& view, std::string_view segment,
+                     int fixedLength, std::int32_t& field, std::size_t offset)
+{
+    const int length = static_cast<int>(segment.size());
+    Outcome outcome{length};
+    if (length > fixedLength)
+        outcome = {fixedLength, true};
+    field = ReadDecimal(segment, offset);
+    LogProtocol(state, view, std::string(segment.substr(0, outcome.consumed - 1)));
+    return outcome;
+}
+
+Outcome PowerupSegmentLine(DeviceState& state, DeviceView& view, std::string_view segment)
+{
+    const int length = static_cast<int>(segment.size());
+    if (length < PowerupSegment) {
+        // Too short for its digits: logged with its CR, nothing stored.
+        LogProtocol(state, view, std::string(segment));
+        return {length};
+    }
+    if (auto value = Convert(state, view, "powerup count",
+                             "0x" + std::string(segment.substr(13, 6)))) {
+        state.powerupCount = *value;
+        LogProtocol(state, view, std::string(segment.substr(0, PowerupSegment)));
+    }
+    // Whatever follows the digits is left in the buffer as a line of its own.
+    return {PowerupSegment};
+}
+
+Outcome InterpretSegment(DeviceState& state, DeviceView& view, int length)
+{
+    std::string_view segment = Segment(state, length);
+    auto logWithoutCr = [&] { LogProtocol(state, view, std::string(segment.substr(0, length - 1))); };
+    switch (segment[0]) {
+    case '!':
+        return Acknowledge(state, view, segment);
+    case '$':
+        DollarLine(state, view, segment);
+        return {length};
+    case 'A':
+        return ValueSegment(state, view, segment, AdcSegment, state.adcValue, 4);
+    case 'B':
+        return ValueSegment(state, view, segment, BaseSegment, state.baseCorrection, 6);
+    case 'C':
+        return ValueSegment(state, view, segment, ColdstartSegment, state.coldstartCorrection,
+                            11);
+    case 'P':
+        return PowerupSegmentLine(state, view, segment);
+    case 'S':
+        logWithoutCr();
+        return {length, false, SaveMessage::Done};
+    case 'v':
+        // A short version line is consumed with nothing stored and nothing logged.
+        if (length >= VersionLineMinimum) {
+            state.firmwareVersion = {'v', segment[1], segment[2], '.', segment[4], segment[5]};
+            state.firmwareDate = Field(segment, 72, length - 1);
+            logWithoutCr();
+        }
+        return {length};
+    case 'D':
+    case 'E':
+    case 'H':
+    case 'R':
+        logWithoutCr();
+        return {length};
+    default:
+        return {length};
+    }
+}
+
+void RemoveFront(DeviceState& state, int count)
+{
+    int remaining = state.rxCount - count;
+    if (remaining > 0)
+        std::memmove(state.rxBuffer.data(), state.rxBuffer.data() + count,
+                     static_cast<std::size_t>(remaining));
+    state.rxCount = std::max(remaining, 0);
+}
+
+} // namespace
+
+int FindLineEnd(const std::uint8_t* bytes, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (bytes[i] == protocol::CR)
+            return i + 1;
+    }
+    return 0;
+}
+
+void DrainLines(DeviceState& state, DeviceView& view)
+{
+    while (int a = FindLineEnd(state.rxBuffer.data(), state.rxCount))
+        InterpretLine(state, view, a);
+    RefreshDisplay(state, view);
+}
+
+bool InterpretLine(DeviceState& state, DeviceView& view, int a)
+{
+    if (a <= 0 || a > state.rxCount)
+        return true;
+    if (a > 1 && state.debugMode) {
+        view.appendDebugLog("* input from " + state.portName + ": " +
+                            std::string(Segment(state, a - 1)));
+    }
+    int length = a;
+    for (;;) {
+        Outcome outcome = InterpretSegment(state, view, length);
+        RemoveFront(state, outcome.consumed);
+        // Shown only once the line has left the buffer: events handled while the box is open
+        // (timer ticks, notifications) must not see it again.
+        if (outcome.message != SaveMessage::None) {
+            view.showSaveResult(state.savingCaptionText, outcome.message == SaveMessage::Done
+                                                             ? state.savingDoneText
+                                                             : state.savingFailedText);
+            return true;
+        }
+        if (!outcome.segmentFollows)
+            return true;
+        length -= outcome.consumed;
+    }
+}
+
+void InjectLine(DeviceState& state, DeviceView& view, std::string_view bytes)
+{
+    // Refused rather than cut: a cut line would lose its CR and linger in the buffer.
+    if (bytes.size() > static_cast<std::size_t>(RxBufferSize)) {
+        if (state.debugMode) {
+            view.appendDebugLog("* Simulated line not injected: " + std::to_string(bytes.size()) +
+                                " bytes, the receive buffer holds " +
+                                std::to_string(RxBufferSize));
+        }
+        return;
+    }
+    std::memcpy(state.rxBuffer.data(), bytes.data(), bytes.size());
+    state.rxCount = static_cast<std::int32_t>(bytes.size());
+    DrainLines(state, view);
+}

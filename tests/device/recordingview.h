@@ -1,0 +1,28 @@
+#pragma once
+
+#include "devicestate.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Records what the protocol code hands to the window.
+class RecordingView : public DeviceView {
+public:
+    std::vector<std::string> protocolLog;
+    std::vector<std::string> debugLog;
+    std::vector<std::string> saveResults; // "caption|text"
+    std::vector<DisplayValues> displays;
+    // Runs while the save-result message is "open", as events would in the real window.
+    std::function<void()> whileMessageOpen;
+
+    void appendProtocolLog(const std::string& line) override { protocolLog.push_back(line); }
+    void appendDebugLog(const std::string& line) override { debugLog.push_back(line); }
+    void showSaveResult(const std::string& caption, const std::string& text) override
+    {
+        saveResults.push_back(caption + "|" + text);
+        if (whileMessageOpen)
+            whileMessageOpen();
+    }
+    void showDisplay(const DisplayValues& values) override { displays.push_back(values); }
+};

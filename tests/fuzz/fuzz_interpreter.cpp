@@ -1,0 +1,103 @@
+// Feeds arbitrary byte chunks through the framing and the interpreter, the way the receive
+// handler does, and checks the buffer's invariants after every drain. The first byte of each
+// chunk picks what happens: a received chunk, an injected line, or a received chunk with
+// further bytes arriving while a save-result message is open.
+
+#include "interpreter.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+class FuzzView : public DeviceView {
+public:
+    DeviceState* state = nullptr;
+    std::string_view nested;
+    int depth = 0;
+
+    void appendProtocolLog(const std::string&) override {}
+    void appendDebugLog(const std::string&) override {}
+    void showDisplay(const DisplayValues& values) override
+    {
+        if (values.basePosition < 0 || values.basePosition > BaseBarMaximum ||
+            values.coldstartPosition < 0 || values.coldstartPosition > ColdstartBarMaximum)
+            std::abort();
+    }
+    void showSaveResult(const std::string&, const std::string&) override;
+};
+
+void Receive(DeviceState& state, std::string_view bytes)
+{
+    std::size_t room = static_cast<std::size_t>(RxBufferSize - state.rxCount);
+    std::size_t n = bytes.size() < room ? bytes.size() : room;
+    std::memcpy(state.rxBuffer.data() + state.rxCount, bytes.data(), n);
+    state.rxCount += static_cast<std::int32_t>(n);
+}
+
+void CheckInvariants(const DeviceState& state)
+{
+    if (state.rxCount < 0 || state.rxCount > RxBufferSize)
+        std::abort();
+    if (std::memchr(state.rxBuffer.data(), '\r', static_cast<std::size_t>(state.rxCount)))
+        std::abort();
+}
+
+void FuzzView::showSaveResult(const std::string&, const std::string&)
+{
+    // Events that run while the box is open: the cleanup tick or another notification.
+    if (depth > 2 || nested.empty())
+        return;
+    ++depth;
+    if (nested.front() & 1) {
+        state->rxCount = 0;
+    } else {
+        Receive(*state, nested.substr(1));
+        DrainLines(*state, *this);
+        CheckInvariants(*state);
+    }
+    nested = {};
+    --depth;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    DeviceState state;
+    state.debugMode = size > 0 && (data[0] & 0x80);
+    state.pendingEeprom = static_cast<EepromOp>(size > 0 ? data[0] % 3 : 0);
+    FuzzView view;
+    view.state = &state;
+
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    while (!input.empty()) {
+        // Chunks of up to 64 bytes, introduced by a control byte.
+        unsigned char control = static_cast<unsigned char>(input.front());
+        input.remove_prefix(1);
+        std::size_t length = control & 0x3F;
+        std::string_view chunk = input.substr(0, length);
+        input.remove_prefix(chunk.size());
+        switch (control >> 6) {
+        case 0:
+        case 1:
+            Receive(state, chunk);
+            DrainLines(state, view);
+            break;
+        case 2:
+            InjectLine(state, view, std::string(chunk) + std::string(control & 0x0F ? 1 : 300, '\r'));
+            break;
+        case 3:
+            view.nested = input.substr(0, 32);
+            Receive(state, chunk);
+            DrainLines(state, view);
+            state.pendingEeprom = EepromOp::Save;
+            break;
+        }
+        CheckInvariants(state);
+    }
+    return 0;
+}
