@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ecommerror.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QSocketNotifier;
+
+// The one serial port of the program: 19200 bit/s, 8 data bits, no parity, 2 stop bits, no
+// handshake. All calls are made on the GUI thread; a worker thread only waits for received
+// bytes and hands each notification over to the GUI thread.
+class TComm : public QObject {
+    Q_OBJECT
+public:
+    explicit TComm(QObject* parent = nullptr);
+    ~TComm() override;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    void Open();
+    void Close() noexcept;
+    // Never blocks: returns count when everything went out at once, otherwise -1 (the rest is
+    // sent in order as the device takes it, for at most WriteTimeout after the call).
+    int Write(const char* bytes, int count);
+    int Read(char* buffer, int count);
+
+    const std::string& DeviceName() const { return m_deviceName; }
+    void SetDeviceName(const std::string& name);
+    // The path that Open uses: an absolute name as it is, any other under /dev.
+    std::string DevicePath() const;
+
+    // Called on the GUI thread with the number of bytes waiting (possibly 0).
+    std::function<void(TComm& sender, int count)> OnRxChar;
+    // Called on the GUI thread after the device went away and the link closed itself.
+    std::function<void(TComm& sender)> OnHangUp;
+
+    static constexpr std::chrono::milliseconds WriteTimeout{1500};
+
+private:
+    struct Watcher;
+    struct PendingWrite {
+        std::string bytes;
+        std::chrono::steady_clock::time_point deadline;
+    };
+
+    void deliver(const std::shared_ptr<Watcher>& watcher);
+    void runNotification(const std::shared_ptr<Watcher>& watcher);
+    void hangUp();
+    void flushPendingWrites();
+    void closeDevice() noexcept;
+
+    std::string m_deviceName = "Com2";
+    int m_fd = -1;
+    std::shared_ptr<Watcher> m_watcher;
+    bool m_closing = false;
+    bool m_readFailedWithIo = false;
+    std::deque<PendingWrite> m_pendingWrites;
+    QSocketNotifier* m_writeNotifier = nullptr;
+    QTimer m_writeDeadline;
+};
