@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-namespace {
+namespace
+{
 
 // to_chars rather than printf: the GUI sets the user's locale, which may use a decimal comma.
 std::string FormatPercent(double value)

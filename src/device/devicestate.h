@@ -73,7 +73,8 @@ struct DisplayValues {
 };
 
 // The window as the protocol code sees it. The window implements it; tests record it.
-class DeviceView {
+class DeviceView
+{
 public:
     virtual ~DeviceView() = default;
     virtual void appendProtocolLog(const std::string& line) = 0;

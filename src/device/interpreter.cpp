@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace
+{
 
 // Fixed segment lengths of the status line.
 constexpr int AdcSegment = 8;
@@ -210,8 +211,8 @@ Outcome PowerupSegmentLine(DeviceState& state, DeviceView& view, std::string_vie
         LogProtocol(state, view, std::string(segment));
         return {length};
     }
-    if (auto value = Convert(state, view, "powerup count",
-                             "0x" + std::string(segment.substr(13, 6)))) {
+    if (auto value =
+            Convert(state, view, "powerup count", "0x" + std::string(segment.substr(13, 6)))) {
         state.powerupCount = *value;
         LogProtocol(state, view, std::string(segment.substr(0, PowerupSegment)));
     }
@@ -222,7 +223,9 @@ Outcome PowerupSegmentLine(DeviceState& state, DeviceView& view, std::string_vie
 Outcome InterpretSegment(DeviceState& state, DeviceView& view, int length)
 {
     std::string_view segment = Segment(state, length);
-    auto logWithoutCr = [&] { LogProtocol(state, view, std::string(segment.substr(0, length - 1))); };
+    auto logWithoutCr = [&] {
+        LogProtocol(state, view, std::string(segment.substr(0, length - 1)));
+    };
     switch (segment[0]) {
     case '!':
         return Acknowledge(state, view, segment);
@@ -234,8 +237,7 @@ Outcome InterpretSegment(DeviceState& state, DeviceView& view, int length)
     case 'B':
         return ValueSegment(state, view, segment, BaseSegment, state.baseCorrection, 6);
     case 'C':
-        return ValueSegment(state, view, segment, ColdstartSegment, state.coldstartCorrection,
-                            11);
+        return ValueSegment(state, view, segment, ColdstartSegment, state.coldstartCorrection, 11);
     case 'P':
         return PowerupSegmentLine(state, view, segment);
     case 'S':
@@ -319,8 +321,7 @@ void InjectLine(DeviceState& state, DeviceView& view, std::string_view bytes)
     if (bytes.size() > static_cast<std::size_t>(RxBufferSize)) {
         if (state.debugMode) {
             view.appendDebugLog("* Simulated line not injected: " + std::to_string(bytes.size()) +
-                                " bytes, the receive buffer holds " +
-                                std::to_string(RxBufferSize));
+                                " bytes, the receive buffer holds " + std::to_string(RxBufferSize));
         }
         return;
     }

@@ -1,6 +1,7 @@
 #include "protocol.h"
 
-namespace protocol {
+namespace protocol
+{
 
 std::string StepCommand(char groupLetter, Step step, bool shortForm)
 {

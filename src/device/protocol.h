@@ -6,7 +6,8 @@
 
 // Every text the tool puts on the line, in one place. Each command ends in exactly one CR:
 // no line feed, no terminating zero byte.
-namespace protocol {
+namespace protocol
+{
 
 inline constexpr char CR = '\r';
 

@@ -11,7 +11,8 @@ void ReceiveHandler::CommRxChar(TComm& sender, int count)
         n = RxBufferSize - m_state.rxCount;
     // With the buffer full the bytes stay queued in the port until the buffer is emptied.
     if (n > 0) {
-        int got = sender.Read(reinterpret_cast<char*>(m_state.rxBuffer.data() + m_state.rxCount), n);
+        int got =
+            sender.Read(reinterpret_cast<char*>(m_state.rxBuffer.data() + m_state.rxCount), n);
         if (got > 0)
             m_state.rxCount += got;
     }

@@ -7,7 +7,8 @@ class TComm;
 // Where the board's bytes enter the program: each notification appends what fits into the
 // receive buffer and drains it; a cleanup tick every 100 ms throws away a partial line that
 // has waited 81 ticks without a notification.
-class ReceiveHandler {
+class ReceiveHandler
+{
 public:
     ReceiveHandler(DeviceState& state, DeviceView& view) : m_state(state), m_view(view) {}
 

@@ -46,7 +46,8 @@ struct TComm::Watcher {
         pending = true;
         hungUp = hangUp;
         // Queued, never blocking: Close() may be joining this thread on the GUI thread.
-        QMetaObject::invokeMethod(comm, [comm, self] { comm->deliver(self); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            comm, [comm, self] { comm->deliver(self); }, Qt::QueuedConnection);
         changed.wait(lock, [this] { return !pending || stop; });
         return !stop;
     }
@@ -85,7 +86,10 @@ TComm::TComm(QObject* parent) : QObject(parent)
     connect(&m_writeDeadline, &QTimer::timeout, this, &TComm::flushPendingWrites);
 }
 
-TComm::~TComm() { Close(); }
+TComm::~TComm()
+{
+    Close();
+}
 
 std::string TComm::DevicePath() const
 {
@@ -328,8 +332,8 @@ void TComm::flushPendingWrites()
     if (m_pendingWrites.empty()) {
         m_writeDeadline.stop();
     } else {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            m_pendingWrites.front().deadline - now);
+        auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(m_pendingWrites.front().deadline - now);
         m_writeDeadline.start(std::max(left, std::chrono::milliseconds(1)));
     }
 }

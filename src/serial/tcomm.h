@@ -16,7 +16,8 @@ class QSocketNotifier;
 // The one serial port of the program: 19200 bit/s, 8 data bits, no parity, 2 stop bits, no
 // handshake. All calls are made on the GUI thread; a worker thread only waits for received
 // bytes and hands each notification over to the GUI thread.
-class TComm : public QObject {
+class TComm : public QObject
+{
     Q_OBJECT
 public:
     explicit TComm(QObject* parent = nullptr);

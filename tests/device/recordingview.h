@@ -7,7 +7,8 @@
 #include <vector>
 
 // Records what the protocol code hands to the window.
-class RecordingView : public DeviceView {
+class RecordingView : public DeviceView
+{
 public:
     std::vector<std::string> protocolLog;
     std::vector<std::string> debugLog;

@@ -3,7 +3,8 @@
 
 #include <QTest>
 
-class TestDisplay : public QObject {
+class TestDisplay : public QObject
+{
     Q_OBJECT
 private slots:
     void initialState();
@@ -122,6 +123,9 @@ void TestDisplay::panels()
     QVERIFY(shown.datePanel.empty());
 }
 
-QObject* NewDisplayTest() { return new TestDisplay; }
+QObject* NewDisplayTest()
+{
+    return new TestDisplay;
+}
 
 #include "tst_display.moc"

@@ -8,13 +8,17 @@
 // Lines are fed straight into the buffer, as the receive handler leaves them. Not covered
 // here: how bytes get into the buffer from the port (the serial tests do that).
 
-namespace {
+namespace
+{
 
 const QByteArray StatusLine = "Base:+128% Coldstart:+398% ADC:255 Powerupcount:000100\r";
 const QByteArray VersionLine = "v00.05 built for PIC16F690 on Debian GNU/Linux 5.0 (lenny) with "
                                "sdcc at Thu Dec 10 11:48:35 2009\r";
 
-QString Text(const std::string& bytes) { return QString::fromLatin1(bytes.data(), qsizetype(bytes.size())); }
+QString Text(const std::string& bytes)
+{
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
 
 QStringList Lines(const std::vector<std::string>& lines)
 {
@@ -81,7 +85,8 @@ struct Fixture {
 
 } // namespace
 
-class TestInterpreter : public QObject {
+class TestInterpreter : public QObject
+{
     Q_OBJECT
 private slots:
     void findLineEnd_data();
@@ -138,12 +143,12 @@ void TestInterpreter::lines_data()
         return QStringList{"* input from COM3: " + QString::fromLatin1(line.chopped(1))};
     };
 
-    QTest::newRow("status line")
-        << StatusLine << none
-        << QStringList{"adcValue=255", "powerupCount=256", "baseCorrection=128",
-                       "coldstartCorrection=398"}
-        << QStringList{"Base:+128%", "Coldstart:+398%", "ADC:255", "Powerupcount:000100"}
-        << echo(StatusLine) << QStringList{} << QByteArray();
+    QTest::newRow("status line") << StatusLine << none
+                                 << QStringList{"adcValue=255", "powerupCount=256",
+                                                "baseCorrection=128", "coldstartCorrection=398"}
+                                 << QStringList{"Base:+128%", "Coldstart:+398%", "ADC:255",
+                                                "Powerupcount:000100"}
+                                 << echo(StatusLine) << QStringList{} << QByteArray();
     QTest::newRow("base, offset 9 not examined")
         << QByteArray("Base:+114#\r") << none << QStringList{"baseCorrection=114"}
         << QStringList{"Base:+114#"} << echo("Base:+114#\r") << QStringList{} << QByteArray();
@@ -165,37 +170,35 @@ void TestInterpreter::lines_data()
         << QByteArray("Base:+1234%\r") << none << QStringList{"baseCorrection=1234"}
         << QStringList{"Base:+1234"} << echo("Base:+1234%\r") << QStringList{} << QByteArray();
     QTest::newRow("base too short for its number")
-        << QByteArray("Base:\r") << none << QStringList{} << QStringList{"Base:"}
-        << echo("Base:\r") << QStringList{} << QByteArray();
-    QTest::newRow("A then B")
-        << QByteArray("ADC:255 Base:+128%\r") << none
-        << QStringList{"adcValue=255", "baseCorrection=128"} << QStringList{"ADC:255", "Base:+128%"}
-        << echo("ADC:255 Base:+128%\r") << QStringList{} << QByteArray();
+        << QByteArray("Base:\r") << none << QStringList{} << QStringList{"Base:"} << echo("Base:\r")
+        << QStringList{} << QByteArray();
+    QTest::newRow("A then B") << QByteArray("ADC:255 Base:+128%\r") << none
+                              << QStringList{"adcValue=255", "baseCorrection=128"}
+                              << QStringList{"ADC:255", "Base:+128%"}
+                              << echo("ADC:255 Base:+128%\r") << QStringList{} << QByteArray();
     QTest::newRow("P then blank and A")
         << QByteArray("Powerupcount:000100 ADC:255\r") << none << QStringList{"powerupCount=256"}
         << QStringList{"Powerupcount:000100"}
         << QStringList{"* input from COM3: Powerupcount:000100 ADC:255",
                        "* input from COM3:  ADC:255"}
         << QStringList{} << QByteArray();
-    QTest::newRow("P too short")
-        << QByteArray("Powerupcount:01\r") << none << QStringList{}
-        << QStringList{"Powerupcount:01\r"} << echo("Powerupcount:01\r") << QStringList{}
-        << QByteArray();
+    QTest::newRow("P too short") << QByteArray("Powerupcount:01\r") << none << QStringList{}
+                                 << QStringList{"Powerupcount:01\r"} << echo("Powerupcount:01\r")
+                                 << QStringList{} << QByteArray();
     QTest::newRow("P with a bad digit, earlier segments kept")
         << QByteArray("Base:+128% Powerupcount:0001G0\r") << none
         << QStringList{"baseCorrection=128"} << QStringList{"Base:+128%"}
-        << (echo("Base:+128% Powerupcount:0001G0\r")
-            << "* Not a valid powerup count: \"0x0001G0\"")
+        << (echo("Base:+128% Powerupcount:0001G0\r") << "* Not a valid powerup count: \"0x0001G0\"")
         << QStringList{} << QByteArray();
     QTest::newRow("P whose digits reach the CR")
         << QByteArray("Powerupcount:00010\r") << none << QStringList{} << QStringList{}
         << (echo("Powerupcount:00010\r") << "* Not a valid powerup count: \"0x00010\\r\"")
         << QStringList{} << QByteArray();
-    QTest::newRow("version line")
-        << VersionLine << none
-        << QStringList{"firmwareVersion=v00.05", "firmwareDate=Thu Dec 10 11:48:35 2009"}
-        << QStringList{QString::fromLatin1(VersionLine.chopped(1))} << echo(VersionLine)
-        << QStringList{} << QByteArray();
+    QTest::newRow("version line") << VersionLine << none
+                                  << QStringList{"firmwareVersion=v00.05",
+                                                 "firmwareDate=Thu Dec 10 11:48:35 2009"}
+                                  << QStringList{QString::fromLatin1(VersionLine.chopped(1))}
+                                  << echo(VersionLine) << QStringList{} << QByteArray();
     QTest::newRow("version line of 74 bytes")
         << VersionLine.left(73) + "\r" << none << QStringList{} << QStringList{}
         << echo(VersionLine.left(73) + "\r") << QStringList{} << QByteArray();
@@ -220,10 +223,9 @@ void TestInterpreter::lines_data()
                           Code{"$06", "06", "designPlatform", "Design platform: "},
                           Code{"$07", "07", "firmwareDate", "Firmware date: "}}) {
         QByteArray line = QByteArray("$") + c.code + " ABC\r";
-        QTest::newRow(c.tag) << line << none
-                             << QStringList{QString(c.field) + "=ABC"}
-                             << QStringList{QString(c.label) + "ABC"} << echo(line)
-                             << QStringList{} << QByteArray();
+        QTest::newRow(c.tag) << line << none << QStringList{QString(c.field) + "=ABC"}
+                             << QStringList{QString(c.label) + "ABC"} << echo(line) << QStringList{}
+                             << QByteArray();
     }
     QTest::newRow("$00 without text")
         << QByteArray("$00 \r") << none << QStringList{} << QStringList{"Product id: "}
@@ -231,14 +233,14 @@ void TestInterpreter::lines_data()
     QTest::newRow("$09 keeps its CR")
         << QByteArray("$09 ABC\r") << none << QStringList{"authors=ABC\r"}
         << QStringList{"Authors: ABC\r"} << echo("$09 ABC\r") << QStringList{} << QByteArray();
-    QTest::newRow("$10")
-        << QByteArray("$10 025 * temp\r") << none << QStringList{"engineTemperature=25"}
-        << QStringList{"Engine Temperature: 25"} << echo("$10 025 * temp\r") << QStringList{}
-        << QByteArray();
-    QTest::newRow("$10 negative")
-        << QByteArray("$10 -12\r") << none << QStringList{"engineTemperature=-12"}
-        << QStringList{"Engine Temperature: -12"} << echo("$10 -12\r") << QStringList{}
-        << QByteArray();
+    QTest::newRow("$10") << QByteArray("$10 025 * temp\r") << none
+                         << QStringList{"engineTemperature=25"}
+                         << QStringList{"Engine Temperature: 25"} << echo("$10 025 * temp\r")
+                         << QStringList{} << QByteArray();
+    QTest::newRow("$10 negative") << QByteArray("$10 -12\r") << none
+                                  << QStringList{"engineTemperature=-12"}
+                                  << QStringList{"Engine Temperature: -12"} << echo("$10 -12\r")
+                                  << QStringList{} << QByteArray();
     QTest::newRow("$10 with CR in its field")
         << QByteArray("$10 25\r") << none << QStringList{} << QStringList{}
         << (echo("$10 25\r") << "* Not a valid engine temperature: \"25\\r\"") << QStringList{}
@@ -247,10 +249,9 @@ void TestInterpreter::lines_data()
         << QByteArray("$10\r") << none << QStringList{} << QStringList{}
         << (echo("$10\r") << "* Not a valid engine temperature: \"\"") << QStringList{}
         << QByteArray();
-    QTest::newRow("$11")
-        << QByteArray("$11 000100 * powerup\r") << none << QStringList{"powerupCount=256"}
-        << QStringList{"Powerup count: 256"} << echo("$11 000100 * powerup\r") << QStringList{}
-        << QByteArray();
+    QTest::newRow("$11") << QByteArray("$11 000100 * powerup\r") << none
+                         << QStringList{"powerupCount=256"} << QStringList{"Powerup count: 256"}
+                         << echo("$11 000100 * powerup\r") << QStringList{} << QByteArray();
     QTest::newRow("$11 FFFFFFFF is -1")
         << QByteArray("$11 FFFFFFFF *\r") << none << QStringList{}
         << QStringList{"Powerup count: -1"} << echo("$11 FFFFFFFF *\r") << QStringList{}
@@ -259,23 +260,22 @@ void TestInterpreter::lines_data()
         << QByteArray("$11 000100\r") << none << QStringList{} << QStringList{}
         << (echo("$11 000100\r") << "* Not a valid powerup count: \"0x\"") << QStringList{}
         << QByteArray();
-    QTest::newRow("$80")
-        << QByteArray("$80 123 * base\r") << none << QStringList{"baseCorrection=123"}
-        << QStringList{"Base correction: 123"} << echo("$80 123 * base\r") << QStringList{}
-        << QByteArray();
-    QTest::newRow("$81")
-        << QByteArray("$81 398 * cold\r") << none << QStringList{"coldstartCorrection=398"}
-        << QStringList{"Coldstart correction: 398"} << echo("$81 398 * cold\r")
+    QTest::newRow("$80") << QByteArray("$80 123 * base\r") << none
+                         << QStringList{"baseCorrection=123"} << QStringList{"Base correction: 123"}
+                         << echo("$80 123 * base\r") << QStringList{} << QByteArray();
+    QTest::newRow("$81") << QByteArray("$81 398 * cold\r") << none
+                         << QStringList{"coldstartCorrection=398"}
+                         << QStringList{"Coldstart correction: 398"} << echo("$81 398 * cold\r")
+                         << QStringList{} << QByteArray();
+    QTest::newRow("$08 carries nothing")
+        << QByteArray("$08 ABC\r") << none << QStringList{} << QStringList{} << echo("$08 ABC\r")
         << QStringList{} << QByteArray();
-    QTest::newRow("$08 carries nothing") << QByteArray("$08 ABC\r") << none << QStringList{}
-                                         << QStringList{} << echo("$08 ABC\r") << QStringList{}
-                                         << QByteArray();
-    QTest::newRow("$ letters make no code") << QByteArray("$0A 1\r") << none << QStringList{}
-                                            << QStringList{} << echo("$0A 1\r")
-                                            << QStringList{} << QByteArray();
-    QTest::newRow("$ shorter than 4 bytes") << QByteArray("$0\r") << none << QStringList{}
-                                            << QStringList{} << echo("$0\r") << QStringList{}
-                                            << QByteArray();
+    QTest::newRow("$ letters make no code")
+        << QByteArray("$0A 1\r") << none << QStringList{} << QStringList{} << echo("$0A 1\r")
+        << QStringList{} << QByteArray();
+    QTest::newRow("$ shorter than 4 bytes")
+        << QByteArray("$0\r") << none << QStringList{} << QStringList{} << echo("$0\r")
+        << QStringList{} << QByteArray();
 
     QTest::newRow("! Ok after reload")
         << QByteArray("!Ok\r") << reload << QStringList{"pendingEeprom=0"}
@@ -292,12 +292,12 @@ void TestInterpreter::lines_data()
         << QByteArray("!OK\r") << save << QStringList{"pendingEeprom=0"}
         << QStringList{"* Saving to EEPROM: Failed"} << echo("!OK\r")
         << QStringList{"EEPROM|Not saved"} << QByteArray();
-    QTest::newRow("! with nothing pending") << QByteArray("!Ok\r") << none << QStringList{}
-                                            << QStringList{} << echo("!Ok\r") << QStringList{}
-                                            << QByteArray();
+    QTest::newRow("! with nothing pending")
+        << QByteArray("!Ok\r") << none << QStringList{} << QStringList{} << echo("!Ok\r")
+        << QStringList{} << QByteArray();
     QTest::newRow("S with nothing pending")
-        << QByteArray("Saved\r") << none << QStringList{} << QStringList{"Saved"}
-        << echo("Saved\r") << QStringList{"EEPROM|Saved"} << QByteArray();
+        << QByteArray("Saved\r") << none << QStringList{} << QStringList{"Saved"} << echo("Saved\r")
+        << QStringList{"EEPROM|Saved"} << QByteArray();
     QTest::newRow("S leaves reload pending")
         << QByteArray("S\r") << reload << QStringList{} << QStringList{"S"} << echo("S\r")
         << QStringList{"EEPROM|Saved"} << QByteArray();
@@ -307,9 +307,9 @@ void TestInterpreter::lines_data()
             << bytes << none << QStringList{} << QStringList{QString::fromLatin1(bytes.chopped(1))}
             << echo(bytes) << QStringList{} << QByteArray();
     }
-    QTest::newRow("unknown first byte") << QByteArray("xyz\r") << none << QStringList{}
-                                        << QStringList{} << echo("xyz\r") << QStringList{}
-                                        << QByteArray();
+    QTest::newRow("unknown first byte")
+        << QByteArray("xyz\r") << none << QStringList{} << QStringList{} << echo("xyz\r")
+        << QStringList{} << QByteArray();
     QTest::newRow("CR alone") << QByteArray("\r") << none << QStringList{} << QStringList{}
                               << QStringList{} << QStringList{} << QByteArray();
     QTest::newRow("LF after CR spoils the next line")
@@ -459,6 +459,9 @@ void TestInterpreter::injectTooLong()
     QVERIFY(f.view.displays.empty());
 }
 
-QObject* NewInterpreterTest() { return new TestInterpreter; }
+QObject* NewInterpreterTest()
+{
+    return new TestInterpreter;
+}
 
 #include "tst_interpreter.moc"

@@ -4,7 +4,8 @@
 
 #include <climits>
 
-class TestNumbers : public QObject {
+class TestNumbers : public QObject
+{
     Q_OBJECT
 private slots:
     void readDecimal_data();
@@ -36,8 +37,8 @@ void TestNumbers::readDecimal_data()
     QTest::newRow("2^32 wraps to 0") << QByteArray("    4294967296") << 4 << 0;
     QTest::newRow("2^32 + 5 wraps to 5") << QByteArray("    4294967301") << 4 << 5;
     // 99999999999999999999 mod 2^32
-    QTest::newRow("very long number wraps") << QByteArray("    99999999999999999999") << 4
-                                            << 1661992959;
+    QTest::newRow("very long number wraps")
+        << QByteArray("    99999999999999999999") << 4 << 1661992959;
 }
 
 void TestNumbers::readDecimal()
@@ -93,12 +94,16 @@ void TestNumbers::strictToInt()
     QFETCH(QByteArray, text);
     QFETCH(bool, valid);
     QFETCH(int, expected);
-    auto value = StrictToInt(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    auto value =
+        StrictToInt(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     QCOMPARE(value.has_value(), valid);
     if (valid)
         QCOMPARE(*value, expected);
 }
 
-QObject* NewNumbersTest() { return new TestNumbers; }
+QObject* NewNumbersTest()
+{
+    return new TestNumbers;
+}
 
 #include "tst_numbers.moc"

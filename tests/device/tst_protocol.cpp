@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-class TestProtocol : public QObject {
+class TestProtocol : public QObject
+{
     Q_OBJECT
 private slots:
     void stepCommands_data();
@@ -54,6 +55,9 @@ void TestProtocol::registerWrite()
     QCOMPARE(QByteArray::fromStdString(command), expected);
 }
 
-QObject* NewProtocolTest() { return new TestProtocol; }
+QObject* NewProtocolTest()
+{
+    return new TestProtocol;
+}
 
 #include "tst_protocol.moc"

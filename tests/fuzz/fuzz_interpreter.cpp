@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
-namespace {
+namespace
+{
 
-class FuzzView : public DeviceView {
+class FuzzView : public DeviceView
+{
 public:
     DeviceState* state = nullptr;
     std::string_view nested;
@@ -88,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             DrainLines(state, view);
             break;
         case 2:
-            InjectLine(state, view, std::string(chunk) + std::string(control & 0x0F ? 1 : 300, '\r'));
+            InjectLine(state, view,
+                       std::string(chunk) + std::string(control & 0x0F ? 1 : 300, '\r'));
             break;
         case 3:
             view.nested = input.substr(0, 32);

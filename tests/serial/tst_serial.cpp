@@ -1,0 +1,476 @@
+#include "pty.h"
+#include "receivehandler.h"
+#include "tcomm.h"
+
+#include "../device/recordingview.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <chrono>
+#include <thread>
+
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+
+// The link over real pseudo-terminals. Ptys ignore the baud rate and the modem lines, so the
+// line settings are read back rather than measured. Delivery through a pty is asynchronous:
+// every wait below has a timeout and ends as soon as its condition holds.
+
+namespace
+{
+
+std::string Std(const QString& s)
+{
+    return s.toStdString();
+}
+
+void SleepWithoutEvents(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+double CpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Records notifications without reading, unless told to.
+struct Recorder {
+    std::vector<int> counts;
+    bool read = false;
+    QByteArray received;
+
+    void attach(TComm& comm)
+    {
+        comm.OnRxChar = [this](TComm& sender, int count) {
+            counts.push_back(count);
+            if (read && count > 0) {
+                QByteArray buffer(count, '\0');
+                int n = sender.Read(buffer.data(), count);
+                if (n > 0)
+                    received += buffer.left(n);
+            }
+        };
+    }
+};
+
+} // namespace
+
+class TestSerial : public QObject
+{
+    Q_OBJECT
+private slots:
+    void devicePath_data();
+    void devicePath();
+    void lineSettings();
+    void openErrors_data();
+    void openErrors();
+    void busyPort();
+    void deviceNameWhileOpen();
+    void closeWhenClosed();
+    void reopenDiscardsWaitingBytes();
+    void notificationPerArrivalOnly();
+    void arrivalDuringHandlerNotifiesOnceMore();
+    void closeDeliversWaitingNotification();
+    void writeWholeAndRead();
+    void writeToStalledPeer();
+    void hangUpClosesWithoutSpinning();
+
+    void receiveTwoLinesOneNotification();
+    void receiveSplitLine();
+    void receiveFullBufferLeavesRestQueued();
+    void cleanupDiscardsAtTick81();
+    void simulatorAnswersStep();
+};
+
+void TestSerial::devicePath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("port name") << "ttyUSB0"
+                               << "/dev/ttyUSB0";
+    QTest::newRow("absolute path") << "/tmp/brenvo-board"
+                                   << "/tmp/brenvo-board";
+    QTest::newRow("placeholder") << "COM??"
+                                 << "/dev/COM??";
+    QTest::newRow("empty") << ""
+                           << "/dev/";
+}
+
+void TestSerial::devicePath()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    TComm comm;
+    comm.SetDeviceName(Std(name));
+    QCOMPARE(QString::fromStdString(comm.DevicePath()), path);
+}
+
+void TestSerial::lineSettings()
+{
+    Pty pty;
+    QVERIFY(pty.valid());
+    TComm comm;
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    QVERIFY(comm.IsOpen());
+
+    termios tio{};
+    QCOMPARE(::tcgetattr(pty.slave(), &tio), 0);
+    QCOMPARE(::cfgetispeed(&tio), speed_t(B19200));
+    QCOMPARE(::cfgetospeed(&tio), speed_t(B19200));
+    QCOMPARE(tio.c_cflag & CSIZE, tcflag_t(CS8));
+    QVERIFY(tio.c_cflag & CSTOPB);
+    QVERIFY(!(tio.c_cflag & PARENB));
+    QVERIFY(!(tio.c_cflag & CRTSCTS));
+    QVERIFY(tio.c_cflag & CREAD);
+    QVERIFY(tio.c_cflag & CLOCAL);
+    QVERIFY(!(tio.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK)));
+    QVERIFY(!(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)));
+    QVERIFY(!(tio.c_oflag & OPOST));
+    QCOMPARE(int(tio.c_cc[VMIN]), 0);
+    QCOMPARE(int(tio.c_cc[VTIME]), 0);
+}
+
+void TestSerial::openErrors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing device") << "/dev/brenvo-no-such-device"
+                                    << "Error accessing specified device (Error: 2) " << 2;
+    QTest::newRow("placeholder port") << "COM??"
+                                      << "Error accessing specified device (Error: 2) " << 2;
+    QTest::newRow("not a terminal") << "/dev/null"
+                                    << "Invalid device handle, access denied (Error: -1) " << -1;
+}
+
+void TestSerial::openErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(int, code);
+    TComm comm;
+    comm.SetDeviceName(Std(name));
+    try {
+        comm.Open();
+        QFAIL("Open succeeded");
+    } catch (const ECommError& error) {
+        QCOMPARE(QString::fromStdString(error.what()), message);
+        QCOMPARE(error.code(), code);
+    }
+    QVERIFY(!comm.IsOpen());
+}
+
+void TestSerial::busyPort()
+{
+    Pty pty;
+    TComm first;
+    first.SetDeviceName(Std(pty.path()));
+    first.Open();
+    TComm second;
+    second.SetDeviceName(Std(pty.path()));
+    try {
+        second.Open();
+        QFAIL("a second open of a held port succeeded");
+    } catch (const ECommError& error) {
+        QCOMPARE(error.code(), EWOULDBLOCK);
+        QCOMPARE(QString::fromStdString(error.what()),
+                 QString("Error accessing specified device (Error: %1) ").arg(EWOULDBLOCK));
+    }
+    QVERIFY(!second.IsOpen());
+    first.Close();
+    second.Open(); // released with the first close
+    QVERIFY(second.IsOpen());
+}
+
+void TestSerial::deviceNameWhileOpen()
+{
+    Pty pty;
+    TComm comm;
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    try {
+        comm.SetDeviceName("ttyS9");
+        QFAIL("renamed while open");
+    } catch (const ECommError& error) {
+        QCOMPARE(QString::fromStdString(error.what()),
+                 QString("Device already assigned (open) (Error: -1) "));
+        QCOMPARE(error.code(), -1);
+    }
+    QCOMPARE(QString::fromStdString(comm.DeviceName()), pty.path());
+    QVERIFY(comm.IsOpen());
+}
+
+void TestSerial::closeWhenClosed()
+{
+    TComm comm;
+    comm.Close();
+    QVERIFY(!comm.IsOpen());
+    QCOMPARE(comm.Write("x", 1), -1);
+    char c;
+    QCOMPARE(comm.Read(&c, 1), -1);
+}
+
+void TestSerial::reopenDiscardsWaitingBytes()
+{
+    Pty pty;
+    TComm comm;
+    Recorder recorder;
+    recorder.attach(comm);
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    pty.write("stale");
+    QTRY_COMPARE(recorder.counts.size(), std::size_t(1));
+    comm.Open(); // open on an open port closes it first
+    QVERIFY(comm.IsOpen());
+    recorder.read = true;
+    pty.write("X");
+    QTRY_COMPARE(recorder.received, QByteArray("X"));
+}
+
+void TestSerial::notificationPerArrivalOnly()
+{
+    Pty pty;
+    TComm comm;
+    Recorder recorder;
+    recorder.attach(comm);
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    pty.write("a");
+    QTRY_COMPARE(recorder.counts, std::vector<int>{1});
+    QTest::qWait(200); // unread bytes alone raise nothing
+    QCOMPARE(recorder.counts, std::vector<int>{1});
+    pty.write("b");
+    QTRY_COMPARE(recorder.counts, (std::vector<int>{1, 2}));
+}
+
+void TestSerial::arrivalDuringHandlerNotifiesOnceMore()
+{
+    // Bytes that arrive while a notification is handled raise exactly one more notification,
+    // whose count covers them.
+    Pty pty;
+    TComm comm;
+    std::vector<int> counts;
+    comm.OnRxChar = [&](TComm& sender, int count) {
+        counts.push_back(count);
+        if (counts.size() == 1) {
+            pty.write("more");
+            SleepWithoutEvents(50);
+        }
+        QByteArray buffer(count, '\0');
+        sender.Read(buffer.data(), count);
+    };
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    pty.write("a");
+    QTRY_COMPARE(counts.size(), std::size_t(2));
+    QTest::qWait(100);
+    QCOMPARE(counts, (std::vector<int>{1, 4}));
+}
+
+void TestSerial::closeDeliversWaitingNotification()
+{
+    Pty pty;
+    TComm comm;
+    std::vector<bool> openDuringHandler;
+    comm.OnRxChar = [&](TComm& sender, int) { openDuringHandler.push_back(sender.IsOpen()); };
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    pty.write("abc");
+    SleepWithoutEvents(100); // the watcher has posted and waits for the GUI thread
+    comm.Close();
+    QCOMPARE(openDuringHandler, std::vector<bool>{true});
+    QTest::qWait(50); // the queued copy of the notification finds the port closed
+    QCOMPARE(openDuringHandler.size(), std::size_t(1));
+}
+
+void TestSerial::writeWholeAndRead()
+{
+    Pty pty;
+    TComm comm;
+    Recorder recorder;
+    recorder.read = true;
+    recorder.attach(comm);
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    QCOMPARE(comm.Write("B+\r", 3), 3);
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B+\r"));
+    QByteArray zeros("\0\0\r", 3); // NUL bytes pass like any other
+    pty.write(zeros);
+    QTRY_COMPARE(recorder.received, zeros);
+}
+
+void TestSerial::writeToStalledPeer()
+{
+    Pty pty;
+    TComm comm;
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    QByteArray big(256 * 1024, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char('a' + i % 26);
+    // The pty takes a few kilobytes; the call does not wait for the rest.
+    QCOMPARE(comm.Write(big.constData(), int(big.size())), -1);
+    QCOMPARE(comm.Write("tail", 4), -1); // queued behind, in order
+    big.fill('\0');                      // the link kept its own copy
+    QByteArray expected(256 * 1024, '\0');
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        expected[i] = char('a' + i % 26);
+    expected += "tail";
+    QByteArray received = pty.readFor(expected.size(), 5000);
+    QCOMPARE(received.size(), expected.size());
+    QVERIFY(received == expected);
+}
+
+void TestSerial::hangUpClosesWithoutSpinning()
+{
+    Pty pty;
+    TComm comm;
+    int hangUps = 0;
+    comm.OnHangUp = [&](TComm&) { ++hangUps; };
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    pty.closeSlave();
+    pty.closeMaster(); // the adapter is unplugged
+    QTRY_COMPARE(hangUps, 1);
+    QVERIFY(!comm.IsOpen());
+
+    const double cpuBefore = CpuSeconds();
+    QTest::qWait(300);
+    QVERIFY2(CpuSeconds() - cpuBefore < 0.15, "the link keeps the CPU busy after a hang-up");
+    QCOMPARE(hangUps, 1);
+
+    QVERIFY_THROWS_EXCEPTION(ECommError, comm.Open()); // the device is gone
+    QVERIFY(!comm.IsOpen());
+}
+
+void TestSerial::receiveTwoLinesOneNotification()
+{
+    Pty pty;
+    TComm comm;
+    DeviceState state;
+    RecordingView view;
+    ReceiveHandler handler(state, view);
+    comm.OnRxChar = [&](TComm& sender, int count) { handler.CommRxChar(sender, count); };
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    pty.write("Base:+128%\rColdstart:+398%\r");
+    QTRY_COMPARE(state.coldstartCorrection, 398);
+    QCOMPARE(state.baseCorrection, 128);
+    QCOMPARE(view.displays.size(), std::size_t(1));
+    QCOMPARE(view.displays.back().baseText, std::string("25.10%"));
+    QCOMPARE(state.rxCount, 0);
+}
+
+void TestSerial::receiveSplitLine()
+{
+    Pty pty;
+    TComm comm;
+    DeviceState state;
+    RecordingView view;
+    ReceiveHandler handler(state, view);
+    comm.OnRxChar = [&](TComm& sender, int count) { handler.CommRxChar(sender, count); };
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    pty.write("ADC:0");
+    QTRY_COMPARE(state.rxCount, 5);
+    for (int i = 0; i < ReceiveHandler::MaxIdleTicks; ++i)
+        handler.CleanupTick(); // 80 quiet ticks keep the partial line
+    pty.write("91\r");
+    QTRY_COMPARE(state.adcValue, 91);
+    QCOMPARE(state.rxCount, 0);
+    QCOMPARE(handler.idleTicks(), 0);
+}
+
+void TestSerial::receiveFullBufferLeavesRestQueued()
+{
+    Pty pty;
+    TComm comm;
+    DeviceState state;
+    RecordingView view;
+    ReceiveHandler handler(state, view);
+    std::vector<int> counts;
+    comm.OnRxChar = [&](TComm& sender, int count) {
+        counts.push_back(count);
+        handler.CommRxChar(sender, count);
+    };
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    pty.write(QByteArray(300, 'x'));
+    QTRY_COMPARE(state.rxCount, 256);
+    QTest::qWait(200); // let every notification of the 300 bytes come in
+    const std::size_t notifications = counts.size();
+    QTest::qWait(200); // the 44 unread bytes raise nothing by themselves
+    QCOMPARE(counts.size(), notifications);
+
+    // With the buffer full nothing is read: the 44 and the new byte wait in the port.
+    pty.write("\r");
+    QTRY_COMPARE(counts.back(), 45);
+    QCOMPARE(state.rxCount, 256);
+
+    for (int i = 0; i <= ReceiveHandler::MaxIdleTicks; ++i)
+        handler.CleanupTick();
+    QCOMPARE(state.rxCount, 0);
+    pty.write("Base:+001%\r"); // the next notification reads the queued bytes first
+    QTRY_COMPARE(state.baseCorrection, 1);
+    QCOMPARE(view.protocolLog.size(), std::size_t(0)); // debug mode off
+}
+
+void TestSerial::cleanupDiscardsAtTick81()
+{
+    DeviceState state;
+    RecordingView view;
+    ReceiveHandler handler(state, view);
+    state.rxCount = 7;
+    for (int tick = 1; tick <= ReceiveHandler::MaxIdleTicks; ++tick)
+        handler.CleanupTick();
+    QCOMPARE(state.rxCount, 7);
+    handler.CleanupTick();
+    QCOMPARE(state.rxCount, 0);
+    QCOMPARE(handler.idleTicks(), ReceiveHandler::MaxIdleTicks);
+
+    // A notification with nothing to read resets the count and still refreshes the display.
+    Pty pty;
+    TComm comm;
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    handler.CommRxChar(comm, 0);
+    QCOMPARE(handler.idleTicks(), 0);
+    QCOMPARE(view.displays.size(), std::size_t(1));
+}
+
+void TestSerial::simulatorAnswersStep()
+{
+    QProcess sim;
+    sim.start(BOARD_SIM_PATH, {"--status-interval", "0", "--base", "128"});
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY(sim.canReadLine());
+    const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
+
+    TComm comm;
+    DeviceState state;
+    state.debugMode = true;
+    RecordingView view;
+    ReceiveHandler handler(state, view);
+    comm.OnRxChar = [&](TComm& sender, int count) { handler.CommRxChar(sender, count); };
+    comm.SetDeviceName(Std(path));
+    comm.Open();
+    comm.Write("B+\r", 3);
+    QTRY_COMPARE(state.baseCorrection, 128 + 32);
+    QCOMPARE(view.protocolLog, std::vector<std::string>{"Base:+160%"});
+
+    comm.Close();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished());
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestSerial)
+
+#include "tst_serial.moc"
