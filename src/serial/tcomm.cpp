@@ -287,19 +287,23 @@ int TComm::Read(char* buffer, int count)
 
 int TComm::Write(const char* bytes, int count)
 {
+    m_lastWriteTaken = false;
     if (!IsOpen() || count < 0)
         return -1;
     ssize_t written = 0;
     if (m_pendingWrites.empty()) {
         written = ::write(m_fd, bytes, static_cast<size_t>(count));
-        if (written == count)
+        if (written == count) {
+            m_lastWriteTaken = true;
             return count;
+        }
         if (written < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 return -1;
             written = 0;
         }
     }
+    m_lastWriteTaken = true;
     // The rest goes out as the device takes it; the caller's buffer is free at once.
     m_pendingWrites.push_back({std::string(bytes + written, bytes + count),
                                std::chrono::steady_clock::now() + WriteTimeout});

@@ -30,6 +30,8 @@ public:
     // sent in order as the device takes it, for at most WriteTimeout after the call).
     int Write(const char* bytes, int count);
     int Read(char* buffer, int count);
+    // Whether the last Write handed its bytes on, at once or queued; -1 alone cannot tell.
+    bool LastWriteTaken() const { return m_lastWriteTaken; }
 
     const std::string& DeviceName() const { return m_deviceName; }
     void SetDeviceName(const std::string& name);
@@ -61,6 +63,7 @@ private:
     std::shared_ptr<Watcher> m_watcher;
     bool m_closing = false;
     bool m_readFailedWithIo = false;
+    bool m_lastWriteTaken = false;
     std::deque<PendingWrite> m_pendingWrites;
     QSocketNotifier* m_writeNotifier = nullptr;
     QTimer m_writeDeadline;

@@ -1,0 +1,32 @@
+#include "commandsender.h"
+
+#include "tcomm.h"
+
+void CommandSender::EnsurePortOpen()
+{
+    if (m_comm.IsOpen())
+        return;
+    m_comm.Close();
+    m_comm.SetDeviceName(m_state.portName);
+    m_comm.Open();
+    m_state.adjustGroup = AdjustGroup::None;
+}
+
+bool CommandSender::SendCommand()
+{
+    return SendRaw(m_state.currentCommand, m_state.currentCommand);
+}
+
+bool CommandSender::SendRaw(const std::string& text, const std::string& logText)
+{
+    EnsurePortOpen();
+    m_comm.Write(text.data(), static_cast<int>(text.size()));
+    LogSent(logText);
+    return m_comm.LastWriteTaken();
+}
+
+void CommandSender::LogSent(const std::string& text)
+{
+    if (m_state.debugMode)
+        m_view.appendDebugLog("@ sent to " + m_state.portName + ": " + text);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "devicestate.h"
+
+#include <string>
+
+class TComm;
+
+// Every command leaves through here: the port is opened on demand on the configured port and
+// each transmission is noted in the debug log.
+class CommandSender
+{
+public:
+    CommandSender(DeviceState& state, DeviceView& view, TComm& comm)
+        : m_state(state), m_view(view), m_comm(comm)
+    {
+    }
+
+    // Opens the port when it is closed; throws ECommError when it cannot. Whatever board is on
+    // a freshly opened line has not seen our last full step command.
+    void EnsurePortOpen();
+
+    // Sends DeviceState::currentCommand. Throws when the port cannot be opened; returns
+    // whether the link took the bytes.
+    bool SendCommand();
+
+    // Writes text as it is and logs "@ sent to <port>: " + logText.
+    bool SendRaw(const std::string& text, const std::string& logText);
+
+    void LogSent(const std::string& text);
+
+private:
+    DeviceState& m_state;
+    DeviceView& m_view;
+    TComm& m_comm;
+};

@@ -1,0 +1,29 @@
+#include "engineeringpanel.h"
+
+#include "commandsender.h"
+#include "interpreter.h"
+#include "protocol.h"
+
+void EngineeringPanel::SendTypedText(const std::string& text)
+{
+    m_sender.SendRaw(text + protocol::CR, text);
+}
+
+void EngineeringPanel::InjectSimulatedLine(const std::string& text)
+{
+    const std::string line = text + protocol::CR;
+    m_sender.LogSent(line);
+    InjectLine(m_state, m_view, line);
+}
+
+void EngineeringPanel::WriteRegister(std::uint8_t value)
+{
+    const std::string command = protocol::RegisterWriteCommand(value);
+    m_sender.SendRaw(command, command);
+}
+
+void EngineeringPanel::QueryVersion()
+{
+    m_state.currentCommand = protocol::VersionQuery;
+    m_sender.SendCommand();
+}

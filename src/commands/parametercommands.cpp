@@ -1,0 +1,57 @@
+#include "parametercommands.h"
+
+#include "commandsender.h"
+#include "tcomm.h"
+
+#include <thread>
+
+ParameterCommands::ParameterCommands(DeviceState& state, CommandSender& sender, TComm& comm)
+    : m_state(state), m_sender(sender), m_comm(comm),
+      m_pause([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); })
+{
+}
+
+void ParameterCommands::send(std::string_view command)
+{
+    m_state.currentCommand = command;
+    m_sender.SendCommand();
+}
+
+void ParameterCommands::Step(AdjustGroup group, protocol::Step step)
+{
+    // Opened first: a fresh opening forgets the group, so this step goes out in full.
+    m_sender.EnsurePortOpen();
+    const char letter =
+        group == AdjustGroup::Base ? protocol::BaseLetter : protocol::ColdstartLetter;
+    m_state.currentCommand = protocol::StepCommand(letter, step, m_state.adjustGroup == group);
+    // Only a step the link took addresses the group; otherwise the next one repeats the full form.
+    if (m_sender.SendCommand())
+        m_state.adjustGroup = group;
+}
+
+void ParameterCommands::Reload()
+{
+    m_state.pendingEeprom = EepromOp::Reload;
+    send(protocol::Reload);
+}
+
+void ParameterCommands::Save()
+{
+    m_state.pendingEeprom = EepromOp::Save;
+    send(protocol::Save);
+}
+
+void ParameterCommands::Zero()
+{
+    send(protocol::Zero);
+}
+
+void ParameterCommands::Rescan()
+{
+    m_comm.Close();
+    for (std::string_view command : {protocol::Identify, protocol::QueryProductId,
+                                     protocol::QueryProductDate, protocol::QueryProductItemId}) {
+        send(command);
+        m_pause(RescanPause);
+    }
+}
