@@ -1,0 +1,563 @@
+#include "mainwindow.h"
+
+#include "messageboxes.h"
+#include "text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace
+{
+
+constexpr QSize NormalOuterSize{400, 420};
+constexpr QSize DebugOuterSize{730, 600};
+constexpr int RightPanelWidth = 330;
+constexpr int DebugPaneHeight = 121;
+constexpr int StatusBarHeight = 19;
+
+QFont FormFont()
+{
+    QFont font("MS Sans Serif");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+QLabel* Label(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QLineEdit* LineEdit(QWidget* parent, const char* name, QRect geometry, const QString& text)
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+QSlider* TrackBar(QWidget* parent, const char* name, QRect geometry, int position)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(name);
+    slider->setGeometry(geometry);
+    slider->setRange(0, 255);
+    slider->setValue(position);
+    slider->setPageStep(16);
+    slider->setTickInterval(1);
+    slider->setTickPosition(QSlider::NoTicks);
+    return slider;
+}
+
+QPlainTextEdit* Pane(QWidget* parent, const char* name, bool readOnly)
+{
+    auto* pane = new QPlainTextEdit(parent);
+    pane->setObjectName(name);
+    pane->setReadOnly(readOnly);
+    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pane->setFocusPolicy(Qt::ClickFocus);
+    pane->setContextMenuPolicy(Qt::CustomContextMenu);
+    return pane;
+}
+
+// A log line may end in the CR of the command or line it quotes; the pane shows no break for it.
+QString PaneText(const std::string& line)
+{
+    std::string shown = line;
+    if (!shown.empty() && shown.back() == '\r')
+        shown.pop_back();
+    return Decode(shown);
+}
+
+} // namespace
+
+TfrmBrenvo::TfrmBrenvo(MessageBoxes& boxes, QWidget* parent) : QMainWindow(parent), m_boxes(boxes)
+{
+    setObjectName("frmBrenvo");
+    setWindowTitle("Brenvo tool");
+    setFont(FormFont());
+    buildControls();
+    buildMenus();
+
+    m_comm.OnRxChar = [this](TComm& sender, int count) {
+        guarded([&] { m_receiver.CommRxChar(sender, count); });
+    };
+    m_comm.OnHangUp = [this](TComm&) {
+        if (m_state.debugMode)
+            appendDebugLog("* " + m_state.portName + " went away; the next command reopens it");
+    };
+    m_cleanupTimer.setInterval(ReceiveHandler::CleanupIntervalMs);
+    connect(&m_cleanupTimer, &QTimer::timeout, this, &TfrmBrenvo::tRS232CleanupTimer);
+    m_versionTimer.setInterval(500);
+    connect(&m_versionTimer, &QTimer::timeout, this, &TfrmBrenvo::tSorozatTimer);
+
+    guarded([this] { FormCreate(); });
+}
+
+TfrmBrenvo::~TfrmBrenvo()
+{
+    guarded([this] { FormDestroy(); });
+}
+
+QPushButton* TfrmBrenvo::button(QWidget* parent, const char* name, const QString& caption,
+                                QRect geometry, const QString& hint)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    b->setToolTip(hint);
+    return b;
+}
+
+void TfrmBrenvo::buildGroup(QGroupBox* box, QProgressBar*& bar, QLabel*& text, int textWidth,
+                            const char* prefix, const char* what)
+{
+    const QString p = prefix;
+    bar = new QProgressBar(box);
+    bar->setObjectName(p == "Base" ? "pbBaseSignal" : "pbTemperature");
+    bar->setGeometry(10, 16, 340, 16);
+    bar->setRange(0, 255);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    const QString w = what;
+    auto* minus125 = button(box, qPrintable("btn" + p + "Minus125"), "<<<", {45, 40, 65, 30},
+                            "Big decrease of " + w);
+    auto* minus3 = button(box, qPrintable("btn" + p + "Minus3"), "<", {110, 40, 45, 30},
+                          "Small decrease of " + w);
+    text = Label(box, p == "Base" ? "stBase" : "stTemp", {160, 48, textWidth, 17});
+    text->setAlignment(Qt::AlignCenter);
+    auto* plus3 = button(box, qPrintable("btn" + p + "Plus3"), ">", {205, 40, 45, 30},
+                         "Small increase of " + w);
+    auto* plus125 = button(box, qPrintable("btn" + p + "Plus125"), ">>>", {250, 40, 65, 30},
+                           "Big increase of " + w);
+    const bool base = p == "Base";
+    connect(minus125, &QPushButton::clicked, this,
+            base ? &TfrmBrenvo::btnBaseMinus125Click : &TfrmBrenvo::btnTempMinus125Click);
+    connect(minus3, &QPushButton::clicked, this,
+            base ? &TfrmBrenvo::btnBaseMinus3Click : &TfrmBrenvo::btnTempMinus3Click);
+    connect(plus3, &QPushButton::clicked, this,
+            base ? &TfrmBrenvo::btnBasePlus3Click : &TfrmBrenvo::btnTempPlus3Click);
+    connect(plus125, &QPushButton::clicked, this,
+            base ? &TfrmBrenvo::btnBasePlus125Click : &TfrmBrenvo::btnTempPlus125Click);
+}
+
+void TfrmBrenvo::buildControls()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    pnlClient = new QWidget(central);
+    pnlClient->setObjectName("pnlClient");
+    pnlRight = new QWidget(central);
+    pnlRight->setObjectName("pnlRight");
+    pnlRight->setFixedWidth(RightPanelWidth);
+    layout->addWidget(pnlClient, 1);
+    layout->addWidget(pnlRight);
+    setCentralWidget(central);
+
+    auto* rightLayout = new QVBoxLayout(pnlRight);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    mProtocol = Pane(pnlRight, "mProtocol", false);
+    mDebug = Pane(pnlRight, "mDebug", true);
+    mDebug->setFixedHeight(DebugPaneHeight);
+    rightLayout->addWidget(mProtocol, 1);
+    rightLayout->addWidget(mDebug);
+
+    pmDebug = new QMenu(this);
+    pmDebug->setObjectName("pmDebug");
+    QAction* pClear = pmDebug->addAction("Clear", this, &TfrmBrenvo::pClearClick);
+    pClear->setObjectName("pClear");
+    pClear->setShortcut(QKeySequence("Ctrl+D"));
+    pClear->setShortcutContext(Qt::WidgetShortcut); // the menu item's Ctrl+D does the same
+    for (QPlainTextEdit* pane : {mProtocol, mDebug}) {
+        connect(pane, &QWidget::customContextMenuRequested, this,
+                [this, pane](const QPoint& at) { pmDebug->popup(pane->mapToGlobal(at)); });
+    }
+
+    // Creation order as the form has it: later controls are drawn above earlier ones.
+    ITarvic = Label(pnlClient, "ITarvic", {139, 8, 210, 73});
+    IZolva = Label(pnlClient, "IZolva", {51, 8, 90, 73});
+    for (QLabel* image : {ITarvic, IZolva})
+        image->setScaledContents(true);
+
+    auto* gbBaseSignal = new QGroupBox("Base signal correction", pnlClient);
+    gbBaseSignal->setObjectName("gbBaseSignal");
+    gbBaseSignal->setGeometry(16, 126, 360, 81);
+    buildGroup(gbBaseSignal, pbBaseSignal, stBase, 36, "Base", "base signal correction");
+    auto* gbTempCorr = new QGroupBox("Coldstart Correction", pnlClient);
+    gbTempCorr->setObjectName("gbTempCorr");
+    gbTempCorr->setGeometry(16, 214, 360, 81);
+    buildGroup(gbTempCorr, pbTemperature, stTemp, 39, "Temp", "coldstart correction");
+
+    auto* btnSave = button(pnlClient, "btnSave", "&Save", {209, 305, 150, 25},
+                           "Press to save current parameters to eeprom.");
+    auto* btnReload = button(pnlClient, "btnReload", "&Reload", {41, 305, 150, 25},
+                             "Press to reload parameters from eeprom.");
+    auto* btnRescan = button(pnlClient, "btnRescan", "&Rescan", {222, 96, 75, 25},
+                             "Press to read (newly plugged) chip parameters");
+    auto* btnZero =
+        button(pnlClient, "btnZero", "&Zero", {94, 96, 75, 25}, "Press to zero actual parameters");
+    edtTextToSend = LineEdit(pnlClient, "edtTextToSend", {128, 385, 249, 21}, {});
+    edtTextToSend->setFocusPolicy(Qt::ClickFocus);
+    auto* stTextToSend = Label(pnlClient, "stTextToSend", {24, 387, 89, 17});
+    stTextToSend->setText("Send to Com port:");
+    auto* btnFelso = button(pnlClient, "btnFelso", "Felso ->", {40, 441, 75, 25});
+    auto* btnAlso = button(pnlClient, "btnAlso", "Also ->", {42, 489, 75, 25});
+    tbFelso = TrackBar(pnlClient, "tbFelso", {128, 441, 257, 33}, 64);
+    tbAlso = TrackBar(pnlClient, "tbAlso", {127, 489, 257, 33}, 128);
+    edtSimulation = LineEdit(pnlClient, "edtSimulation", {128, 409, 121, 21}, "$80 123 * base");
+    cbSorozat = new QCheckBox("RS232 sorozatos verziolekerdezes", pnlClient);
+    cbSorozat->setObjectName("cbSorozat");
+    cbSorozat->setGeometry(136, 472, 193, 17);
+
+    connect(btnSave, &QPushButton::clicked, this, &TfrmBrenvo::mSaveToEepromClick);
+    connect(btnReload, &QPushButton::clicked, this, &TfrmBrenvo::mReloadFromEepromClick);
+    connect(btnRescan, &QPushButton::clicked, this, &TfrmBrenvo::btnRescanClick);
+    connect(btnZero, &QPushButton::clicked, this, &TfrmBrenvo::btnZeroClick);
+    connect(edtTextToSend, &QLineEdit::returnPressed, this, &TfrmBrenvo::edtTextToSendKeyPress);
+    connect(edtSimulation, &QLineEdit::returnPressed, this, &TfrmBrenvo::edtSimulationKeyPress);
+    connect(btnFelso, &QPushButton::clicked, this, &TfrmBrenvo::btnFelsoClick);
+    connect(btnAlso, &QPushButton::clicked, this, &TfrmBrenvo::btnAlsoClick);
+    connect(cbSorozat, &QCheckBox::toggled, this, &TfrmBrenvo::cbSorozatClick);
+
+    const char* tabOrder[] = {"btnZero",       "btnRescan",      "btnBaseMinus125", "btnBaseMinus3",
+                              "btnBasePlus3",  "btnBasePlus125", "btnTempMinus125", "btnTempMinus3",
+                              "btnTempPlus3",  "btnTempPlus125", "btnReload",       "btnSave",
+                              "edtTextToSend", "btnFelso",       "btnAlso",         "tbFelso",
+                              "tbAlso",        "edtSimulation",  "cbSorozat"};
+    QWidget* previous = nullptr;
+    for (const char* name : tabOrder) {
+        auto* widget = pnlClient->findChild<QWidget*>(name);
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
+
+    statusBar()->setObjectName("sbStatus");
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setFixedHeight(StatusBarHeight);
+    const int widths[] = {45, 120, 50, 0};
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(statusBar());
+        panel->setObjectName(QString("sbStatusPanel%1").arg(i));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (widths[i] > 0)
+            panel->setFixedWidth(widths[i]);
+        statusBar()->addWidget(panel, widths[i] > 0 ? 0 : 1);
+        m_panels[std::size_t(i)] = panel;
+    }
+}
+
+void TfrmBrenvo::buildMenus()
+{
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, const char* keys,
+                       void (TfrmBrenvo::*handler)()) {
+        QAction* action = menu->addAction(caption, this, handler);
+        action->setObjectName(name);
+        if (keys)
+            action->setShortcut(QKeySequence(keys));
+        return action;
+    };
+    QMenu* mFile = menuBar()->addMenu("&File");
+    mFile->setObjectName("mFile");
+    item(mFile, "mExit", "E&xit", "Ctrl+X", &TfrmBrenvo::mExitClick);
+
+    QMenu* mParameters = menuBar()->addMenu("&Parameters");
+    mParameters->setObjectName("mParameters");
+    item(mParameters, "mDecreaseBaseBig", "Decrease Base by 12,5%", "F1",
+         &TfrmBrenvo::btnBaseMinus125Click);
+    item(mParameters, "mDecreaseBaseSmall", "Decrease Base by 3%", "F2",
+         &TfrmBrenvo::btnBaseMinus3Click);
+    item(mParameters, "mIncreaseBaseSmall", "Increase Base by 3%", "F3",
+         &TfrmBrenvo::btnBasePlus3Click);
+    item(mParameters, "mIncreaseBaseBig", "Increase Base by 12,5%", "F4",
+         &TfrmBrenvo::btnBasePlus125Click);
+    mParameters->addSeparator()->setObjectName("N1");
+    item(mParameters, "mDecreaseTempBig", "Decrease Temp by 12,5%", "F5",
+         &TfrmBrenvo::btnTempMinus125Click);
+    item(mParameters, "mDecreaseTempSmall", "Decrease Temp by 3%", "F6",
+         &TfrmBrenvo::btnTempMinus3Click);
+    item(mParameters, "mIncreaseTempSmall", "Increase Temp by 3%", "F7",
+         &TfrmBrenvo::btnTempPlus3Click);
+    item(mParameters, "mIncreaseTempBig", "Increase Temp by 12,5%", "F8",
+         &TfrmBrenvo::btnTempPlus125Click);
+    mParameters->addSeparator()->setObjectName("N2");
+    item(mParameters, "mReloadFromEeprom", "Reload from EEPROM", "F9",
+         &TfrmBrenvo::mReloadFromEepromClick);
+    item(mParameters, "mSaveToEeprom", "Save to EEPROM", "F10", &TfrmBrenvo::mSaveToEepromClick);
+
+    QMenu* mTools = menuBar()->addMenu("&Tools");
+    mTools->setObjectName("mTools");
+    QAction* mSettings = mTools->addAction("&Settings");
+    mSettings->setObjectName("mSettings");
+    mClear = item(mTools, "mClear", "&Clear debug window", "Ctrl+D", &TfrmBrenvo::pClearClick);
+    mTools->addSeparator()->setObjectName("N3");
+    mEnglish = mTools->addAction("&English");
+    mEnglish->setObjectName("mEnglish");
+    mEnglish->setShortcut(QKeySequence("Ctrl+E"));
+    mMagyar = mTools->addAction("&Magyar");
+    mMagyar->setObjectName("mMagyar");
+    mMagyar->setShortcut(QKeySequence("Ctrl+M"));
+    for (QAction* language : {mEnglish, mMagyar})
+        language->setCheckable(true);
+}
+
+void TfrmBrenvo::FormCreate()
+{
+    m_state.languageStrings.emplace();
+    setWindowTitle(EnglishTitle);
+    mDebug->clear();
+    mProtocol->clear();
+    m_state.powerupCount = -1;
+    pbTemperature->setMaximum(ColdstartBarMaximum);
+    for (int panel : {0, 2, 1, 3})
+        statusPanel(panel)->clear();
+    loadLogos();
+    RefreshDisplay(m_state, *this);
+    m_state.adjustGroup = AdjustGroup::None;
+    m_state.powerupLabel = "Powerup:";
+    edtTextToSend->clear();
+    m_cleanupTimer.start();
+}
+
+void TfrmBrenvo::loadLogos()
+{
+    // Relative to the working directory; a picture that does not load leaves its area empty
+    // and the company picture takes the width of both.
+    int failures = 0;
+    QPixmap zolva;
+    if (zolva.load("Media/zolva.bmp", "BMP"))
+        IZolva->setPixmap(zolva);
+    else
+        ++failures;
+    QPixmap company;
+    if (company.load("Media/company.bmp", "BMP"))
+        ITarvic->setPixmap(company);
+    else
+        ++failures;
+    if (failures != 0)
+        ITarvic->setGeometry(51, 8, 300, 73);
+}
+
+void TfrmBrenvo::FormShow()
+{
+    const bool debug = m_state.debugMode;
+    pnlRight->setVisible(debug);
+    mClear->setVisible(debug);
+    applyOuterSize();
+    m_sender.EnsurePortOpen();
+}
+
+void TfrmBrenvo::applyOuterSize()
+{
+    const QSize outer = m_state.debugMode ? DebugOuterSize : NormalOuterSize;
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    setFixedSize(outer.width() - frame.left() - frame.right(),
+                 outer.height() - frame.top() - frame.bottom());
+}
+
+void TfrmBrenvo::showFirstTime()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+    guarded([this] { FormShow(); });
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize outer = m_state.debugMode ? DebugOuterSize : NormalOuterSize;
+        move(std::max(area.x() + (area.width() - outer.width()) / 2, 0),
+             std::max(area.y() + (area.height() - outer.height()) / 2, 0));
+    }
+    show();
+    // The frame is known only once a window manager has framed the window.
+    QTimer::singleShot(0, this, [this] {
+        if (windowHandle() && !windowHandle()->frameMargins().isNull())
+            applyOuterSize();
+    });
+}
+
+void TfrmBrenvo::FormDestroy()
+{
+    m_state.languageStrings.reset();
+    m_comm.Close();
+}
+
+void TfrmBrenvo::showError(const std::string& message, bool* failing) noexcept
+{
+    const bool repeated = failing && *failing;
+    if (failing)
+        *failing = true;
+    // Errors while a box is open, or repeats of one, must not pile box upon box.
+    if (m_errorBoxOpen || repeated) {
+        if (m_state.debugMode)
+            appendDebugLog("* " + message);
+        return;
+    }
+    m_errorBoxOpen = true;
+    m_boxes.error(this, ApplicationTitle, ErrorBoxText(message));
+    m_errorBoxOpen = false;
+}
+
+void TfrmBrenvo::appendProtocolLog(const std::string& line)
+{
+    mProtocol->appendPlainText(PaneText(line));
+}
+
+void TfrmBrenvo::appendDebugLog(const std::string& line)
+{
+    mDebug->appendPlainText(PaneText(line));
+}
+
+void TfrmBrenvo::showSaveResult(const std::string& caption, const std::string& text)
+{
+    m_boxes.warning(this, Decode(caption), Decode(text));
+}
+
+void TfrmBrenvo::showDisplay(const DisplayValues& values)
+{
+    pbBaseSignal->setValue(values.basePosition);
+    pbTemperature->setValue(values.coldstartPosition);
+    stBase->setText(Decode(values.baseText));
+    stTemp->setText(Decode(values.coldstartText));
+    statusPanel(2)->setText(Decode(values.versionPanel));
+    if (values.powerupPanel)
+        statusPanel(1)->setText(Decode(*values.powerupPanel));
+    statusPanel(3)->setText(Decode(values.datePanel));
+}
+
+void TfrmBrenvo::btnBaseMinus125Click()
+{
+    guarded([this] { m_parameters.Step(AdjustGroup::Base, protocol::Step::BigDecrease); });
+}
+
+void TfrmBrenvo::btnBaseMinus3Click()
+{
+    guarded([this] { m_parameters.Step(AdjustGroup::Base, protocol::Step::SmallDecrease); });
+}
+
+void TfrmBrenvo::btnBasePlus3Click()
+{
+    guarded([this] { m_parameters.Step(AdjustGroup::Base, protocol::Step::SmallIncrease); });
+}
+
+void TfrmBrenvo::btnBasePlus125Click()
+{
+    guarded([this] { m_parameters.Step(AdjustGroup::Base, protocol::Step::BigIncrease); });
+}
+
+void TfrmBrenvo::btnTempMinus125Click()
+{
+    guarded([this] { m_parameters.Step(AdjustGroup::Coldstart, protocol::Step::BigDecrease); });
+}
+
+void TfrmBrenvo::btnTempMinus3Click()
+{
+    guarded([this] { m_parameters.Step(AdjustGroup::Coldstart, protocol::Step::SmallDecrease); });
+}
+
+void TfrmBrenvo::btnTempPlus3Click()
+{
+    guarded([this] { m_parameters.Step(AdjustGroup::Coldstart, protocol::Step::SmallIncrease); });
+}
+
+void TfrmBrenvo::btnTempPlus125Click()
+{
+    guarded([this] { m_parameters.Step(AdjustGroup::Coldstart, protocol::Step::BigIncrease); });
+}
+
+void TfrmBrenvo::mReloadFromEepromClick()
+{
+    guarded([this] { m_parameters.Reload(); });
+}
+
+void TfrmBrenvo::mSaveToEepromClick()
+{
+    guarded([this] { m_parameters.Save(); });
+}
+
+void TfrmBrenvo::btnZeroClick()
+{
+    guarded([this] { m_parameters.Zero(); });
+}
+
+void TfrmBrenvo::btnRescanClick()
+{
+    guarded([this] { m_parameters.Rescan(); });
+}
+
+void TfrmBrenvo::edtTextToSendKeyPress()
+{
+    guarded([this] {
+        m_panel.SendTypedText(Encode(edtTextToSend->text()));
+        edtTextToSend->selectAll();
+    });
+}
+
+void TfrmBrenvo::edtSimulationKeyPress()
+{
+    guarded([this] {
+        edtSimulation->selectAll();
+        m_panel.InjectSimulatedLine(Encode(edtSimulation->text()));
+    });
+}
+
+void TfrmBrenvo::btnFelsoClick()
+{
+    guarded([this] { m_panel.WriteRegister(std::uint8_t(tbFelso->value())); });
+}
+
+void TfrmBrenvo::btnAlsoClick()
+{
+    guarded([this] { m_panel.WriteRegister(std::uint8_t(tbAlso->value())); });
+}
+
+void TfrmBrenvo::cbSorozatClick(bool checked)
+{
+    if (checked)
+        m_versionTimer.start();
+    else
+        m_versionTimer.stop();
+}
+
+void TfrmBrenvo::tSorozatTimer()
+{
+    // Every tick fails alike while the port is missing: one box per run of failures.
+    guarded([this] { m_panel.QueryVersion(); }, &m_versionQueryFailing);
+}
+
+void TfrmBrenvo::tRS232CleanupTimer()
+{
+    m_receiver.CleanupTick();
+}
+
+void TfrmBrenvo::mExitClick()
+{
+    close();
+}
+
+void TfrmBrenvo::pClearClick()
+{
+    mDebug->clear();
+    mProtocol->clear();
+}

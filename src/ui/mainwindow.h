@@ -1,0 +1,143 @@
+#pragma once
+
+#include "commandsender.h"
+#include "devicestate.h"
+#include "engineeringpanel.h"
+#include "parametercommands.h"
+#include "receivehandler.h"
+#include "tcomm.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <array>
+#include <exception>
+
+class MessageBoxes;
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+
+inline constexpr const char* ApplicationTitle = "Brenvo injector pulse modifier";
+inline constexpr const char* EnglishTitle = "Brenvo injector pulse modifier - v1.0";
+
+// The main window: lays out the controls, shows what the protocol code computes and forwards
+// every handler to the commands. It does no protocol work of its own.
+class TfrmBrenvo : public QMainWindow, private DeviceView
+{
+    Q_OBJECT
+public:
+    explicit TfrmBrenvo(MessageBoxes& boxes, QWidget* parent = nullptr);
+    ~TfrmBrenvo() override;
+
+    DeviceState& state() { return m_state; }
+    TComm& comm() { return m_comm; }
+    ParameterCommands& parameterCommands() { return m_parameters; }
+
+    // Sizes the window for the mode, loads the language and opens the port; run once, before
+    // the window first becomes visible.
+    void FormShow();
+    // Shows the window centred, with FormShow's errors reported on the way.
+    void showFirstTime();
+
+    // The one guard: an error that escapes a handler is shown in the standard error box. A
+    // handler that may fail the same way again and again passes its `failing` flag: only the
+    // first error of a run gets a box, the rest go to the debug log.
+    template <typename Handler> void guarded(Handler&& handler, bool* failing = nullptr) noexcept
+    {
+        try {
+            handler();
+            if (failing)
+                *failing = false;
+        } catch (const std::exception& error) {
+            showError(error.what(), failing);
+        } catch (...) {
+            showError("Unknown error", failing);
+        }
+    }
+    void showError(const std::string& message, bool* failing = nullptr) noexcept;
+
+    // Status bar panels 0..3.
+    QLabel* statusPanel(int index) const { return m_panels[std::size_t(index)]; }
+
+private slots:
+    void btnBaseMinus125Click();
+    void btnBaseMinus3Click();
+    void btnBasePlus3Click();
+    void btnBasePlus125Click();
+    void btnTempMinus125Click();
+    void btnTempMinus3Click();
+    void btnTempPlus3Click();
+    void btnTempPlus125Click();
+    void mReloadFromEepromClick();
+    void mSaveToEepromClick();
+    void btnZeroClick();
+    void btnRescanClick();
+    void edtTextToSendKeyPress();
+    void edtSimulationKeyPress();
+    void btnFelsoClick();
+    void btnAlsoClick();
+    void cbSorozatClick(bool checked);
+    void tSorozatTimer();
+    void tRS232CleanupTimer();
+    void mExitClick();
+    void pClearClick();
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void buildControls();
+    void buildGroup(QGroupBox* box, QProgressBar*& bar, QLabel*& text, int textWidth,
+                    const char* prefix, const char* what);
+    void buildMenus();
+    void loadLogos();
+    void applyOuterSize();
+    QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                        const QString& hint = {});
+
+    void appendProtocolLog(const std::string& line) override;
+    void appendDebugLog(const std::string& line) override;
+    void showSaveResult(const std::string& caption, const std::string& text) override;
+    void showDisplay(const DisplayValues& values) override;
+
+    MessageBoxes& m_boxes;
+    DeviceState m_state;
+    TComm m_comm;
+    CommandSender m_sender{m_state, *this, m_comm};
+    ParameterCommands m_parameters{m_state, m_sender, m_comm};
+    EngineeringPanel m_panel{m_state, *this, m_sender};
+    ReceiveHandler m_receiver{m_state, *this};
+    QTimer m_cleanupTimer;
+    QTimer m_versionTimer;
+    bool m_errorBoxOpen = false;
+    bool m_versionQueryFailing = false;
+    bool m_shown = false;
+
+    QWidget* pnlClient = nullptr;
+    QWidget* pnlRight = nullptr;
+    QPlainTextEdit* mProtocol = nullptr;
+    QPlainTextEdit* mDebug = nullptr;
+    QLabel* ITarvic = nullptr;
+    QLabel* IZolva = nullptr;
+    QProgressBar* pbBaseSignal = nullptr;
+    QProgressBar* pbTemperature = nullptr;
+    QLabel* stBase = nullptr;
+    QLabel* stTemp = nullptr;
+    QLineEdit* edtTextToSend = nullptr;
+    QLineEdit* edtSimulation = nullptr;
+    QSlider* tbFelso = nullptr;
+    QSlider* tbAlso = nullptr;
+    QCheckBox* cbSorozat = nullptr;
+    QAction* mClear = nullptr;
+    QAction* mEnglish = nullptr;
+    QAction* mMagyar = nullptr;
+    QMenu* pmDebug = nullptr;
+    std::array<QLabel*, 4> m_panels{};
+};

@@ -1,0 +1,542 @@
+#include "mainwindow.h"
+#include "messageboxes.h"
+
+#include "../serial/pty.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+// The real main window, offscreen, with a pseudo-terminal or the board simulator on the line.
+// Message boxes are answered by a recorder instead of a person.
+
+namespace
+{
+
+struct RecordedBoxes : MessageBoxes {
+    QStringList shown; // "error|caption|text" or "warning|caption|text"
+    std::function<void()> whileOpen;
+
+    void error(QWidget*, const QString& caption, const QString& text) override
+    {
+        record("error|" + caption + "|" + text);
+    }
+    void warning(QWidget*, const QString& caption, const QString& text) override
+    {
+        record("warning|" + caption + "|" + text);
+    }
+    void record(const QString& box)
+    {
+        shown << box;
+        if (whileOpen)
+            whileOpen();
+    }
+};
+
+const char* const NoSuchPort = "/dev/brenvo-no-such-port";
+
+struct Window {
+    RecordedBoxes boxes;
+    std::unique_ptr<TfrmBrenvo> form;
+
+    Window(const std::string& port, bool debug)
+    {
+        form = std::make_unique<TfrmBrenvo>(boxes);
+        form->state().portName = port;
+        form->state().debugMode = debug;
+    }
+    void show()
+    {
+        form->showFirstTime();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    template <typename T> T* find(const char* name) const
+    {
+        T* child = form->findChild<T*>(name);
+        if (!child)
+            qFatal("no control named %s", name);
+        return child;
+    }
+    QStringList debugLines() const
+    {
+        QString text = find<QPlainTextEdit>("mDebug")->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split('\n');
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QDir::setCurrent(DATA_DIR); } // where Media/ is
+    void controls_data();
+    void controls();
+    void tabOrder();
+    void startState();
+    void menus();
+    void sizes_data();
+    void sizes();
+    void logos_data();
+    void logos();
+    void keysAndButtons_data();
+    void keysAndButtons();
+    void stepsFromStartUp();
+    void sendWithoutPort();
+    void failingTimerShowsOneBox();
+    void errorBoxText_data();
+    void errorBoxText();
+    void rescan();
+    void engineeringPanel();
+    void simulationWithPortClosed();
+    void clearPanes();
+    void endToEndWithSimulator();
+};
+
+void TestMainWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+
+    auto row = [](const char* name, QRect geometry, const char* caption, const char* hint = "") {
+        QTest::newRow(name) << QString(name) << geometry << QString(caption) << QString(hint);
+    };
+    row("ITarvic", {139, 8, 210, 73}, "");
+    row("IZolva", {51, 8, 90, 73}, "");
+    row("gbBaseSignal", {16, 126, 360, 81}, "Base signal correction");
+    row("gbTempCorr", {16, 214, 360, 81}, "Coldstart Correction");
+    row("btnSave", {209, 305, 150, 25}, "&Save", "Press to save current parameters to eeprom.");
+    row("btnReload", {41, 305, 150, 25}, "&Reload", "Press to reload parameters from eeprom.");
+    row("btnRescan", {222, 96, 75, 25}, "&Rescan", "Press to read (newly plugged) chip parameters");
+    row("btnZero", {94, 96, 75, 25}, "&Zero", "Press to zero actual parameters");
+    row("edtTextToSend", {128, 385, 249, 21}, "");
+    row("stTextToSend", {24, 387, 89, 17}, "Send to Com port:");
+    row("btnFelso", {40, 441, 75, 25}, "Felso ->");
+    row("btnAlso", {42, 489, 75, 25}, "Also ->");
+    row("tbFelso", {128, 441, 257, 33}, "");
+    row("tbAlso", {127, 489, 257, 33}, "");
+    row("edtSimulation", {128, 409, 121, 21}, "$80 123 * base");
+    row("cbSorozat", {136, 472, 193, 17}, "RS232 sorozatos verziolekerdezes");
+    row("pbBaseSignal", {10, 16, 340, 16}, "");
+    row("pbTemperature", {10, 16, 340, 16}, "");
+    row("btnBaseMinus125", {45, 40, 65, 30}, "<<<", "Big decrease of base signal correction");
+    row("btnBaseMinus3", {110, 40, 45, 30}, "<", "Small decrease of base signal correction");
+    row("stBase", {160, 48, 36, 17}, "0.00%");
+    row("btnBasePlus3", {205, 40, 45, 30}, ">", "Small increase of base signal correction");
+    row("btnBasePlus125", {250, 40, 65, 30}, ">>>", "Big increase of base signal correction");
+    row("btnTempMinus125", {45, 40, 65, 30}, "<<<", "Big decrease of coldstart correction");
+    row("btnTempMinus3", {110, 40, 45, 30}, "<", "Small decrease of coldstart correction");
+    row("stTemp", {160, 48, 39, 17}, "0%");
+    row("btnTempPlus3", {205, 40, 45, 30}, ">", "Small increase of coldstart correction");
+    row("btnTempPlus125", {250, 40, 65, 30}, ">>>", "Big increase of coldstart correction");
+}
+
+void TestMainWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    Window w(NoSuchPort, false);
+    QWidget* control = w.find<QWidget>(qPrintable(name));
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->toolTip(), hint);
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        text = button->text();
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        text = label->text();
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        text = edit->text();
+    else if (auto* box = qobject_cast<QGroupBox*>(control))
+        text = box->title();
+    QCOMPARE(text, caption);
+}
+
+void TestMainWindow::tabOrder()
+{
+    Window w(NoSuchPort, false);
+    auto* first = w.find<QWidget>("btnZero");
+    QStringList order;
+    QWidget* widget = first;
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            w.find<QWidget>("pnlClient")->isAncestorOf(widget))
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != first);
+    QCOMPARE(order,
+             (QStringList{"btnZero", "btnRescan", "btnBaseMinus125", "btnBaseMinus3",
+                          "btnBasePlus3", "btnBasePlus125", "btnTempMinus125", "btnTempMinus3",
+                          "btnTempPlus3", "btnTempPlus125", "btnReload", "btnSave", "btnFelso",
+                          "btnAlso", "tbFelso", "tbAlso", "edtSimulation", "cbSorozat"}));
+    QVERIFY(!(w.find<QWidget>("edtTextToSend")->focusPolicy() & Qt::TabFocus));
+}
+
+void TestMainWindow::startState()
+{
+    Window w(NoSuchPort, false);
+    DeviceState& state = w.form->state();
+    QCOMPARE(w.form->windowTitle(), QString("Brenvo injector pulse modifier - v1.0"));
+    QCOMPARE(state.powerupCount, -1);
+    QCOMPARE(state.adjustGroup, AdjustGroup::None);
+    QCOMPARE(state.powerupLabel, std::string("Powerup:"));
+    QVERIFY(state.languageStrings.has_value());
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(w.form->statusPanel(i)->text(), QString());
+    QCOMPARE(w.form->statusPanel(0)->width(), 45);
+    QCOMPARE(w.form->statusPanel(1)->width(), 120);
+    QCOMPARE(w.form->statusPanel(2)->width(), 50);
+    QCOMPARE(w.form->statusBar()->height(), 19);
+    QVERIFY(!w.form->statusBar()->isSizeGripEnabled());
+    auto* pbTemperature = w.find<QProgressBar>("pbTemperature");
+    QCOMPARE(pbTemperature->maximum(), 400);
+    QVERIFY(!pbTemperature->isTextVisible());
+    QCOMPARE(w.find<QProgressBar>("pbBaseSignal")->maximum(), 255);
+    auto* tbFelso = w.find<QSlider>("tbFelso");
+    QCOMPARE(tbFelso->value(), 64);
+    QCOMPARE(tbFelso->pageStep(), 16);
+    QCOMPARE(tbFelso->maximum(), 255);
+    QCOMPARE(w.find<QSlider>("tbAlso")->value(), 128);
+    QVERIFY(!w.find<QCheckBox>("cbSorozat")->isChecked());
+    QVERIFY(w.find<QPlainTextEdit>("mDebug")->isReadOnly());
+    QVERIFY(!w.find<QPlainTextEdit>("mProtocol")->isReadOnly());
+    QCOMPARE(w.form->font().pointSize(), 8);
+}
+
+void TestMainWindow::menus()
+{
+    Window w(NoSuchPort, false);
+    QStringList entries;
+    for (QAction* menu : w.form->menuBar()->actions()) {
+        entries << menu->text();
+        for (QAction* item : menu->menu()->actions()) {
+            entries << (item->isSeparator() ? QString("-")
+                                            : item->text() + " " + item->shortcut().toString() +
+                                                  (item->isChecked() ? " checked" : ""));
+        }
+    }
+    QCOMPARE(entries, (QStringList{"&File",
+                                   "E&xit Ctrl+X",
+                                   "&Parameters",
+                                   "Decrease Base by 12,5% F1",
+                                   "Decrease Base by 3% F2",
+                                   "Increase Base by 3% F3",
+                                   "Increase Base by 12,5% F4",
+                                   "-",
+                                   "Decrease Temp by 12,5% F5",
+                                   "Decrease Temp by 3% F6",
+                                   "Increase Temp by 3% F7",
+                                   "Increase Temp by 12,5% F8",
+                                   "-",
+                                   "Reload from EEPROM F9",
+                                   "Save to EEPROM F10",
+                                   "&Tools",
+                                   "&Settings ",
+                                   "&Clear debug window Ctrl+D",
+                                   "-",
+                                   "&English Ctrl+E",
+                                   "&Magyar Ctrl+M"}));
+    auto* pClear = w.form->findChild<QAction*>("pClear");
+    QVERIFY(pClear);
+    QCOMPARE(pClear->text(), QString("Clear"));
+}
+
+void TestMainWindow::sizes_data()
+{
+    QTest::addColumn<bool>("debug");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("normal") << false << QSize(400, 420);
+    QTest::newRow("debug") << true << QSize(730, 600);
+}
+
+void TestMainWindow::sizes()
+{
+    QFETCH(bool, debug);
+    QFETCH(QSize, size);
+    Window w(NoSuchPort, debug);
+    w.show();
+    QCOMPARE(w.form->frameGeometry().size(), size);
+    QCOMPARE(w.find<QWidget>("pnlRight")->isVisible(), debug);
+    QCOMPARE(w.form->findChild<QAction*>("mClear")->isVisible(), debug);
+    // The main panel is as wide in both modes: the normal window less its frame.
+    const int frameWidth = w.form->frameGeometry().width() - w.form->width();
+    QCOMPARE(w.find<QWidget>("pnlClient")->width(), 400 - frameWidth);
+    QCOMPARE(w.find<QWidget>("mDebug")->height(), 121);
+    // The engineering panel is in view only at the debug height.
+    const QPoint panelTop = w.find<QWidget>("edtTextToSend")->mapTo(w.form.get(), QPoint(0, 0));
+    QCOMPARE(panelTop.y() < w.form->statusBar()->y(), debug);
+    QCOMPARE(w.boxes.shown.size(), 1); // the port that is not there
+}
+
+void TestMainWindow::logos_data()
+{
+    QTest::addColumn<bool>("zolva");
+    QTest::addColumn<bool>("company");
+    QTest::addColumn<QRect>("tarvic");
+    QTest::newRow("both") << true << true << QRect(139, 8, 210, 73);
+    QTest::newRow("zolva missing") << false << true << QRect(51, 8, 300, 73);
+    QTest::newRow("company missing") << true << false << QRect(51, 8, 300, 73);
+    QTest::newRow("both missing") << false << false << QRect(51, 8, 300, 73);
+}
+
+void TestMainWindow::logos()
+{
+    QFETCH(bool, zolva);
+    QFETCH(bool, company);
+    QFETCH(QRect, tarvic);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("Media"));
+    if (zolva)
+        QVERIFY(QFile::copy(DATA_DIR "/Media/zolva.bmp", dir.filePath("Media/zolva.bmp")));
+    if (company)
+        QVERIFY(QFile::copy(DATA_DIR "/Media/company.bmp", dir.filePath("Media/company.bmp")));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    Window w(NoSuchPort, false);
+    QDir::setCurrent(previous);
+    QCOMPARE(w.find<QLabel>("ITarvic")->geometry(), tarvic);
+    QCOMPARE(w.find<QLabel>("IZolva")->pixmap().isNull(), !zolva);
+    QCOMPARE(w.find<QLabel>("ITarvic")->pixmap().isNull(), !company);
+    QVERIFY(w.boxes.shown.isEmpty());
+}
+
+void TestMainWindow::keysAndButtons_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("F1") << int(Qt::Key_F1) << "btnBaseMinus125" << QByteArray("B-\r");
+    QTest::newRow("F2") << int(Qt::Key_F2) << "btnBaseMinus3" << QByteArray("B<\r");
+    QTest::newRow("F3") << int(Qt::Key_F3) << "btnBasePlus3" << QByteArray("B>\r");
+    QTest::newRow("F4") << int(Qt::Key_F4) << "btnBasePlus125" << QByteArray("B+\r");
+    QTest::newRow("F5") << int(Qt::Key_F5) << "btnTempMinus125" << QByteArray("C-\r");
+    QTest::newRow("F6") << int(Qt::Key_F6) << "btnTempMinus3" << QByteArray("C<\r");
+    QTest::newRow("F7") << int(Qt::Key_F7) << "btnTempPlus3" << QByteArray("C>\r");
+    QTest::newRow("F8") << int(Qt::Key_F8) << "btnTempPlus125" << QByteArray("C+\r");
+    QTest::newRow("F9") << int(Qt::Key_F9) << "btnReload" << QByteArray("R\r");
+    QTest::newRow("F10") << int(Qt::Key_F10) << "btnSave" << QByteArray("S\r");
+}
+
+void TestMainWindow::keysAndButtons()
+{
+    QFETCH(int, key);
+    QFETCH(QString, button);
+    QFETCH(QByteArray, bytes);
+    for (bool useKey : {true, false}) {
+        Pty pty;
+        Window w(pty.path().toStdString(), false);
+        w.show();
+        if (useKey)
+            QTest::keyClick(w.form.get(), Qt::Key(key));
+        else
+            w.find<QPushButton>(qPrintable(button))->click();
+        QCOMPARE(pty.readFor(bytes.size(), 2000), bytes);
+        QVERIFY(w.boxes.shown.isEmpty());
+    }
+}
+
+void TestMainWindow::stepsFromStartUp()
+{
+    Pty pty;
+    Window w(pty.path().toStdString(), true);
+    w.show();
+    for (const char* name : {"btnBasePlus3", "btnBasePlus3", "btnTempMinus125", "btnBaseMinus3"})
+        w.find<QPushButton>(name)->click();
+    QCOMPARE(pty.readFor(11, 2000), QByteArray("B>\r>\rC-\rB<\r"));
+    const QString sent = "@ sent to " + pty.path() + ": ";
+    QCOMPARE(w.debugLines(), (QStringList{sent + "B>", sent + ">", sent + "C-", sent + "B<"}));
+}
+
+void TestMainWindow::sendWithoutPort()
+{
+    Window w(NoSuchPort, true);
+    w.show();
+    QCOMPARE(w.boxes.shown,
+             QStringList{"error|Brenvo injector pulse modifier|Error accessing specified "
+                         "device (Error: 2) "});
+    w.find<QPushButton>("btnBasePlus3")->click();
+    QCOMPARE(w.boxes.shown.size(), 2);
+    QVERIFY(w.debugLines().isEmpty());
+    QCOMPARE(w.form->state().adjustGroup, AdjustGroup::None);
+
+    Pty pty; // the adapter is plugged in: the next send opens it, in full form
+    w.form->state().portName = pty.path().toStdString();
+    w.find<QPushButton>("btnBasePlus3")->click();
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
+    QCOMPARE(w.boxes.shown.size(), 2);
+}
+
+void TestMainWindow::failingTimerShowsOneBox()
+{
+    Window w(NoSuchPort, true);
+    w.show();
+    w.boxes.shown.clear();
+    // The periodic query keeps failing: one box, then only debug lines until it works again.
+    w.find<QCheckBox>("cbSorozat")->click();
+    QTRY_VERIFY(w.debugLines().size() >= 2);
+    QCOMPARE(w.boxes.shown.size(), 1);
+    QVERIFY(w.debugLines().front().startsWith("* Error accessing specified device"));
+
+    Pty pty;
+    w.form->state().portName = pty.path().toStdString();
+    QCOMPARE(pty.readFor(4, 2000), QByteArray("V\rV\r"));
+    w.form->state().portName = NoSuchPort;
+    w.form->comm().Close();
+    QTRY_COMPARE(w.boxes.shown.size(), 2); // a new run of failures is reported again
+    w.find<QCheckBox>("cbSorozat")->click();
+}
+
+void TestMainWindow::errorBoxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter gets a full stop") << "Cannot open file Language_EN.ini"
+                                             << "Cannot open file Language_EN.ini.";
+    QTest::newRow("space gets none") << "Error (Error: 2) "
+                                     << "Error (Error: 2) ";
+    QTest::newRow("full stop gets none") << "Done."
+                                         << "Done.";
+    QTest::newRow("bracket gets none") << "x (y)"
+                                       << "x (y)";
+    QTest::newRow("digit gets one") << "code 5"
+                                    << "code 5.";
+}
+
+void TestMainWindow::errorBoxText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    Window w(NoSuchPort, false);
+    w.form->guarded([&] { throw std::runtime_error(message.toStdString()); });
+    QCOMPARE(w.boxes.shown, QStringList{"error|Brenvo injector pulse modifier|" + shown});
+}
+
+void TestMainWindow::rescan()
+{
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    w.find<QPushButton>("btnBasePlus3")->click();
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    w.find<QPushButton>("btnRescan")->click();
+    QVERIFY(elapsed.elapsed() >= 4 * 200 - 10); // four blocking pauses
+    QCOMPARE(pty.readFor(14, 2000), QByteArray("I\r$00\r$01\r$02\r"));
+    w.find<QPushButton>("btnBasePlus3")->click(); // the reopened port starts in full form
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
+}
+
+void TestMainWindow::engineeringPanel()
+{
+    Pty pty;
+    Window w(pty.path().toStdString(), true);
+    w.show();
+    w.find<QPushButton>("btnFelso")->click();
+    w.find<QPushButton>("btnAlso")->click();
+    w.find<QSlider>("tbFelso")->setValue(10); // moving sends nothing
+    QCOMPARE(pty.readFor(20, 2000), QByteArray("W R06B:40\rW R06B:80\r"));
+    w.find<QPushButton>("btnFelso")->click();
+    QCOMPARE(pty.readFor(10, 2000), QByteArray("W R06B:0A\r"));
+
+    auto* send = w.find<QLineEdit>("edtTextToSend");
+    send->setFocus();
+    QTest::keyClick(send, Qt::Key_Return); // empty box: a lone CR
+    QTest::keyClicks(send, "V");
+    QCOMPARE(pty.readFor(1, 2000), QByteArray("\r"));
+    QTest::keyClick(send, Qt::Key_Enter);
+    QCOMPARE(pty.readFor(2, 2000), QByteArray("V\r"));
+    QCOMPARE(send->selectedText(), QString("V"));
+    const QString sent = "@ sent to " + pty.path() + ": ";
+    QCOMPARE(w.debugLines().mid(3), (QStringList{sent, sent + "V"}));
+}
+
+void TestMainWindow::simulationWithPortClosed()
+{
+    Window w(NoSuchPort, true);
+    w.show();
+    w.boxes.shown.clear();
+    auto* simulation = w.find<QLineEdit>("edtSimulation");
+    simulation->setFocus();
+    QTest::keyClick(simulation, Qt::Key_Return);
+    QCOMPARE(w.form->state().baseCorrection, 123);
+    QCOMPARE(w.find<QLabel>("stBase")->text(), QString("24.12%"));
+    QCOMPARE(w.find<QProgressBar>("pbBaseSignal")->value(), 123);
+    QVERIFY(!w.form->comm().IsOpen());
+    QVERIFY(w.boxes.shown.isEmpty());
+    QCOMPARE(w.debugLines(),
+             (QStringList{QString("@ sent to %1: $80 123 * base").arg(NoSuchPort),
+                          QString("* input from %1: $80 123 * base").arg(NoSuchPort)}));
+    QCOMPARE(w.find<QPlainTextEdit>("mProtocol")->toPlainText(), QString("Base correction: 123"));
+}
+
+void TestMainWindow::clearPanes()
+{
+    Window w(NoSuchPort, true);
+    w.show();
+    auto* simulation = w.find<QLineEdit>("edtSimulation");
+    simulation->setFocus();
+    QTest::keyClick(simulation, Qt::Key_Return);
+    QVERIFY(!w.debugLines().isEmpty());
+    QTest::keyClick(w.form.get(), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(w.debugLines().isEmpty());
+    QVERIFY(w.find<QPlainTextEdit>("mProtocol")->toPlainText().isEmpty());
+}
+
+void TestMainWindow::endToEndWithSimulator()
+{
+    QProcess sim;
+    sim.start(BOARD_SIM_PATH, {"--status-interval", "100", "--base", "128", "--coldstart", "398",
+                               "--powerup", "256"});
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY(sim.canReadLine());
+    const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
+
+    Window w(path.toStdString(), false);
+    w.form->state().savingCaptionText = "EEPROM";
+    w.form->state().savingDoneText = "Saved";
+    w.show();
+    QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("25.10%"));
+    QCOMPARE(w.find<QLabel>("stTemp")->text(), QString("398%"));
+    QCOMPARE(w.find<QProgressBar>("pbBaseSignal")->value(), 128);
+    QCOMPARE(w.find<QProgressBar>("pbTemperature")->value(), 398);
+    QCOMPARE(w.form->statusPanel(1)->text(), QString("Powerup:256"));
+
+    QTest::keyClick(w.form.get(), Qt::Key_F3);
+    QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("25.69%")); // 131 of 255
+    QTest::keyClick(w.form.get(), Qt::Key_F10);
+    QTRY_COMPARE(w.boxes.shown, QStringList{"warning|EEPROM|Saved"});
+    QCOMPARE(w.form->state().pendingEeprom, EepromOp::None);
+
+    w.find<QCheckBox>("cbSorozat")->click();
+    QTRY_COMPARE(w.form->statusPanel(2)->text(), QString("v01.00"));
+    QCOMPARE(w.form->statusPanel(3)->text(), QString("Tue Dec 15 12:00:00 2026"));
+
+    w.form.reset(); // closes the port
+    sim.terminate();
+    QVERIFY(sim.waitForFinished());
+}
+
+QTEST_MAIN(TestMainWindow)
+
+#include "tst_mainwindow.moc"
