@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "localisation.h"
 #include "messageboxes.h"
 #include "text.h"
 
@@ -309,16 +310,12 @@ void TfrmBrenvo::buildMenus()
 
     QMenu* mTools = menuBar()->addMenu("&Tools");
     mTools->setObjectName("mTools");
-    QAction* mSettings = mTools->addAction("&Settings");
-    mSettings->setObjectName("mSettings");
+    item(mTools, "mSettings", "&Settings", nullptr, &TfrmBrenvo::mSettingsClick);
     mClear = item(mTools, "mClear", "&Clear debug window", "Ctrl+D", &TfrmBrenvo::pClearClick);
     mTools->addSeparator()->setObjectName("N3");
-    mEnglish = mTools->addAction("&English");
-    mEnglish->setObjectName("mEnglish");
-    mEnglish->setShortcut(QKeySequence("Ctrl+E"));
-    mMagyar = mTools->addAction("&Magyar");
-    mMagyar->setObjectName("mMagyar");
-    mMagyar->setShortcut(QKeySequence("Ctrl+M"));
+    // Not grouped: the handlers set and clear the two check marks themselves.
+    mEnglish = item(mTools, "mEnglish", "&English", "Ctrl+E", &TfrmBrenvo::mEnglishClick);
+    mMagyar = item(mTools, "mMagyar", "&Magyar", "Ctrl+M", &TfrmBrenvo::mMagyarClick);
     for (QAction* language : {mEnglish, mMagyar})
         language->setCheckable(true);
 }
@@ -366,6 +363,11 @@ void TfrmBrenvo::FormShow()
     pnlRight->setVisible(debug);
     mClear->setVisible(debug);
     applyOuterSize();
+    if (!mEnglish->isChecked() && !mMagyar->isChecked()) {
+        LoadLanguage(m_state, this, m_settingsDialog);
+        mEnglish->setChecked(m_state.language == "EN");
+        mMagyar->setChecked(m_state.language == "HU");
+    }
     m_sender.EnsurePortOpen();
 }
 
@@ -554,6 +556,39 @@ void TfrmBrenvo::tRS232CleanupTimer()
 void TfrmBrenvo::mExitClick()
 {
     close();
+}
+
+void TfrmBrenvo::mSettingsClick()
+{
+    if (m_settingsDialog)
+        m_settingsDialog->showDialog();
+}
+
+void TfrmBrenvo::mEnglishClick()
+{
+    guarded([this] {
+        m_state.language = "EN";
+        mEnglish->setChecked(true);
+        mMagyar->setChecked(false);
+        LoadLanguage(m_state, this, m_settingsDialog);
+        setWindowTitle(EnglishTitle);
+    });
+}
+
+void TfrmBrenvo::mMagyarClick()
+{
+    guarded([this] {
+        m_state.language = "HU";
+        mEnglish->setChecked(false);
+        mMagyar->setChecked(true);
+        LoadLanguage(m_state, this, m_settingsDialog);
+        setWindowTitle(Decode(std::string(HungarianTitle)));
+    });
+}
+
+void TfrmBrenvo::showPortName(const std::string& portName)
+{
+    statusPanel(0)->setText(Decode(portName));
 }
 
 void TfrmBrenvo::pClearClick()

@@ -5,6 +5,7 @@
 #include "engineeringpanel.h"
 #include "parametercommands.h"
 #include "receivehandler.h"
+#include "settingsdialog.h"
 #include "tcomm.h"
 
 #include <QMainWindow>
@@ -30,7 +31,7 @@ inline constexpr const char* EnglishTitle = "Brenvo injector pulse modifier - v1
 
 // The main window: lays out the controls, shows what the protocol code computes and forwards
 // every handler to the commands. It does no protocol work of its own.
-class TfrmBrenvo : public QMainWindow, private DeviceView
+class TfrmBrenvo : public QMainWindow, private DeviceView, private SettingsHost
 {
     Q_OBJECT
 public:
@@ -40,6 +41,9 @@ public:
     DeviceState& state() { return m_state; }
     TComm& comm() { return m_comm; }
     ParameterCommands& parameterCommands() { return m_parameters; }
+    SettingsHost& settingsHost() { return *this; }
+    // The dialog is created after the window and destroyed before it.
+    void setSettingsDialog(TfrmSettings* dialog) { m_settingsDialog = dialog; }
 
     // Sizes the window for the mode, loads the language and opens the port; run once, before
     // the window first becomes visible.
@@ -89,6 +93,9 @@ private slots:
     void tRS232CleanupTimer();
     void mExitClick();
     void pClearClick();
+    void mSettingsClick();
+    void mEnglishClick();
+    void mMagyarClick();
 
 private:
     void FormCreate();
@@ -106,6 +113,7 @@ private:
     void appendDebugLog(const std::string& line) override;
     void showSaveResult(const std::string& caption, const std::string& text) override;
     void showDisplay(const DisplayValues& values) override;
+    void showPortName(const std::string& portName) override;
 
     MessageBoxes& m_boxes;
     DeviceState m_state;
@@ -119,6 +127,7 @@ private:
     bool m_errorBoxOpen = false;
     bool m_versionQueryFailing = false;
     bool m_shown = false;
+    TfrmSettings* m_settingsDialog = nullptr;
 
     QWidget* pnlClient = nullptr;
     QWidget* pnlRight = nullptr;

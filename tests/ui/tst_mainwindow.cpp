@@ -59,6 +59,7 @@ struct Window {
         form = std::make_unique<TfrmBrenvo>(boxes);
         form->state().portName = port;
         form->state().debugMode = debug;
+        form->state().language = "EN";
     }
     void show()
     {
@@ -513,8 +514,6 @@ void TestMainWindow::endToEndWithSimulator()
     const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
 
     Window w(path.toStdString(), false);
-    w.form->state().savingCaptionText = "EEPROM";
-    w.form->state().savingDoneText = "Saved";
     w.show();
     QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("25.10%"));
     QCOMPARE(w.find<QLabel>("stTemp")->text(), QString("398%"));
@@ -525,7 +524,8 @@ void TestMainWindow::endToEndWithSimulator()
     QTest::keyClick(w.form.get(), Qt::Key_F3);
     QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("25.69%")); // 131 of 255
     QTest::keyClick(w.form.get(), Qt::Key_F10);
-    QTRY_COMPARE(w.boxes.shown, QStringList{"warning|EEPROM|Saved"});
+    QTRY_COMPARE(w.boxes.shown, QStringList{"warning|Save to EEPROM|The parameters have been "
+                                            "saved to the EEPROM."});
     QCOMPARE(w.form->state().pendingEeprom, EepromOp::None);
 
     w.find<QCheckBox>("cbSorozat")->click();

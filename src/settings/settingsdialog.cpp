@@ -1,0 +1,162 @@
+#include "settingsdialog.h"
+
+#include "settingsstore.h"
+#include "tcomm.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSerialPortInfo>
+
+namespace
+{
+
+QLabel* Label(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QComboBox* DropDown(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    box->setEditable(false);
+    return box;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+TfrmSettings::TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, QWidget* parent)
+    : QDialog(parent), m_state(state), m_comm(comm), m_host(host)
+{
+    setObjectName("frmSettings");
+    QFont font("MS Sans Serif");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    setFont(font);
+    setModal(false);
+    setFixedSize(278, 149);
+
+    gbCommunication = new QGroupBox("Communication", this);
+    gbCommunication->setObjectName("gbCommunication");
+    gbCommunication->setGeometry(0, 0, 273, 89);
+    lblSerialPort = Label(gbCommunication, "lblSerialPort", "&SerialPort:", {8, 27, 48, 13});
+    lblBaud = Label(gbCommunication, "lblBaud", "Baudrate:", {8, 60, 46, 13});
+    cbSerialPort = DropDown(gbCommunication, "cbSerialPort", {120, 23, 145, 21});
+    cbBaudrate = DropDown(gbCommunication, "cbBaudrate", {120, 56, 145, 21});
+    cbBaudrate->addItem("19200");
+    cbBaudrate->setCurrentIndex(-1);
+    cbBaudrate->setEnabled(false);
+    lblSerialPort->setBuddy(cbSerialPort);
+    btnOk = Button(this, "btnOk", "&Ok", {120, 121, 75, 25});
+    btnOk->setDefault(true);
+    btnOk->setAutoDefault(true);
+    btnCancel = Button(this, "btnCancel", "&Cancel", {200, 121, 75, 25});
+    btnCancel->setAutoDefault(false);
+    setTabOrder(btnCancel, btnOk);
+    setTabOrder(btnOk, cbSerialPort);
+    setTabOrder(cbSerialPort, cbBaudrate);
+
+    connect(btnOk, &QPushButton::clicked, this, &TfrmSettings::btnOkClick);
+    // Esc, Cancel and the title bar's close button all just hide the dialog.
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmSettings::btnCancelClick);
+    connect(this, &QDialog::rejected, this, &TfrmSettings::btnCancelClick);
+}
+
+TfrmSettings::~TfrmSettings() = default;
+
+void TfrmSettings::FormCreate()
+{
+    setWindowTitle("Settings");
+    m_store = std::make_unique<SettingsStore>();
+    LoadSettings();
+    cbBaudrate->setCurrentIndex(0);
+}
+
+void TfrmSettings::LoadSettings()
+{
+    cbSerialPort->clear();
+    if (!m_store || !m_store->LoadSettings(m_state))
+        return;
+    m_host.showPortName(m_state.portName);
+}
+
+void TfrmSettings::FormDestroy()
+{
+    if (m_store)
+        m_store->SaveSettings(m_state);
+    m_store.reset();
+}
+
+void TfrmSettings::showDialog()
+{
+    if (isHidden()) {
+        FormShow();
+        if (!m_positioned) {
+            m_positioned = true;
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                move(screen->availableGeometry().center() - rect().center());
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmSettings::FormShow()
+{
+    ListSerialPorts();
+    if (m_state.portName.empty())
+        return;
+    const QString configured = QString::fromStdString(m_state.portName);
+    for (int i = 0; i < cbSerialPort->count(); ++i) {
+        if (cbSerialPort->itemText(i).section('=', 0, 0).compare(configured, Qt::CaseInsensitive) ==
+            0) {
+            cbSerialPort->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void TfrmSettings::ListSerialPorts()
+{
+    cbSerialPort->clear();
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
+        cbSerialPort->addItem(port.portName() + "=" + port.systemLocation());
+    cbSerialPort->setCurrentIndex(-1);
+}
+
+void TfrmSettings::btnOkClick()
+{
+    const QString text =
+        cbSerialPort->currentIndex() >= 0 ? cbSerialPort->currentText() : QString();
+    const std::string portName =
+        text.contains('=') ? text.section('=', 0, 0).toStdString() : std::string();
+    // Exact comparison: a port chosen again in other letter case is a new name.
+    if (portName != m_state.portName)
+        m_comm.Close();
+    m_state.portName = portName;
+    m_host.showPortName(portName);
+    m_host.appendDebugLog("Configured serial port: " + portName);
+    hide();
+}
+
+void TfrmSettings::btnCancelClick()
+{
+    hide();
+}

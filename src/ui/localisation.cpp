@@ -1,0 +1,165 @@
+#include "localisation.h"
+
+#include "text.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace
+{
+
+// Where each key's value goes: a property of a named object, or one of the state's texts.
+struct Target {
+    const char* key;
+    const char* object = nullptr;
+    const char* property = nullptr;
+    std::string DeviceState::*field = nullptr;
+};
+
+const Target Targets[] = {
+    {"menuFile", "mFile", "title"},
+    {"menuExit", "mExit", "text"},
+    {"menuParameters", "mParameters", "title"},
+    {"menuReloadFromEEPROM", "mReloadFromEeprom", "text"},
+    {"menuSaveToEEPROM", "mSaveToEeprom", "text"},
+    {"menuTools", "mTools", "title"},
+    {"menuBaseDecreaseBig", "mDecreaseBaseBig", "text"},
+    {"menuBaseDecreaseSmall", "mDecreaseBaseSmall", "text"},
+    {"menuBaseIncreaseSmall", "mIncreaseBaseSmall", "text"},
+    {"menuBaseIncreaseBig", "mIncreaseBaseBig", "text"},
+    {"menuColdDecreaseBig", "mDecreaseTempBig", "text"},
+    {"menuColdDecreaseSmall", "mDecreaseTempSmall", "text"},
+    {"menuColdIncreaseSmall", "mIncreaseTempSmall", "text"},
+    {"menuColdIncreaseBig", "mIncreaseTempBig", "text"},
+    {"menuSettings", "mSettings", "text"},
+    {"menuEnglish", "mEnglish", "text"},
+    {"menuMagyar", "mMagyar", "text"},
+    {"groupBaseSignal", "gbBaseSignal", "title"},
+    {"groupColdstart", "gbTempCorr", "title"},
+    {"buttonZero", "btnZero", "text"},
+    {"buttonRescan", "btnRescan", "text"},
+    {"buttonReload", "btnReload", "text"},
+    {"buttonSave", "btnSave", "text"},
+    {"buttonZeroHint", "btnZero", "toolTip"},
+    {"buttonRescanHint", "btnRescan", "toolTip"},
+    {"buttonReloadHint", "btnReload", "toolTip"},
+    {"buttonSaveHint", "btnSave", "toolTip"},
+    {"btnBaseMinus3Hint", "btnBaseMinus3", "toolTip"},
+    {"btnBaseMinus125Hint", "btnBaseMinus125", "toolTip"},
+    {"btnBasePlus3Hint", "btnBasePlus3", "toolTip"},
+    {"btnBasePlus125Hint", "btnBasePlus125", "toolTip"},
+    {"btnTempMinus3Hint", "btnTempMinus3", "toolTip"},
+    {"btnTempMinus125Hint", "btnTempMinus125", "toolTip"},
+    {"btnTempPlus3Hint", "btnTempPlus3", "toolTip"},
+    {"btnTempPlus125Hint", "btnTempPlus125", "toolTip"},
+    {"textSavingDone", nullptr, nullptr, &DeviceState::savingDoneText},
+    {"textSavingFailed", nullptr, nullptr, &DeviceState::savingFailedText},
+    {"textSavingCaption", nullptr, nullptr, &DeviceState::savingCaptionText},
+    {"textPowerup", nullptr, nullptr, &DeviceState::powerupLabel},
+    {"settingsTitle", "frmSettings", "windowTitle"},
+    {"groupCommunication", "gbCommunication", "title"},
+    {"labelSerialPort", "lblSerialPort", "text"},
+    {"labelBaudrate", "lblBaud", "text"},
+};
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+// The name carries no directory: a code that would reach elsewhere names no file we open.
+bool SafeLanguageCode(const std::string& code)
+{
+    if (code.find("..") != std::string::npos)
+        return false;
+    return std::none_of(code.begin(), code.end(), [](char c) {
+        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+}
+
+QObject* FindTarget(QWidget* mainWindow, QWidget* settingsDialog, const char* name)
+{
+    for (QWidget* root : {mainWindow, settingsDialog}) {
+        if (!root)
+            continue;
+        if (root->objectName() == QLatin1String(name))
+            return root;
+        if (QObject* found = root->findChild<QObject*>(name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<std::string> SplitLanguageFile(std::string_view bytes)
+{
+    bytes = bytes.substr(0, bytes.find('\0'));
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+std::string LookupLanguageKey(const std::vector<std::string>& lines, std::string_view key)
+{
+    for (const std::string& line : lines) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos &&
+            EqualsIgnoringCase(std::string_view(line).substr(0, equals), key))
+            return line.substr(equals + 1);
+    }
+    return {};
+}
+
+void LoadLanguage(DeviceState& state, QWidget* mainWindow, QWidget* settingsDialog)
+{
+    if (state.language == "HU" && mainWindow)
+        mainWindow->setWindowTitle(Decode(std::string(HungarianTitle)));
+    if (!state.languageStrings)
+        return;
+    const std::string fileName = "Language_" + state.language + ".ini";
+    std::ifstream file;
+    if (SafeLanguageCode(state.language))
+        file.open(fileName, std::ios::binary);
+    if (!file.is_open())
+        throw std::runtime_error("Cannot open file " + fileName);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    *state.languageStrings = SplitLanguageFile(bytes);
+
+    for (const Target& target : Targets) {
+        const std::string value = LookupLanguageKey(*state.languageStrings, target.key);
+        if (value.empty())
+            continue;
+        if (target.field) {
+            state.*target.field = value;
+        } else if (QObject* object = FindTarget(mainWindow, settingsDialog, target.object)) {
+            object->setProperty(target.property, Decode(value));
+        }
+    }
+}

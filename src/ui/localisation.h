@@ -1,0 +1,26 @@
+#pragma once
+
+#include "devicestate.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QObject;
+class QWidget;
+
+inline constexpr std::string_view HungarianTitle = "Brenvo injektor impulzus m\xF3"
+                                                   "dos\xED"
+                                                   "t\xF3 - v1.0";
+
+// A language file's lines: split at CR LF, CR and LF; a NUL ends the text.
+std::vector<std::string> SplitLanguageFile(std::string_view bytes);
+
+// The value of the first entry whose name equals key, letter case aside; empty when none.
+std::string LookupLanguageKey(const std::vector<std::string>& lines, std::string_view key);
+
+// Reads "Language_<code>.ini" from the working directory and puts its texts on the main window,
+// the settings dialog and the four texts kept in the state. Throws "Cannot open file <name>"
+// when the file cannot be read; a code that would lead out of the working directory counts as
+// such a file.
+void LoadLanguage(DeviceState& state, QWidget* mainWindow, QWidget* settingsDialog);
