@@ -128,7 +128,7 @@ QPushButton* TfrmBrenvo::button(QWidget* parent, const char* name, const QString
     return b;
 }
 
-void TfrmBrenvo::buildGroup(QGroupBox* box, QProgressBar*& bar, QLabel*& text, int textWidth,
+void TfrmBrenvo::buildGroup(QGroupBox* box, QProgressBar*& bar, QLabel*& text,
                             const char* prefix, const char* what)
 {
     const QString p = prefix;
@@ -143,7 +143,9 @@ void TfrmBrenvo::buildGroup(QGroupBox* box, QProgressBar*& bar, QLabel*& text, i
                             "Big decrease of " + w);
     auto* minus3 = button(box, qPrintable("btn" + p + "Minus3"), "<", {110, 40, 45, 30},
                           "Small decrease of " + w);
-    text = Label(box, p == "Base" ? "stBase" : "stTemp", {160, 48, textWidth, 17});
+    // The form's 36 and 39 pixels fit its bitmap font; the desktop's sans-serif needs the gap
+    // between the buttons, about the same centre.
+    text = Label(box, p == "Base" ? "stBase" : "stTemp", {155, 48, 50, 17});
     text->setAlignment(Qt::AlignCenter);
     auto* plus3 = button(box, qPrintable("btn" + p + "Plus3"), ">", {205, 40, 45, 30},
                          "Small increase of " + w);
@@ -204,11 +206,11 @@ void TfrmBrenvo::buildControls()
     auto* gbBaseSignal = new QGroupBox("Base signal correction", pnlClient);
     gbBaseSignal->setObjectName("gbBaseSignal");
     gbBaseSignal->setGeometry(16, 126, 360, 81);
-    buildGroup(gbBaseSignal, pbBaseSignal, stBase, 36, "Base", "base signal correction");
+    buildGroup(gbBaseSignal, pbBaseSignal, stBase, "Base", "base signal correction");
     auto* gbTempCorr = new QGroupBox("Coldstart Correction", pnlClient);
     gbTempCorr->setObjectName("gbTempCorr");
     gbTempCorr->setGeometry(16, 214, 360, 81);
-    buildGroup(gbTempCorr, pbTemperature, stTemp, 39, "Temp", "coldstart correction");
+    buildGroup(gbTempCorr, pbTemperature, stTemp, "Temp", "coldstart correction");
 
     auto* btnSave = button(pnlClient, "btnSave", "&Save", {209, 305, 150, 25},
                            "Press to save current parameters to eeprom.");

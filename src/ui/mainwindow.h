@@ -101,8 +101,8 @@ private:
     void FormCreate();
     void FormDestroy();
     void buildControls();
-    void buildGroup(QGroupBox* box, QProgressBar*& bar, QLabel*& text, int textWidth,
-                    const char* prefix, const char* what);
+    void buildGroup(QGroupBox* box, QProgressBar*& bar, QLabel*& text, const char* prefix,
+                    const char* what);
     void buildMenus();
     void loadLogos();
     void applyOuterSize();

@@ -141,12 +141,12 @@ void TestMainWindow::controls_data()
     row("pbTemperature", {10, 16, 340, 16}, "");
     row("btnBaseMinus125", {45, 40, 65, 30}, "<<<", "Big decrease of base signal correction");
     row("btnBaseMinus3", {110, 40, 45, 30}, "<", "Small decrease of base signal correction");
-    row("stBase", {160, 48, 36, 17}, "0.00%");
+    row("stBase", {155, 48, 50, 17}, "0.00%");
     row("btnBasePlus3", {205, 40, 45, 30}, ">", "Small increase of base signal correction");
     row("btnBasePlus125", {250, 40, 65, 30}, ">>>", "Big increase of base signal correction");
     row("btnTempMinus125", {45, 40, 65, 30}, "<<<", "Big decrease of coldstart correction");
     row("btnTempMinus3", {110, 40, 45, 30}, "<", "Small decrease of coldstart correction");
-    row("stTemp", {160, 48, 39, 17}, "0%");
+    row("stTemp", {155, 48, 50, 17}, "0%");
     row("btnTempPlus3", {205, 40, 45, 30}, ">", "Small increase of coldstart correction");
     row("btnTempPlus125", {250, 40, 65, 30}, ">>>", "Big increase of coldstart correction");
 }
