@@ -133,11 +133,18 @@ void TfrmSettings::FormShow()
     }
 }
 
+QStringList TfrmSettings::SystemPorts()
+{
+    QStringList ports;
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
+        ports << port.portName() + "=" + port.systemLocation();
+    return ports;
+}
+
 void TfrmSettings::ListSerialPorts()
 {
     cbSerialPort->clear();
-    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
-        cbSerialPort->addItem(port.portName() + "=" + port.systemLocation());
+    cbSerialPort->addItems(m_portSource());
     cbSerialPort->setCurrentIndex(-1);
 }
 

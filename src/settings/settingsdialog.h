@@ -3,7 +3,9 @@
 #include "devicestate.h"
 
 #include <QDialog>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -36,6 +38,11 @@ public:
     // Shows the dialog; a hidden dialog is refilled first, a visible one only comes forward.
     void showDialog();
 
+    // The ports on offer, each "portName=systemLocation"; the system's serial ports by default.
+    using PortSource = std::function<QStringList()>;
+    void setPortSource(PortSource source) { m_portSource = std::move(source); }
+    static QStringList SystemPorts();
+
 private slots:
     void btnOkClick();
     void btnCancelClick();
@@ -50,6 +57,7 @@ private:
     SettingsHost& m_host;
     std::unique_ptr<SettingsStore> m_store;
     bool m_positioned = false;
+    PortSource m_portSource = SystemPorts;
 
     QGroupBox* gbCommunication = nullptr;
     QLabel* lblSerialPort = nullptr;

@@ -128,8 +128,8 @@ QPushButton* TfrmBrenvo::button(QWidget* parent, const char* name, const QString
     return b;
 }
 
-void TfrmBrenvo::buildGroup(QGroupBox* box, QProgressBar*& bar, QLabel*& text,
-                            const char* prefix, const char* what)
+void TfrmBrenvo::buildGroup(QGroupBox* box, QProgressBar*& bar, QLabel*& text, const char* prefix,
+                            const char* what)
 {
     const QString p = prefix;
     bar = new QProgressBar(box);

@@ -1,0 +1,345 @@
+#include "settingsdialog.h"
+#include "settingsstore.h"
+#include "tcomm.h"
+
+#include "../serial/pty.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The store is pointed at a temporary folder: each test writes its own Brenvo.conf there.
+
+namespace
+{
+
+struct RecordingHost : SettingsHost {
+    QStringList ports;
+    QStringList debugLog;
+    void showPortName(const std::string& portName) override
+    {
+        ports << QString::fromStdString(portName);
+    }
+    void appendDebugLog(const std::string& line) override
+    {
+        debugLog << QString::fromStdString(line);
+    }
+};
+
+struct StoreFolder {
+    QTemporaryDir dir;
+    StoreFolder() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path()); }
+    QString file() const { return dir.filePath("Brenvo.conf"); }
+    void write(const QByteArray& content)
+    {
+        QFile f(file());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QByteArray read() const
+    {
+        QFile f(file());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+struct Dialog {
+    DeviceState state;
+    TComm comm;
+    RecordingHost host;
+    TfrmSettings form{state, comm, host};
+    QStringList ports;
+
+    Dialog()
+    {
+        form.setPortSource([this] { return ports; });
+    }
+    QComboBox* portBox() { return form.findChild<QComboBox*>("cbSerialPort"); }
+};
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStart();
+    void debugPresence_data();
+    void debugPresence();
+    void emptyValues();
+    void notText_data();
+    void notText();
+    void unwritableStore();
+    void dialogLayout();
+    void selection_data();
+    void selection();
+    void okWithSamePortKeepsLink();
+    void okWithOtherPortClosesLink();
+    void okWithNothingSelected();
+    void cancelChangesNothing();
+};
+
+void TestSettings::firstStart()
+{
+    StoreFolder store;
+    Dialog d;
+    d.form.FormCreate();
+    QCOMPARE(d.state.portName, std::string("COM??"));
+    QCOMPARE(d.state.language, std::string("EN"));
+    QVERIFY(!d.state.debugMode);
+    QCOMPARE(d.host.ports, QStringList{"COM??"});
+    QCOMPARE(d.form.windowTitle(), QString("Settings"));
+    QCOMPARE(d.form.findChild<QComboBox*>("cbBaudrate")->currentText(), QString("19200"));
+    d.form.FormDestroy();
+    QSettings saved(store.file(), QSettings::IniFormat);
+    QCOMPARE(saved.value("ConfiguredSerialPort").toString(), QString("COM??"));
+    QCOMPARE(saved.value("Language").toString(), QString("EN"));
+    QVERIFY(!saved.contains("Debug"));
+}
+
+void TestSettings::debugPresence_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("debug");
+    QTest::newRow("absent") << QByteArray() << false;
+    QTest::newRow("empty value") << QByteArray("Debug=\n") << true;
+    QTest::newRow("zero") << QByteArray("Debug=0\n") << true;
+    QTest::newRow("not text") << QByteArray("Debug=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\0)\n") << true;
+}
+
+void TestSettings::debugPresence()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, debug);
+    StoreFolder store;
+    store.write("[General]\nConfiguredSerialPort=ttyUSB0\n" + line);
+    Dialog d;
+    d.form.FormCreate();
+    QCOMPARE(d.state.debugMode, debug);
+    d.form.FormDestroy();
+    QVERIFY(store.read().contains("Debug") == !line.isEmpty()); // never written, never removed
+}
+
+void TestSettings::emptyValues()
+{
+    StoreFolder store;
+    store.write("[General]\nConfiguredSerialPort=\nLanguage=\n");
+    Dialog d;
+    d.form.FormCreate();
+    QCOMPARE(d.state.portName, std::string());
+    QCOMPARE(d.state.language, std::string());
+    d.form.FormDestroy();
+    QSettings saved(store.file(), QSettings::IniFormat);
+    QCOMPARE(saved.value("ConfiguredSerialPort").toString(), QString()); // not written
+    QCOMPARE(saved.value("Language").toString(), QString("EN"));
+}
+
+void TestSettings::notText_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("language as bytes")
+        << QByteArray("[General]\nConfiguredSerialPort=ttyS1\nLanguage=@ByteArray(HU)\n")
+        << "Invalid data type for 'Language'"
+        << "ttyS1";
+    QTest::newRow("port as a number")
+        << QByteArray("[General]\nConfiguredSerialPort=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n"
+                      "Language=HU\n")
+        << "Invalid data type for 'ConfiguredSerialPort'"
+        << "";
+}
+
+void TestSettings::notText()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QFETCH(QString, port);
+    StoreFolder store;
+    store.write(content);
+    Dialog d;
+    try {
+        d.form.FormCreate();
+        QFAIL("loaded a value that is not text");
+    } catch (const std::exception& error) {
+        QCOMPARE(QString(error.what()), message);
+    }
+    QCOMPARE(QString::fromStdString(d.state.portName), port); // what was read before stays
+    QCOMPARE(d.state.language, std::string());
+    QCOMPARE(d.form.findChild<QComboBox*>("cbBaudrate")->currentIndex(), -1);
+}
+
+void TestSettings::unwritableStore()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, "/dev/null/brenvo");
+    Dialog d;
+    d.form.FormCreate();
+    QCOMPARE(d.state.portName, std::string("COM??"));
+    try {
+        d.form.FormDestroy();
+        QFAIL("a store that cannot be written reported success");
+    } catch (const std::exception& error) {
+        QCOMPARE(QString(error.what()), QString("Failed to set data for 'ConfiguredSerialPort'"));
+    }
+}
+
+void TestSettings::dialogLayout()
+{
+    StoreFolder store;
+    Dialog d;
+    d.form.FormCreate();
+    QCOMPARE(d.form.size(), QSize(278, 149));
+    QVERIFY(!d.form.isModal());
+    struct Expected {
+        const char* name;
+        QRect geometry;
+        QString caption;
+    };
+    for (const Expected& e : {Expected{"gbCommunication", {0, 0, 273, 89}, "Communication"},
+                              Expected{"lblSerialPort", {8, 27, 48, 13}, "&SerialPort:"},
+                              Expected{"lblBaud", {8, 60, 46, 13}, "Baudrate:"},
+                              Expected{"cbSerialPort", {120, 23, 145, 21}, ""},
+                              Expected{"cbBaudrate", {120, 56, 145, 21}, "19200"},
+                              Expected{"btnOk", {120, 121, 75, 25}, "&Ok"},
+                              Expected{"btnCancel", {200, 121, 75, 25}, "&Cancel"}}) {
+        auto* w = d.form.findChild<QWidget*>(e.name);
+        QVERIFY2(w, e.name);
+        QCOMPARE(w->geometry(), e.geometry);
+        QString caption;
+        if (auto* box = qobject_cast<QGroupBox*>(w))
+            caption = box->title();
+        else if (auto* label = qobject_cast<QLabel*>(w))
+            caption = label->text();
+        else if (auto* button = qobject_cast<QPushButton*>(w))
+            caption = button->text();
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            caption = combo->currentText();
+        QCOMPARE(caption, e.caption);
+    }
+    QVERIFY(d.form.findChild<QPushButton*>("btnOk")->isDefault());
+    QVERIFY(!d.form.findChild<QComboBox*>("cbBaudrate")->isEnabled());
+    QCOMPARE(d.form.findChild<QLabel*>("lblSerialPort")->buddy(), d.portBox());
+    QCOMPARE(d.form.findChild<QWidget*>("btnCancel")->nextInFocusChain()->objectName(),
+             QString("btnOk"));
+}
+
+void TestSettings::selection_data()
+{
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("chosen");
+    const QStringList ports{"ttyS0=/dev/ttyS0", "COM3=/dev/ttyUSB0", "ttyACM0=/dev/ttyACM0"};
+    QTest::newRow("exact") << "COM3" << ports << "COM3=/dev/ttyUSB0"
+                           << "COM3";
+    QTest::newRow("other letter case") << "com3" << ports << "COM3=/dev/ttyUSB0"
+                                       << "COM3";
+    QTest::newRow("no longer listed") << "ttyUSB7" << ports << ""
+                                      << "";
+    QTest::newRow("placeholder") << "COM??" << ports << ""
+                                 << "";
+    QTest::newRow("two equal signs") << "odd" << QStringList{"odd=a=b"} << "odd=a=b"
+                                     << "odd";
+}
+
+void TestSettings::selection()
+{
+    QFETCH(QString, configured);
+    QFETCH(QStringList, ports);
+    QFETCH(QString, selected);
+    QFETCH(QString, chosen);
+    StoreFolder store;
+    Dialog d;
+    d.form.FormCreate();
+    d.state.portName = configured.toStdString();
+    d.ports = ports;
+    d.form.showDialog();
+    QCOMPARE(d.portBox()->currentIndex() >= 0 ? d.portBox()->currentText() : QString(), selected);
+    QCOMPARE(d.portBox()->count(), ports.size());
+    d.form.findChild<QPushButton*>("btnOk")->click();
+    QCOMPARE(QString::fromStdString(d.state.portName), chosen);
+    QCOMPARE(d.host.ports.last(), chosen);
+    QCOMPARE(d.host.debugLog, QStringList{"Configured serial port: " + chosen});
+    QVERIFY(d.form.isHidden());
+}
+
+void TestSettings::okWithSamePortKeepsLink()
+{
+    StoreFolder store;
+    Pty pty;
+    Dialog d;
+    d.form.FormCreate();
+    d.state.portName = pty.path().toStdString();
+    d.ports = {pty.path() + "=" + pty.path()};
+    d.comm.SetDeviceName(d.state.portName);
+    d.comm.Open();
+    d.form.showDialog();
+    d.form.findChild<QPushButton*>("btnOk")->click();
+    QVERIFY(d.comm.IsOpen());
+    QCOMPARE(d.host.debugLog, QStringList{"Configured serial port: " + pty.path()});
+}
+
+void TestSettings::okWithOtherPortClosesLink()
+{
+    StoreFolder store;
+    Pty pty;
+    Dialog d;
+    d.form.FormCreate();
+    d.state.portName = pty.path().toStdString();
+    d.ports = {pty.path() + "=" + pty.path(), "ttyUSB1=/dev/ttyUSB1"};
+    d.comm.SetDeviceName(d.state.portName);
+    d.comm.Open();
+    d.form.showDialog();
+    d.portBox()->setCurrentIndex(1);
+    d.form.findChild<QPushButton*>("btnOk")->click();
+    QVERIFY(!d.comm.IsOpen());
+    QCOMPARE(d.state.portName, std::string("ttyUSB1"));
+    d.form.FormDestroy();
+    QCOMPARE(QSettings(store.file(), QSettings::IniFormat).value("ConfiguredSerialPort").toString(),
+             QString("ttyUSB1"));
+}
+
+void TestSettings::okWithNothingSelected()
+{
+    StoreFolder store;
+    store.write("[General]\nConfiguredSerialPort=ttyUSB4\n");
+    Dialog d;
+    d.form.FormCreate();
+    d.form.showDialog(); // ttyUSB4 is not listed
+    d.form.findChild<QPushButton*>("btnOk")->click();
+    QCOMPARE(d.state.portName, std::string());
+    d.form.FormDestroy();
+    // The empty name is not stored: the configured port comes back at the next start.
+    QCOMPARE(QSettings(store.file(), QSettings::IniFormat).value("ConfiguredSerialPort").toString(),
+             QString("ttyUSB4"));
+}
+
+void TestSettings::cancelChangesNothing()
+{
+    StoreFolder store;
+    Pty pty;
+    Dialog d;
+    d.form.FormCreate();
+    d.state.portName = pty.path().toStdString();
+    d.ports = {pty.path() + "=" + pty.path(), "ttyUSB1=/dev/ttyUSB1"};
+    d.comm.SetDeviceName(d.state.portName);
+    d.comm.Open();
+    d.form.showDialog();
+    d.portBox()->setCurrentIndex(1);
+    d.form.findChild<QPushButton*>("btnCancel")->click();
+    QVERIFY(d.form.isHidden());
+    QVERIFY(d.comm.IsOpen());
+    QCOMPARE(QString::fromStdString(d.state.portName), pty.path());
+    QVERIFY(d.host.debugLog.isEmpty());
+    d.form.showDialog(); // the configured port is selected again
+    QCOMPARE(d.portBox()->currentIndex(), 0);
+}
+
+QTEST_MAIN(TestSettings)
+
+#include "tst_settings.moc"
