@@ -1,0 +1,393 @@
+#include "localisation.h"
+#include "mainwindow.h"
+#include "messageboxes.h"
+#include "settingsdialog.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Language files are written into a temporary working directory, byte for byte.
+
+namespace
+{
+
+const QStringList Keys = {"menuFile",
+                          "menuExit",
+                          "menuParameters",
+                          "menuReloadFromEEPROM",
+                          "menuSaveToEEPROM",
+                          "menuTools",
+                          "menuBaseDecreaseBig",
+                          "menuBaseDecreaseSmall",
+                          "menuBaseIncreaseSmall",
+                          "menuBaseIncreaseBig",
+                          "menuColdDecreaseBig",
+                          "menuColdDecreaseSmall",
+                          "menuColdIncreaseSmall",
+                          "menuColdIncreaseBig",
+                          "menuSettings",
+                          "menuEnglish",
+                          "menuMagyar",
+                          "groupBaseSignal",
+                          "groupColdstart",
+                          "buttonZero",
+                          "buttonRescan",
+                          "buttonReload",
+                          "buttonSave",
+                          "buttonZeroHint",
+                          "buttonRescanHint",
+                          "buttonReloadHint",
+                          "buttonSaveHint",
+                          "btnBaseMinus3Hint",
+                          "btnBaseMinus125Hint",
+                          "btnBasePlus3Hint",
+                          "btnBasePlus125Hint",
+                          "btnTempMinus3Hint",
+                          "btnTempMinus125Hint",
+                          "btnTempPlus3Hint",
+                          "btnTempPlus125Hint",
+                          "textSavingDone",
+                          "textSavingFailed",
+                          "textSavingCaption",
+                          "textPowerup",
+                          "settingsTitle",
+                          "groupCommunication",
+                          "labelSerialPort",
+                          "labelBaudrate"};
+
+struct RecordedBoxes : MessageBoxes {
+    QStringList shown;
+    void error(QWidget*, const QString& caption, const QString& text) override
+    {
+        shown << caption + "|" + text;
+    }
+    void warning(QWidget*, const QString&, const QString&) override {}
+};
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString previousDir = QDir::currentPath();
+    RecordedBoxes boxes;
+    std::unique_ptr<TfrmBrenvo> window;
+    std::unique_ptr<TfrmSettings> settings;
+
+    Fixture()
+    {
+        QDir::setCurrent(dir.path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        window = std::make_unique<TfrmBrenvo>(boxes);
+        settings =
+            std::make_unique<TfrmSettings>(window->state(), window->comm(), window->settingsHost());
+        window->setSettingsDialog(settings.get());
+        window->state().portName = "/dev/brenvo-no-such-port";
+    }
+    ~Fixture()
+    {
+        window->setSettingsDialog(nullptr);
+        settings.reset();
+        window.reset();
+        QDir::setCurrent(previousDir);
+    }
+    void writeFile(const QString& code, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath("Language_" + code + ".ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    DeviceState& state() { return window->state(); }
+    void load() { LoadLanguage(state(), window.get(), settings.get()); }
+    QString menuTitle(const char* name) { return window->findChild<QMenu*>(name)->title(); }
+    QAction* action(const char* name) { return window->findChild<QAction*>(name); }
+};
+
+} // namespace
+
+class TestLocalisation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void split_data();
+    void split();
+    void lookup_data();
+    void lookup();
+    void everyTarget();
+    void emptyValueChangesNothing();
+    void missingFile_data();
+    void missingFile();
+    void unsafeCodes_data();
+    void unsafeCodes();
+    void menusSwitchLanguage();
+    void hungarianToIncompleteEnglish();
+    void missingFileAtFirstShow();
+    void shippedFilesAreComplete_data();
+    void shippedFilesAreComplete();
+};
+
+void TestLocalisation::split_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList two{"a=1", "b=2"};
+    QTest::newRow("CR LF") << QByteArray("a=1\r\nb=2\r\n") << two;
+    QTest::newRow("CR") << QByteArray("a=1\rb=2\r") << two;
+    QTest::newRow("LF") << QByteArray("a=1\nb=2\n") << two;
+    QTest::newRow("no final break") << QByteArray("a=1\nb=2") << two;
+    QTest::newRow("empty line kept") << QByteArray("a=1\n\nb=2") << QStringList{"a=1", "", "b=2"};
+    QTest::newRow("NUL ends the text") << QByteArray("a=1\nb=2\0c=3\n", 12) << two;
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+}
+
+void TestLocalisation::split()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QStringList got;
+    for (const auto& line :
+         SplitLanguageFile(std::string_view(bytes.constData(), size_t(bytes.size()))))
+        got << QString::fromStdString(line);
+    QCOMPARE(got, lines);
+}
+
+void TestLocalisation::lookup_data()
+{
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("first wins") << QByteArrayList{"menuFile=One", "menuFile=Two"} << "menuFile"
+                                << "One";
+    QTest::newRow("capitals") << QByteArrayList{"MENUFILE=Caps"} << "menuFile"
+                              << "Caps";
+    QTest::newRow("lower case") << QByteArrayList{"menufile=low"} << "menuFile"
+                                << "low";
+    QTest::newRow("equals in value") << QByteArrayList{"menuFile==x=y"} << "menuFile"
+                                     << "=x=y";
+    QTest::newRow("leading space kept") << QByteArrayList{"menuFile= x"} << "menuFile"
+                                        << " x";
+    QTest::newRow("space before equals") << QByteArrayList{"menuFile =x"} << "menuFile"
+                                         << "";
+    QTest::newRow("byte-order mark") << QByteArrayList{"\xEF\xBB\xBFmenuFile=x"} << "menuFile"
+                                     << "";
+    QTest::newRow("no equals") << QByteArrayList{"menuFile"} << "menuFile"
+                               << "";
+    QTest::newRow("missing") << QByteArrayList{"other=x"} << "menuFile"
+                             << "";
+}
+
+void TestLocalisation::lookup()
+{
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    std::vector<std::string> bytes;
+    for (const QByteArray& line : lines)
+        bytes.push_back(line.toStdString());
+    QCOMPARE(QString::fromStdString(LookupLanguageKey(bytes, key.toStdString())), value);
+}
+
+void TestLocalisation::everyTarget()
+{
+    Fixture f;
+    QByteArray file;
+    for (int i = 0; i < Keys.size(); ++i)
+        file += Keys[i].toLatin1() + "=T" + QByteArray::number(i) + "\r\n";
+    f.writeFile("XX", file);
+    f.state().language = "XX";
+    f.load();
+
+    auto t = [](int i) { return QString("T%1").arg(i); };
+    QWidget* w = f.window.get();
+    QCOMPARE(f.menuTitle("mFile"), t(0));
+    QCOMPARE(f.action("mExit")->text(), t(1));
+    QCOMPARE(f.menuTitle("mParameters"), t(2));
+    QCOMPARE(f.action("mReloadFromEeprom")->text(), t(3));
+    QCOMPARE(f.action("mSaveToEeprom")->text(), t(4));
+    QCOMPARE(f.menuTitle("mTools"), t(5));
+    const char* items[] = {"mDecreaseBaseBig",
+                           "mDecreaseBaseSmall",
+                           "mIncreaseBaseSmall",
+                           "mIncreaseBaseBig",
+                           "mDecreaseTempBig",
+                           "mDecreaseTempSmall",
+                           "mIncreaseTempSmall",
+                           "mIncreaseTempBig",
+                           "mSettings",
+                           "mEnglish",
+                           "mMagyar"};
+    for (int i = 0; i < 11; ++i)
+        QCOMPARE(f.action(items[i])->text(), t(6 + i));
+    QCOMPARE(w->findChild<QGroupBox*>("gbBaseSignal")->title(), t(17));
+    QCOMPARE(w->findChild<QGroupBox*>("gbTempCorr")->title(), t(18));
+    const char* buttons[] = {"btnZero", "btnRescan", "btnReload", "btnSave"};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(w->findChild<QPushButton*>(buttons[i])->text(), t(19 + i));
+        QCOMPARE(w->findChild<QPushButton*>(buttons[i])->toolTip(), t(23 + i));
+    }
+    const char* steps[] = {"btnBaseMinus3", "btnBaseMinus125", "btnBasePlus3", "btnBasePlus125",
+                           "btnTempMinus3", "btnTempMinus125", "btnTempPlus3", "btnTempPlus125"};
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(w->findChild<QPushButton*>(steps[i])->toolTip(), t(27 + i));
+        QVERIFY(
+            w->findChild<QPushButton*>(steps[i])->text().contains(QRegularExpression("^[<>]+$")));
+    }
+    QCOMPARE(f.state().savingDoneText, t(35).toStdString());
+    QCOMPARE(f.state().savingFailedText, t(36).toStdString());
+    QCOMPARE(f.state().savingCaptionText, t(37).toStdString());
+    QCOMPARE(f.state().powerupLabel, t(38).toStdString());
+    QCOMPARE(f.settings->windowTitle(), t(39));
+    QCOMPARE(f.settings->findChild<QGroupBox*>("gbCommunication")->title(), t(40));
+    QCOMPARE(f.settings->findChild<QLabel*>("lblSerialPort")->text(), t(41));
+    QCOMPARE(f.settings->findChild<QLabel*>("lblBaud")->text(), t(42));
+    QCOMPARE(f.window->windowTitle(), QString(EnglishTitle)); // the file does not touch it
+    QCOMPARE(f.state().languageStrings->size(), std::size_t(Keys.size()));
+}
+
+void TestLocalisation::emptyValueChangesNothing()
+{
+    Fixture f;
+    f.writeFile("XX", "menuFile=\r\nmenuExit=Quit\r\n");
+    f.state().language = "XX";
+    f.load();
+    QCOMPARE(f.menuTitle("mFile"), QString("&File"));
+    QCOMPARE(f.action("mExit")->text(), QString("Quit"));
+    QCOMPARE(f.state().powerupLabel, std::string("Powerup:"));
+    QVERIFY(f.state().savingDoneText.empty());
+}
+
+void TestLocalisation::missingFile_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("EN") << "EN" << QString(EnglishTitle);
+    QTest::newRow("HU sets the title first") << "HU"
+                                             << "Brenvo injektor impulzus módosító - v1.0";
+    QTest::newRow("empty code") << "" << QString(EnglishTitle);
+}
+
+void TestLocalisation::missingFile()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, title);
+    Fixture f;
+    f.state().language = code.toStdString();
+    try {
+        f.load();
+        QFAIL("a missing file loaded");
+    } catch (const std::exception& error) {
+        QCOMPARE(QString(error.what()), "Cannot open file Language_" + code + ".ini");
+    }
+    QCOMPARE(f.window->windowTitle(), title);
+    QCOMPARE(f.menuTitle("mFile"), QString("&File"));
+}
+
+void TestLocalisation::unsafeCodes_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::newRow("parent directory") << QByteArray("../EN");
+    QTest::newRow("dot dot") << QByteArray("..");
+    QTest::newRow("absolute") << QByteArray("/tmp/x");
+    QTest::newRow("backslash") << QByteArray("a\\b");
+    QTest::newRow("control character") << QByteArray("E\nN");
+}
+
+void TestLocalisation::unsafeCodes()
+{
+    QFETCH(QByteArray, code);
+    Fixture f;
+    // A file that "../EN" would reach if it were followed: it must not be read.
+    QVERIFY(QDir(f.dir.path()).mkpath("sub/Language_.."));
+    QDir::setCurrent(f.dir.filePath("sub"));
+    QFile elsewhere(f.dir.filePath("sub/Language_../EN.ini"));
+    QVERIFY(elsewhere.open(QIODevice::WriteOnly));
+    elsewhere.write("menuFile=Elsewhere\r\n");
+    elsewhere.close();
+    f.state().language = code.toStdString();
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.load());
+    QCOMPARE(f.menuTitle("mFile"), QString("&File"));
+}
+
+void TestLocalisation::menusSwitchLanguage()
+{
+    Fixture f;
+    f.writeFile("HU", "menuFile=&F\xE1jl\r\ntextPowerup=Bekapcsol\xE1s:\r\n");
+    f.writeFile("EN", "menuFile=&File\r\ntextPowerup=Powerup:\r\n");
+    f.window->findChild<QAction*>("mMagyar")->trigger();
+    QCOMPARE(f.state().language, std::string("HU"));
+    QCOMPARE(f.menuTitle("mFile"), QString("&Fájl"));
+    QCOMPARE(f.window->windowTitle(), QString("Brenvo injektor impulzus módosító - v1.0"));
+    QVERIFY(f.action("mMagyar")->isChecked());
+    QVERIFY(!f.action("mEnglish")->isChecked());
+    QCOMPARE(f.state().powerupLabel, std::string("Bekapcsol\xE1s:"));
+
+    f.action("mEnglish")->trigger();
+    QCOMPARE(f.state().language, std::string("EN"));
+    QCOMPARE(f.menuTitle("mFile"), QString("&File"));
+    QCOMPARE(f.window->windowTitle(), QString(EnglishTitle));
+    QVERIFY(f.action("mEnglish")->isChecked());
+    QVERIFY(!f.action("mMagyar")->isChecked());
+
+    // A failed read from the menu: code and check marks change, the texts stay, one box.
+    QFile::remove(f.dir.filePath("Language_HU.ini"));
+    f.action("mMagyar")->trigger();
+    QCOMPARE(f.boxes.shown,
+             QStringList{"Brenvo injector pulse modifier|Cannot open file Language_HU.ini."});
+    QCOMPARE(f.state().language, std::string("HU"));
+    QVERIFY(f.action("mMagyar")->isChecked());
+    QCOMPARE(f.menuTitle("mFile"), QString("&File"));
+    QCOMPARE(f.window->windowTitle(), QString("Brenvo injektor impulzus módosító - v1.0"));
+}
+
+void TestLocalisation::hungarianToIncompleteEnglish()
+{
+    Fixture f;
+    f.writeFile("HU", "menuFile=&F\xE1jl\r\nmenuExit=&Kil\xE9p\xE9s\r\n");
+    f.writeFile("EN", "menuExit=E&xit\r\n");
+    f.action("mMagyar")->trigger();
+    f.action("mEnglish")->trigger();
+    QCOMPARE(f.action("mExit")->text(), QString("E&xit"));
+    QCOMPARE(f.menuTitle("mFile"), QString("&Fájl")); // the English file lacks it
+}
+
+void TestLocalisation::missingFileAtFirstShow()
+{
+    Fixture f;
+    f.state().language = "HU";
+    f.window->showFirstTime();
+    QCOMPARE(f.boxes.shown,
+             QStringList{"Brenvo injector pulse modifier|Cannot open file Language_HU.ini."});
+    QVERIFY(!f.action("mEnglish")->isChecked());
+    QVERIFY(!f.action("mMagyar")->isChecked());
+    QVERIFY(!f.window->comm().IsOpen()); // the rest of the show is skipped
+    QCOMPARE(f.window->windowTitle(), QString("Brenvo injektor impulzus módosító - v1.0"));
+}
+
+void TestLocalisation::shippedFilesAreComplete_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("English") << "Language_EN.ini";
+    QTest::newRow("Hungarian") << "Language_HU.ini";
+}
+
+void TestLocalisation::shippedFilesAreComplete()
+{
+    QFETCH(QString, file);
+    QFile f(QString(DATA_DIR) + "/" + file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const auto lines = SplitLanguageFile(std::string_view(bytes.constData(), size_t(bytes.size())));
+    for (const QString& key : Keys)
+        QVERIFY2(!LookupLanguageKey(lines, key.toStdString()).empty(), qPrintable(key));
+}
+
+QTEST_MAIN(TestLocalisation)
+
+#include "tst_localisation.moc"
