@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 
@@ -282,6 +283,8 @@ void TestSerial::closeDeliversWaitingNotification()
     comm.SetDeviceName(Std(pty.path()));
     comm.Open();
     pty.write("abc");
+    pollfd arrived{pty.slave(), POLLIN, 0};
+    QCOMPARE(::poll(&arrived, 1, 2000), 1);
     SleepWithoutEvents(100); // the watcher has posted and waits for the GUI thread
     comm.Close();
     QCOMPARE(openDuringHandler, std::vector<bool>{true});

@@ -60,6 +60,17 @@ struct Dialog {
         form.setPortSource([this] { return ports; });
     }
     QComboBox* portBox() { return form.findChild<QComboBox*>("cbSerialPort"); }
+
+    // Configured on the pty, the link open on it, the dialog shown with the pty listed first.
+    void openOn(const Pty& pty, const QStringList& otherPorts)
+    {
+        form.FormCreate();
+        state.portName = pty.path().toStdString();
+        ports = QStringList{pty.path() + "=" + pty.path()} + otherPorts;
+        comm.SetDeviceName(state.portName);
+        comm.Open();
+        form.showDialog();
+    }
 };
 
 } // namespace
@@ -273,12 +284,7 @@ void TestSettings::okWithSamePortKeepsLink()
     StoreFolder store;
     Pty pty;
     Dialog d;
-    d.form.FormCreate();
-    d.state.portName = pty.path().toStdString();
-    d.ports = {pty.path() + "=" + pty.path()};
-    d.comm.SetDeviceName(d.state.portName);
-    d.comm.Open();
-    d.form.showDialog();
+    d.openOn(pty, {});
     d.form.findChild<QPushButton*>("btnOk")->click();
     QVERIFY(d.comm.IsOpen());
     QCOMPARE(d.host.debugLog, QStringList{"Configured serial port: " + pty.path()});
@@ -289,12 +295,7 @@ void TestSettings::okWithOtherPortClosesLink()
     StoreFolder store;
     Pty pty;
     Dialog d;
-    d.form.FormCreate();
-    d.state.portName = pty.path().toStdString();
-    d.ports = {pty.path() + "=" + pty.path(), "ttyUSB1=/dev/ttyUSB1"};
-    d.comm.SetDeviceName(d.state.portName);
-    d.comm.Open();
-    d.form.showDialog();
+    d.openOn(pty, {"ttyUSB1=/dev/ttyUSB1"});
     d.portBox()->setCurrentIndex(1);
     d.form.findChild<QPushButton*>("btnOk")->click();
     QVERIFY(!d.comm.IsOpen());
@@ -324,12 +325,7 @@ void TestSettings::cancelChangesNothing()
     StoreFolder store;
     Pty pty;
     Dialog d;
-    d.form.FormCreate();
-    d.state.portName = pty.path().toStdString();
-    d.ports = {pty.path() + "=" + pty.path(), "ttyUSB1=/dev/ttyUSB1"};
-    d.comm.SetDeviceName(d.state.portName);
-    d.comm.Open();
-    d.form.showDialog();
+    d.openOn(pty, {"ttyUSB1=/dev/ttyUSB1"});
     d.portBox()->setCurrentIndex(1);
     d.form.findChild<QPushButton*>("btnCancel")->click();
     QVERIFY(d.form.isHidden());
