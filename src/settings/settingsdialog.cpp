@@ -55,8 +55,10 @@ TfrmSettings::TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, 
     gbCommunication = new QGroupBox("Communication", this);
     gbCommunication->setObjectName("gbCommunication");
     gbCommunication->setGeometry(0, 0, 273, 89);
-    lblSerialPort = Label(gbCommunication, "lblSerialPort", "&SerialPort:", {8, 27, 48, 13});
-    lblBaud = Label(gbCommunication, "lblBaud", "Baudrate:", {8, 60, 46, 13});
+    // The labels run up to the drop-down lists, so that the sans-serif and the Hungarian
+    // texts are not cut off.
+    lblSerialPort = Label(gbCommunication, "lblSerialPort", "&SerialPort:", {8, 27, 108, 13});
+    lblBaud = Label(gbCommunication, "lblBaud", "Baudrate:", {8, 60, 108, 13});
     cbSerialPort = DropDown(gbCommunication, "cbSerialPort", {120, 23, 145, 21});
     cbBaudrate = DropDown(gbCommunication, "cbBaudrate", {120, 56, 145, 21});
     cbBaudrate->addItem("19200");

@@ -222,7 +222,9 @@ void TfrmBrenvo::buildControls()
         button(pnlClient, "btnZero", "&Zero", {94, 96, 75, 25}, "Press to zero actual parameters");
     edtTextToSend = LineEdit(pnlClient, "edtTextToSend", {128, 385, 249, 21}, {});
     edtTextToSend->setFocusPolicy(Qt::ClickFocus);
-    auto* stTextToSend = Label(pnlClient, "stTextToSend", {24, 387, 89, 17});
+    // Texts that the form sized for its bitmap font run up to the next control instead of
+    // being cut off in the wider sans-serif.
+    auto* stTextToSend = Label(pnlClient, "stTextToSend", {24, 387, 104, 17});
     stTextToSend->setText("Send to Com port:");
     auto* btnFelso = button(pnlClient, "btnFelso", "Felso ->", {40, 441, 75, 25});
     auto* btnAlso = button(pnlClient, "btnAlso", "Also ->", {42, 489, 75, 25});
@@ -231,7 +233,7 @@ void TfrmBrenvo::buildControls()
     edtSimulation = LineEdit(pnlClient, "edtSimulation", {128, 409, 121, 21}, "$80 123 * base");
     cbSorozat = new QCheckBox("RS232 sorozatos verziolekerdezes", pnlClient);
     cbSorozat->setObjectName("cbSorozat");
-    cbSorozat->setGeometry(136, 472, 193, 17);
+    cbSorozat->setGeometry(136, 472, 248, 17);
 
     connect(btnSave, &QPushButton::clicked, this, &TfrmBrenvo::mSaveToEepromClick);
     connect(btnReload, &QPushButton::clicked, this, &TfrmBrenvo::mReloadFromEepromClick);

@@ -212,8 +212,8 @@ void TestSettings::dialogLayout()
         QString caption;
     };
     for (const Expected& e : {Expected{"gbCommunication", {0, 0, 273, 89}, "Communication"},
-                              Expected{"lblSerialPort", {8, 27, 48, 13}, "&SerialPort:"},
-                              Expected{"lblBaud", {8, 60, 46, 13}, "Baudrate:"},
+                              Expected{"lblSerialPort", {8, 27, 108, 13}, "&SerialPort:"},
+                              Expected{"lblBaud", {8, 60, 108, 13}, "Baudrate:"},
                               Expected{"cbSerialPort", {120, 23, 145, 21}, ""},
                               Expected{"cbBaudrate", {120, 56, 145, 21}, "19200"},
                               Expected{"btnOk", {120, 121, 75, 25}, "&Ok"},

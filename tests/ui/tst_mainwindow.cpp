@@ -130,13 +130,13 @@ void TestMainWindow::controls_data()
     row("btnRescan", {222, 96, 75, 25}, "&Rescan", "Press to read (newly plugged) chip parameters");
     row("btnZero", {94, 96, 75, 25}, "&Zero", "Press to zero actual parameters");
     row("edtTextToSend", {128, 385, 249, 21}, "");
-    row("stTextToSend", {24, 387, 89, 17}, "Send to Com port:");
+    row("stTextToSend", {24, 387, 104, 17}, "Send to Com port:");
     row("btnFelso", {40, 441, 75, 25}, "Felso ->");
     row("btnAlso", {42, 489, 75, 25}, "Also ->");
     row("tbFelso", {128, 441, 257, 33}, "");
     row("tbAlso", {127, 489, 257, 33}, "");
     row("edtSimulation", {128, 409, 121, 21}, "$80 123 * base");
-    row("cbSorozat", {136, 472, 193, 17}, "RS232 sorozatos verziolekerdezes");
+    row("cbSorozat", {136, 472, 248, 17}, "RS232 sorozatos verziolekerdezes");
     row("pbBaseSignal", {10, 16, 340, 16}, "");
     row("pbTemperature", {10, 16, 340, 16}, "");
     row("btnBaseMinus125", {45, 40, 65, 30}, "<<<", "Big decrease of base signal correction");
