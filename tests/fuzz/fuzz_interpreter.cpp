@@ -1,7 +1,8 @@
 // Feeds arbitrary byte chunks through the framing and the interpreter, the way the receive
-// handler does, and checks the buffer's invariants after every drain. The first byte of each
-// chunk picks what happens: a received chunk, an injected line, or a received chunk with
-// further bytes arriving while a save-result message is open.
+// handler does, and checks the buffer's invariants after every drain. The input is a series of
+// chunks, each behind a control byte: its top two bits pick what happens (0, 1: received bytes;
+// 2: an injected line; 3: received bytes with more arriving while a save-result message is
+// open), its low six bits the chunk's length. tests/fuzz/seeds holds inputs in this form.
 
 #include "interpreter.h"
 
