@@ -59,6 +59,25 @@ struct Recorder {
     }
 };
 
+// The link feeding the receive handler, as the main window wires them; counts every notification.
+struct ReceivePath {
+    TComm comm;
+    DeviceState state;
+    RecordingView view;
+    ReceiveHandler handler{state, view};
+    std::vector<int> counts;
+
+    explicit ReceivePath(const QString& device)
+    {
+        comm.OnRxChar = [this](TComm& sender, int count) {
+            counts.push_back(count);
+            handler.CommRxChar(sender, count);
+        };
+        comm.SetDeviceName(Std(device));
+        comm.Open();
+    }
+};
+
 } // namespace
 
 class TestSerial : public QObject
@@ -355,55 +374,37 @@ void TestSerial::hangUpClosesWithoutSpinning()
 void TestSerial::receiveTwoLinesOneNotification()
 {
     Pty pty;
-    TComm comm;
-    DeviceState state;
-    RecordingView view;
-    ReceiveHandler handler(state, view);
-    comm.OnRxChar = [&](TComm& sender, int count) { handler.CommRxChar(sender, count); };
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
+    ReceivePath link(pty.path());
+    DeviceState& state = link.state;
     pty.write("Base:+128%\rColdstart:+398%\r");
     QTRY_COMPARE(state.coldstartCorrection, 398);
     QCOMPARE(state.baseCorrection, 128);
-    QCOMPARE(view.displays.size(), std::size_t(1));
-    QCOMPARE(view.displays.back().baseText, std::string("25.10%"));
+    QCOMPARE(link.view.displays.size(), std::size_t(1));
+    QCOMPARE(link.view.displays.back().baseText, std::string("25.10%"));
     QCOMPARE(state.rxCount, 0);
 }
 
 void TestSerial::receiveSplitLine()
 {
     Pty pty;
-    TComm comm;
-    DeviceState state;
-    RecordingView view;
-    ReceiveHandler handler(state, view);
-    comm.OnRxChar = [&](TComm& sender, int count) { handler.CommRxChar(sender, count); };
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
+    ReceivePath link(pty.path());
+    DeviceState& state = link.state;
     pty.write("ADC:0");
     QTRY_COMPARE(state.rxCount, 5);
     for (int i = 0; i < ReceiveHandler::MaxIdleTicks; ++i)
-        handler.CleanupTick(); // 80 quiet ticks keep the partial line
+        link.handler.CleanupTick(); // 80 quiet ticks keep the partial line
     pty.write("91\r");
     QTRY_COMPARE(state.adcValue, 91);
     QCOMPARE(state.rxCount, 0);
-    QCOMPARE(handler.idleTicks(), 0);
+    QCOMPARE(link.handler.idleTicks(), 0);
 }
 
 void TestSerial::receiveFullBufferLeavesRestQueued()
 {
     Pty pty;
-    TComm comm;
-    DeviceState state;
-    RecordingView view;
-    ReceiveHandler handler(state, view);
-    std::vector<int> counts;
-    comm.OnRxChar = [&](TComm& sender, int count) {
-        counts.push_back(count);
-        handler.CommRxChar(sender, count);
-    };
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
+    ReceivePath link(pty.path());
+    DeviceState& state = link.state;
+    std::vector<int>& counts = link.counts;
     pty.write(QByteArray(300, 'x'));
     QTRY_COMPARE(state.rxCount, 256);
     QTest::qWait(200); // let every notification of the 300 bytes come in
@@ -417,11 +418,11 @@ void TestSerial::receiveFullBufferLeavesRestQueued()
     QCOMPARE(state.rxCount, 256);
 
     for (int i = 0; i <= ReceiveHandler::MaxIdleTicks; ++i)
-        handler.CleanupTick();
+        link.handler.CleanupTick();
     QCOMPARE(state.rxCount, 0);
     pty.write("Base:+001%\r"); // the next notification reads the queued bytes first
     QTRY_COMPARE(state.baseCorrection, 1);
-    QCOMPARE(view.protocolLog.size(), std::size_t(0)); // debug mode off
+    QCOMPARE(link.view.protocolLog.size(), std::size_t(0)); // debug mode off
 }
 
 void TestSerial::cleanupDiscardsAtTick81()
@@ -455,19 +456,13 @@ void TestSerial::simulatorAnswersStep()
     QTRY_VERIFY(sim.canReadLine());
     const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
 
-    TComm comm;
-    DeviceState state;
-    state.debugMode = true;
-    RecordingView view;
-    ReceiveHandler handler(state, view);
-    comm.OnRxChar = [&](TComm& sender, int count) { handler.CommRxChar(sender, count); };
-    comm.SetDeviceName(Std(path));
-    comm.Open();
-    comm.Write("B+\r", 3);
-    QTRY_COMPARE(state.baseCorrection, 128 + 32);
-    QCOMPARE(view.protocolLog, std::vector<std::string>{"Base:+160%"});
+    ReceivePath link(path);
+    link.state.debugMode = true;
+    link.comm.Write("B+\r", 3);
+    QTRY_COMPARE(link.state.baseCorrection, 128 + 32);
+    QCOMPARE(link.view.protocolLog, std::vector<std::string>{"Base:+160%"});
 
-    comm.Close();
+    link.comm.Close();
     sim.terminate();
     QVERIFY(sim.waitForFinished());
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
