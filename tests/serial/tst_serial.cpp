@@ -4,7 +4,9 @@
 
 #include "../device/recordingview.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -352,13 +354,20 @@ void TestSerial::writeToStalledPeer()
 void TestSerial::hangUpClosesWithoutSpinning()
 {
     Pty pty;
+    // The device node of a USB adapter goes away with it. The pty's own number
+    // may be handed straight to another test program, so it is reached through
+    // a link of our own that can vanish.
+    QTemporaryDir dir;
+    const QString node = dir.filePath("ttyUSB0");
+    QVERIFY(QFile::link(pty.path(), node));
     TComm comm;
     int hangUps = 0;
     comm.OnHangUp = [&](TComm&) { ++hangUps; };
-    comm.SetDeviceName(Std(pty.path()));
+    comm.SetDeviceName(Std(node));
     comm.Open();
     pty.closeSlave();
     pty.closeMaster(); // the adapter is unplugged
+    QVERIFY(QFile::remove(node));
     QTRY_COMPARE(hangUps, 1);
     QVERIFY(!comm.IsOpen());
 
