@@ -12,8 +12,9 @@ void CommandSender::EnsurePortOpen()
     m_state.adjustGroup = AdjustGroup::None;
 }
 
-bool CommandSender::SendCommand()
+bool CommandSender::SendCommand(std::string_view command)
 {
+    m_state.currentCommand = command;
     return SendRaw(m_state.currentCommand, m_state.currentCommand);
 }
 

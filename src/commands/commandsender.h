@@ -3,6 +3,7 @@
 #include "devicestate.h"
 
 #include <string>
+#include <string_view>
 
 class TComm;
 
@@ -20,9 +21,9 @@ public:
     // a freshly opened line has not seen our last full step command.
     void EnsurePortOpen();
 
-    // Sends DeviceState::currentCommand. Throws when the port cannot be opened; returns
-    // whether the link took the bytes.
-    bool SendCommand();
+    // Makes command the current one and sends it. Throws when the port cannot be opened;
+    // returns whether the link took the bytes.
+    bool SendCommand(std::string_view command);
 
     // Writes text as it is and logs "@ sent to <port>: " + logText.
     bool SendRaw(const std::string& text, const std::string& logText);

@@ -24,6 +24,5 @@ void EngineeringPanel::WriteRegister(std::uint8_t value)
 
 void EngineeringPanel::QueryVersion()
 {
-    m_state.currentCommand = protocol::VersionQuery;
-    m_sender.SendCommand();
+    m_sender.SendCommand(protocol::VersionQuery);
 }

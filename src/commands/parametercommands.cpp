@@ -11,39 +11,32 @@ ParameterCommands::ParameterCommands(DeviceState& state, CommandSender& sender, 
 {
 }
 
-void ParameterCommands::send(std::string_view command)
-{
-    m_state.currentCommand = command;
-    m_sender.SendCommand();
-}
-
 void ParameterCommands::Step(AdjustGroup group, protocol::Step step)
 {
     // Opened first: a fresh opening forgets the group, so this step goes out in full.
     m_sender.EnsurePortOpen();
     const char letter =
         group == AdjustGroup::Base ? protocol::BaseLetter : protocol::ColdstartLetter;
-    m_state.currentCommand = protocol::StepCommand(letter, step, m_state.adjustGroup == group);
     // Only a step the link took addresses the group; otherwise the next one repeats the full form.
-    if (m_sender.SendCommand())
+    if (m_sender.SendCommand(protocol::StepCommand(letter, step, m_state.adjustGroup == group)))
         m_state.adjustGroup = group;
 }
 
 void ParameterCommands::Reload()
 {
     m_state.pendingEeprom = EepromOp::Reload;
-    send(protocol::Reload);
+    m_sender.SendCommand(protocol::Reload);
 }
 
 void ParameterCommands::Save()
 {
     m_state.pendingEeprom = EepromOp::Save;
-    send(protocol::Save);
+    m_sender.SendCommand(protocol::Save);
 }
 
 void ParameterCommands::Zero()
 {
-    send(protocol::Zero);
+    m_sender.SendCommand(protocol::Zero);
 }
 
 void ParameterCommands::Rescan()
@@ -51,7 +44,7 @@ void ParameterCommands::Rescan()
     m_comm.Close();
     for (std::string_view command : {protocol::Identify, protocol::QueryProductId,
                                      protocol::QueryProductDate, protocol::QueryProductItemId}) {
-        send(command);
+        m_sender.SendCommand(command);
         m_pause(RescanPause);
     }
 }

@@ -30,8 +30,6 @@ public:
     static constexpr std::chrono::milliseconds RescanPause{200};
 
 private:
-    void send(std::string_view command);
-
     DeviceState& m_state;
     CommandSender& m_sender;
     TComm& m_comm;

@@ -1,5 +1,6 @@
 #include "settingsdialog.h"
 
+#include "formfont.h"
 #include "settingsstore.h"
 #include "tcomm.h"
 
@@ -45,10 +46,7 @@ TfrmSettings::TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, 
     : QDialog(parent), m_state(state), m_comm(comm), m_host(host)
 {
     setObjectName("frmSettings");
-    QFont font("MS Sans Serif");
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    setFont(font);
+    setFont(FormFont());
     setModal(false);
     setFixedSize(278, 149);
 

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "formfont.h"
 #include "localisation.h"
 #include "messageboxes.h"
 #include "text.h"
@@ -30,14 +31,6 @@ constexpr QSize DebugOuterSize{730, 600};
 constexpr int RightPanelWidth = 330;
 constexpr int DebugPaneHeight = 121;
 constexpr int StatusBarHeight = 19;
-
-QFont FormFont()
-{
-    QFont font("MS Sans Serif");
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
-}
 
 QLabel* Label(QWidget* parent, const char* name, QRect geometry)
 {
@@ -132,8 +125,9 @@ void TfrmBrenvo::buildGroup(QGroupBox* box, QProgressBar*& bar, QLabel*& text, c
                             const char* what)
 {
     const QString p = prefix;
+    const bool base = p == "Base";
     bar = new QProgressBar(box);
-    bar->setObjectName(p == "Base" ? "pbBaseSignal" : "pbTemperature");
+    bar->setObjectName(base ? "pbBaseSignal" : "pbTemperature");
     bar->setGeometry(10, 16, 340, 16);
     bar->setRange(0, 255);
     bar->setValue(0);
@@ -145,13 +139,12 @@ void TfrmBrenvo::buildGroup(QGroupBox* box, QProgressBar*& bar, QLabel*& text, c
                           "Small decrease of " + w);
     // The form's 36 and 39 pixels fit its bitmap font; the desktop's sans-serif needs the gap
     // between the buttons, about the same centre.
-    text = Label(box, p == "Base" ? "stBase" : "stTemp", {155, 48, 50, 17});
+    text = Label(box, base ? "stBase" : "stTemp", {155, 48, 50, 17});
     text->setAlignment(Qt::AlignCenter);
     auto* plus3 = button(box, qPrintable("btn" + p + "Plus3"), ">", {205, 40, 45, 30},
                          "Small increase of " + w);
     auto* plus125 = button(box, qPrintable("btn" + p + "Plus125"), ">>>", {250, 40, 65, 30},
                            "Big increase of " + w);
-    const bool base = p == "Base";
     connect(minus125, &QPushButton::clicked, this,
             base ? &TfrmBrenvo::btnBaseMinus125Click : &TfrmBrenvo::btnTempMinus125Click);
     connect(minus3, &QPushButton::clicked, this,
@@ -369,8 +362,7 @@ void TfrmBrenvo::FormShow()
     applyOuterSize();
     if (!mEnglish->isChecked() && !mMagyar->isChecked()) {
         LoadLanguage(m_state, this, m_settingsDialog);
-        mEnglish->setChecked(m_state.language == "EN");
-        mMagyar->setChecked(m_state.language == "HU");
+        checkLanguage();
     }
     m_sender.EnsurePortOpen();
 }
@@ -570,24 +562,28 @@ void TfrmBrenvo::mSettingsClick()
 
 void TfrmBrenvo::mEnglishClick()
 {
-    guarded([this] {
-        m_state.language = "EN";
-        mEnglish->setChecked(true);
-        mMagyar->setChecked(false);
-        LoadLanguage(m_state, this, m_settingsDialog);
-        setWindowTitle(EnglishTitle);
-    });
+    switchLanguage("EN", EnglishTitle);
 }
 
 void TfrmBrenvo::mMagyarClick()
 {
-    guarded([this] {
-        m_state.language = "HU";
-        mEnglish->setChecked(false);
-        mMagyar->setChecked(true);
+    switchLanguage("HU", Decode(std::string(HungarianTitle)));
+}
+
+void TfrmBrenvo::switchLanguage(const char* code, const QString& title)
+{
+    guarded([&] {
+        m_state.language = code;
+        checkLanguage();
         LoadLanguage(m_state, this, m_settingsDialog);
-        setWindowTitle(Decode(std::string(HungarianTitle)));
+        setWindowTitle(title);
     });
+}
+
+void TfrmBrenvo::checkLanguage()
+{
+    mEnglish->setChecked(m_state.language == "EN");
+    mMagyar->setChecked(m_state.language == "HU");
 }
 
 void TfrmBrenvo::showPortName(const std::string& portName)

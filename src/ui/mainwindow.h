@@ -106,6 +106,8 @@ private:
     void buildMenus();
     void loadLogos();
     void applyOuterSize();
+    void switchLanguage(const char* code, const QString& title);
+    void checkLanguage(); // the check marks follow the language in use
     QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry,
                         const QString& hint = {});
 
