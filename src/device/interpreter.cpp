@@ -284,9 +284,23 @@ int FindLineEnd(const std::uint8_t* bytes, int n)
 
 void DrainLines(DeviceState& state, DeviceView& view)
 {
+    InterpretLines(state, view);
+    RefreshDisplay(state, view);
+}
+
+void InterpretLines(DeviceState& state, DeviceView& view)
+{
     while (int a = FindLineEnd(state.rxBuffer.data(), state.rxCount))
         InterpretLine(state, view, a);
-    RefreshDisplay(state, view);
+}
+
+int CompleteLinesLength(const DeviceState& state)
+{
+    for (int i = std::min(state.rxCount, RxBufferSize); i > 0; --i) {
+        if (state.rxBuffer[std::size_t(i - 1)] == protocol::CR)
+            return i;
+    }
+    return 0;
 }
 
 bool InterpretLine(DeviceState& state, DeviceView& view, int a)

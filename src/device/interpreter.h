@@ -14,6 +14,13 @@ int FindLineEnd(const std::uint8_t* bytes, int n);
 // Interprets every complete line in the buffer, then refreshes the display once.
 void DrainLines(DeviceState& state, DeviceView& view);
 
+// Interprets every complete line in the buffer; the display is left for the caller to refresh.
+void InterpretLines(DeviceState& state, DeviceView& view);
+
+// The length of the complete lines at the front of the buffer: the index just after its last CR,
+// or 0 when there is none. What follows is a partial line.
+int CompleteLinesLength(const DeviceState& state);
+
 // Interprets the line of length a (its CR included) at the start of the buffer and removes it
 // from the buffer. Always returns true.
 bool InterpretLine(DeviceState& state, DeviceView& view, int a);

@@ -3,26 +3,79 @@
 #include "interpreter.h"
 #include "tcomm.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 void ReceiveHandler::CommRxChar(TComm& sender, int count)
 {
+    using Clock = std::chrono::steady_clock;
     m_idleTicks = 0;
-    int n = count;
-    if (m_state.rxCount + n > RxBufferSize)
-        n = RxBufferSize - m_state.rxCount;
-    // With the buffer full the bytes stay queued in the port until the buffer is emptied.
-    if (n > 0) {
-        int got =
-            sender.Read(reinterpret_cast<char*>(m_state.rxBuffer.data() + m_state.rxCount), n);
-        if (got > 0)
-            m_state.rxCount += got;
+    const auto roundEnd = Clock::now() + RoundTime;
+    // Bytes left in the link raise no notification of their own: read until it is dry.
+    for (;;) {
+        dropOverlongLine();
+        if (count <= 0 || readMore(sender, count) <= 0)
+            break;
+        InterpretLines(m_state, m_view);
+        count = sender.BytesWaiting();
+        if (count > 0 && Clock::now() >= roundEnd) {
+            sender.NotifyAgain(); // the rest after the event loop has had its turn
+            break;
+        }
     }
     DrainLines(m_state, m_view);
+}
+
+int ReceiveHandler::readMore(TComm& sender, int count)
+{
+    std::uint8_t* free = m_state.rxBuffer.data() + m_state.rxCount;
+    const int n = std::min(count, RxBufferSize - m_state.rxCount);
+    if (n <= 0)
+        return 0;
+    int got = sender.Read(reinterpret_cast<char*>(free), n);
+    if (got <= 0)
+        return got;
+    const int read = got;
+    if (m_skippingOverlongLine) {
+        // The buffer is empty while skipping: what was read starts at its front.
+        if (int end = FindLineEnd(free, got)) {
+            std::memmove(free, free + end, std::size_t(got - end));
+            got -= end;
+            m_skippingOverlongLine = false;
+        } else {
+            got = 0;
+        }
+    }
+    m_state.rxCount += got;
+    return read;
+}
+
+void ReceiveHandler::dropOverlongLine()
+{
+    // A full buffer without a CR holds a line that can never be interpreted; keeping it would
+    // stop every line after it.
+    if (m_state.rxCount < RxBufferSize || CompleteLinesLength(m_state) != 0)
+        return;
+    m_state.rxCount = 0;
+    m_skippingOverlongLine = true;
+    if (m_state.debugMode) {
+        m_view.appendDebugLog("* Line longer than " + std::to_string(RxBufferSize) +
+                              " bytes dropped");
+    }
 }
 
 void ReceiveHandler::CleanupTick()
 {
     if (++m_idleTicks > MaxIdleTicks) {
         m_idleTicks = MaxIdleTicks;
-        m_state.rxCount = 0;
+        DiscardPartialLine();
     }
+}
+
+void ReceiveHandler::DiscardPartialLine()
+{
+    // Complete lines stay: they may be waiting behind a save-result box.
+    m_state.rxCount = CompleteLinesLength(m_state);
+    m_skippingOverlongLine = false;
 }

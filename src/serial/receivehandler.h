@@ -2,11 +2,13 @@
 
 #include "devicestate.h"
 
+#include <chrono>
+
 class TComm;
 
-// Where the board's bytes enter the program: each notification appends what fits into the
-// receive buffer and drains it; a cleanup tick every 100 ms throws away a partial line that
-// has waited 81 ticks without a notification.
+// Where the board's bytes enter the program. Each notification reads and interprets while the
+// link holds bytes, in rounds short enough to keep the window responsive; a cleanup tick every
+// 100 ms throws away a partial line that has waited 81 ticks without a notification.
 class ReceiveHandler
 {
 public:
@@ -14,14 +16,22 @@ public:
 
     void CommRxChar(TComm& sender, int count);
     void CleanupTick();
+    // Drops the partial line at the end of the buffer; complete lines before it stay.
+    void DiscardPartialLine();
 
     int idleTicks() const { return m_idleTicks; }
 
     static constexpr int CleanupIntervalMs = 100;
     static constexpr int MaxIdleTicks = 80;
+    // Well inside one frame: a board flooding the line must not freeze the window.
+    static constexpr std::chrono::milliseconds RoundTime{8};
 
 private:
+    int readMore(TComm& sender, int count);
+    void dropOverlongLine();
+
     DeviceState& m_state;
     DeviceView& m_view;
     int m_idleTicks = 0;
+    bool m_skippingOverlongLine = false; // dropping bytes up to the end of a line too long to hold
 };

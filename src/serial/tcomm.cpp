@@ -231,15 +231,17 @@ void TComm::runNotification(const std::shared_ptr<Watcher>& watcher)
         watcher->delivering = true;
         hungUp = watcher->hungUp;
     }
-    // Lets the watcher wait for the line again, also when the handler leaves by an exception.
+    // Lets the watcher wait for the line again, also when the handler leaves by an exception;
+    // a notification asked for again keeps it waiting until that one has been handled too.
     struct Done {
         Watcher& w;
+        bool again = false;
         ~Done()
         {
             {
                 std::lock_guard lock(w.mutex);
                 w.delivering = false;
-                w.pending = false;
+                w.pending = again;
             }
             w.changed.notify_all();
         }
@@ -258,10 +260,20 @@ void TComm::runNotification(const std::shared_ptr<Watcher>& watcher)
         count = 0;
     }
     m_readFailedWithIo = false;
+    m_notifyAgain = false;
     if (OnRxChar)
         OnRxChar(*this, count);
-    if (m_readFailedWithIo && watcher == m_watcher)
+    if (watcher != m_watcher)
+        return; // the handler closed the port
+    if (m_readFailedWithIo) {
         hangUp();
+        return;
+    }
+    if (m_notifyAgain && !m_closing) {
+        done.again = true;
+        QMetaObject::invokeMethod(
+            this, [this, watcher] { deliver(watcher); }, Qt::QueuedConnection);
+    }
 }
 
 void TComm::hangUp()
@@ -283,6 +295,14 @@ int TComm::Read(char* buffer, int count)
         return -1;
     }
     return static_cast<int>(n);
+}
+
+int TComm::BytesWaiting() const
+{
+    int count = 0;
+    if (!IsOpen() || ::ioctl(m_fd, FIONREAD, &count) < 0)
+        return 0;
+    return count;
 }
 
 int TComm::Write(const char* bytes, int count)

@@ -30,6 +30,11 @@ public:
     // sent in order as the device takes it, for at most WriteTimeout after the call).
     int Write(const char* bytes, int count);
     int Read(char* buffer, int count);
+    // Bytes waiting in the receive queue now; 0 when closed or unknown.
+    int BytesWaiting() const;
+    // Called from OnRxChar: raises one more OnRxChar once the event loop has had its turn, for
+    // bytes the handler leaves queued. New arrivals alone would not report them.
+    void NotifyAgain() { m_notifyAgain = true; }
     // Whether the last Write handed its bytes on, at once or queued; -1 alone cannot tell.
     bool LastWriteTaken() const { return m_lastWriteTaken; }
 
@@ -64,6 +69,7 @@ private:
     bool m_closing = false;
     bool m_readFailedWithIo = false;
     bool m_lastWriteTaken = false;
+    bool m_notifyAgain = false;
     std::deque<PendingWrite> m_pendingWrites;
     QSocketNotifier* m_writeNotifier = nullptr;
     QTimer m_writeDeadline;

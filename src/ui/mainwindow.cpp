@@ -31,6 +31,9 @@ constexpr QSize DebugOuterSize{730, 600};
 constexpr int RightPanelWidth = 330;
 constexpr int DebugPaneHeight = 121;
 constexpr int StatusBarHeight = 19;
+// Hours of a talkative board in debug mode; older lines go, so memory and the cost of a line
+// stay flat.
+constexpr int LogPaneLines = 5000;
 
 QLabel* Label(QWidget* parent, const char* name, QRect geometry)
 {
@@ -66,6 +69,7 @@ QPlainTextEdit* Pane(QWidget* parent, const char* name, bool readOnly)
     auto* pane = new QPlainTextEdit(parent);
     pane->setObjectName(name);
     pane->setReadOnly(readOnly);
+    pane->setMaximumBlockCount(LogPaneLines);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pane->setFocusPolicy(Qt::ClickFocus);
     pane->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -95,6 +99,8 @@ TfrmBrenvo::TfrmBrenvo(MessageBoxes& boxes, QWidget* parent) : QMainWindow(paren
         guarded([&] { m_receiver.CommRxChar(sender, count); });
     };
     m_comm.OnHangUp = [this](TComm&) {
+        // The next board's first line must not be joined to this one's last, cut-off line.
+        m_receiver.DiscardPartialLine();
         if (m_state.debugMode)
             appendDebugLog("* " + m_state.portName + " went away; the next command reopens it");
     };

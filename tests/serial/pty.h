@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -49,6 +50,39 @@ public:
             p += n;
             left -= n;
         }
+    }
+    // Writes everything, waiting while the tool has not read enough to make room, as a board
+    // that sends in bursts does; false when no room came for `stallMs`. Safe on another thread.
+    bool writeWaiting(const QByteArray& bytes, int stallMs)
+    {
+        const char* p = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            ssize_t n = ::write(m_master, p, size_t(left));
+            if (n > 0) {
+                p += n;
+                left -= n;
+                continue;
+            }
+            pollfd room{m_master, POLLOUT, 0};
+            if (::poll(&room, 1, stallMs) != 1)
+                return false;
+        }
+        return true;
+    }
+    // The same on the GUI thread: the event loop runs while the tool makes room.
+    bool writeWhileRunning(const QByteArray& bytes, int timeoutMs)
+    {
+        qsizetype done = 0;
+        QDeadlineTimer deadline(timeoutMs);
+        while (done < bytes.size() && !deadline.hasExpired()) {
+            ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n > 0)
+                done += n;
+            else
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return done == bytes.size();
     }
     // Whatever has arrived from the tool so far.
     QByteArray readAvailable()

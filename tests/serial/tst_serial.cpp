@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -104,7 +106,11 @@ private slots:
 
     void receiveTwoLinesOneNotification();
     void receiveSplitLine();
-    void receiveFullBufferLeavesRestQueued();
+    void overlongLineIsDropped_data();
+    void overlongLineIsDropped();
+    void backlogBehindSaveBoxIsRead();
+    void completeLinesOutliveCleanupBehindBox();
+    void burstingWriterNeverStalls();
     void cleanupDiscardsAtTick81();
     void simulatorAnswersStep();
 };
@@ -408,30 +414,113 @@ void TestSerial::receiveSplitLine()
     QCOMPARE(link.handler.idleTicks(), 0);
 }
 
-void TestSerial::receiveFullBufferLeavesRestQueued()
+void TestSerial::overlongLineIsDropped_data()
 {
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<int>("notes");
+    const QByteArray next = "\rBase:+050%\r";
+    QTest::newRow("300 bytes in one write") << QList<QByteArray>{QByteArray(300, 'x') + next} << 1;
+    QTest::newRow("600 bytes over three writes")
+        << QList<QByteArray>{QByteArray(200, 'x'), QByteArray(200, 'x'),
+                             QByteArray(200, 'x') + next}
+        << 1;
+    QTest::newRow("a full buffer, its CR later")
+        << QList<QByteArray>{QByteArray(256, 'x'), next} << 1;
+    QTest::newRow("two long lines")
+        << QList<QByteArray>{QByteArray(300, 'x') + "\r" + QByteArray(700, 'y') + next} << 2;
+    QTest::newRow("255 bytes and a CR fit") << QList<QByteArray>{QByteArray(255, 'x') + next} << 0;
+}
+
+void TestSerial::overlongLineIsDropped()
+{
+    // Noise or a board in the wrong mode: the line after the long one is read at once, with
+    // no quiet spell for the cleanup tick.
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(int, notes);
     Pty pty;
     ReceivePath link(pty.path());
-    DeviceState& state = link.state;
-    std::vector<int>& counts = link.counts;
-    pty.write(QByteArray(300, 'x'));
-    QTRY_COMPARE(state.rxCount, 256);
-    QTest::qWait(200); // let every notification of the 300 bytes come in
-    const std::size_t notifications = counts.size();
-    QTest::qWait(200); // the 44 unread bytes raise nothing by themselves
-    QCOMPARE(counts.size(), notifications);
+    link.state.debugMode = true;
+    link.state.portName = "ttyUSB0";
+    for (const QByteArray& chunk : chunks) {
+        pty.write(chunk);
+        QTest::qWait(20);
+    }
+    QTRY_COMPARE(link.state.baseCorrection, 50);
+    QCOMPARE(link.state.rxCount, 0);
+    const auto& debug = link.view.debugLog;
+    QCOMPARE(int(std::count(debug.begin(), debug.end(), "* Line longer than 256 bytes dropped")),
+             notes);
+    QCOMPARE(debug.back(), std::string("* input from ttyUSB0: Base:+050%"));
+    QCOMPARE(link.handler.idleTicks(), 0);
+}
 
-    // With the buffer full nothing is read: the 44 and the new byte wait in the port.
-    pty.write("\r");
-    QTRY_COMPARE(counts.back(), 45);
-    QCOMPARE(state.rxCount, 256);
+void TestSerial::backlogBehindSaveBoxIsRead()
+{
+    // While the save result is shown the board goes on talking; once the box is closed the
+    // backlog is read to its end, so the next value shows at once.
+    Pty pty;
+    ReceivePath link(pty.path());
+    link.state.pendingEeprom = EepromOp::Save;
+    QByteArray status;
+    for (int i = 0; i < 200; ++i) // 4 s of a status line every 20 ms
+        status += "Base:+128% Coldstart:+200% ADC:098 Powerupcount:000100\r";
+    link.view.whileMessageOpen = [&] {
+        pty.writeWaiting(status, 0); // as much as the pty holds
+    };
+    pty.write("!Save Ok\r");
+    QTRY_COMPARE(link.view.saveResults.size(), std::size_t(1));
+    QCOMPARE(link.state.baseCorrection, 128);
+    pty.write("Base:+077%\r");
+    QTRY_COMPARE_WITH_TIMEOUT(link.state.baseCorrection, 77, 5000);
+    QCOMPARE(link.state.rxCount, 0);
+}
 
-    for (int i = 0; i <= ReceiveHandler::MaxIdleTicks; ++i)
-        link.handler.CleanupTick();
-    QCOMPARE(state.rxCount, 0);
-    pty.write("Base:+001%\r"); // the next notification reads the queued bytes first
-    QTRY_COMPARE(state.baseCorrection, 1);
-    QCOMPARE(link.view.protocolLog.size(), std::size_t(0)); // debug mode off
+void TestSerial::completeLinesOutliveCleanupBehindBox()
+{
+    // The board answers a save with its acknowledgement and its values in one burst; the box
+    // stays open for longer than the cleanup waits for a partial line.
+    Pty pty;
+    ReceivePath link(pty.path());
+    link.state.pendingEeprom = EepromOp::Save;
+    link.view.whileMessageOpen = [&] {
+        for (int tick = 0; tick <= ReceiveHandler::MaxIdleTicks + 5; ++tick)
+            link.handler.CleanupTick();
+    };
+    pty.write("!Save Ok\rBase:+100%\rColdstart:+200%\rADC:0");
+    QTRY_COMPARE(link.view.saveResults.size(), std::size_t(1));
+    QTRY_COMPARE(link.state.coldstartCorrection, 200);
+    QCOMPARE(link.state.baseCorrection, 100);
+    QCOMPARE(link.state.rxCount, 0); // the partial line after them was stale all the same
+    QCOMPARE(link.view.displays.back().baseText, std::string("19.61%"));
+}
+
+void TestSerial::burstingWriterNeverStalls()
+{
+    // A board whose bursts fill the pty: if the tool stopped reading while bytes are queued,
+    // the writer would wait for room for ever.
+    Pty pty;
+    ReceivePath link(pty.path());
+    QByteArray burst;
+    for (int i = 0; i < 50; ++i)
+        burst += "Base:+128% Coldstart:+200% ADC:098 Powerupcount:000100\r";
+    QCOMPARE(burst.size(), 2750);
+    std::atomic<int> written{0};
+    std::atomic<bool> stalled{false};
+    std::thread board([&] {
+        while (written < 1024 * 1024) {
+            if (!pty.writeWaiting(burst, 3000)) {
+                stalled = true;
+                return;
+            }
+            written += int(burst.size());
+        }
+        stalled = !pty.writeWaiting("Base:+077%\r", 3000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(written >= 1024 * 1024 || stalled, 10000);
+    board.join();
+    QVERIFY2(!stalled, "the writer found no room for 3 s");
+    QTRY_COMPARE(link.state.baseCorrection, 77);
+    QCOMPARE(link.state.rxCount, 0);
 }
 
 void TestSerial::cleanupDiscardsAtTick81()

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +18,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <functional>
 #include <memory>
@@ -109,6 +112,8 @@ private slots:
     void simulationWithPortClosed();
     void clearPanes();
     void endToEndWithSimulator();
+    void panesKeepTheirLastLines();
+    void partialLineGoesWithHangUp();
 };
 
 void TestMainWindow::controls_data()
@@ -535,6 +540,53 @@ void TestMainWindow::endToEndWithSimulator()
     w.form.reset(); // closes the port
     sim.terminate();
     QVERIFY(sim.waitForFinished());
+}
+
+void TestMainWindow::panesKeepTheirLastLines()
+{
+    // A board talking for hours in debug mode: the panes keep the newest lines, not every line.
+    Pty pty;
+    Window w(pty.path().toStdString(), true);
+    w.show();
+    w.find<QPushButton>("btnZero")->click(); // opens the port
+    QByteArray lines;
+    for (int i = 1; i <= 6000; ++i)
+        lines += "DATA " + QByteArray::number(i) + "\r"; // logged as it stands
+    QVERIFY(pty.writeWhileRunning(lines, 10000));
+    auto* protocol = w.find<QPlainTextEdit>("mProtocol");
+    auto* debug = w.find<QPlainTextEdit>("mDebug");
+    QTRY_COMPARE(protocol->document()->lastBlock().text(), QString("DATA 6000"));
+    QCOMPARE(protocol->blockCount(), 5000);
+    QCOMPARE(debug->blockCount(), 5000);
+    QCOMPARE(protocol->document()->firstBlock().text(), QString("DATA 1001"));
+    QCOMPARE(debug->document()->lastBlock().text(), "* input from " + pty.path() + ": DATA 6000");
+}
+
+void TestMainWindow::partialLineGoesWithHangUp()
+{
+    // An adapter pulled out mid-line and a board plugged in again: the new board's first line
+    // stands on its own.
+    QTemporaryDir dir;
+    const QString node = dir.filePath("ttyUSB0");
+    auto first = std::make_unique<Pty>();
+    QVERIFY(QFile::link(first->path(), node));
+    Window w(node.toStdString(), false);
+    w.show();
+    w.find<QPushButton>("btnZero")->click();
+    QCOMPARE(first->readFor(2, 2000), QByteArray("Z\r"));
+    first->write("$00 PARTIAL-OLD");
+    QTRY_VERIFY(w.form->state().rxCount > 0);
+    first.reset(); // unplugged
+    QVERIFY(QFile::remove(node));
+    QTRY_VERIFY(!w.form->comm().IsOpen());
+
+    Pty second;
+    QVERIFY(QFile::link(second.path(), node));
+    w.find<QPushButton>("btnZero")->click(); // reopens the port
+    QCOMPARE(second.readFor(2, 2000), QByteArray("Z\r"));
+    second.write("$00 NEW\r");
+    QTRY_COMPARE(w.form->state().productId, std::string("NEW"));
+    QVERIFY(w.boxes.shown.isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)
