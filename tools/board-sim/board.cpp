@@ -23,6 +23,12 @@ Board::Board(const Options& options)
 {
 }
 
+void Board::setValues(int base, int coldstart)
+{
+    m_base = std::clamp(base, 0, BaseMaximum);
+    m_coldstart = std::clamp(coldstart, 0, ColdstartMaximum);
+}
+
 std::string Board::baseLine() const
 {
     return Format("Base:+%03d%%\r", m_base);

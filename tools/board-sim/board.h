@@ -29,6 +29,9 @@ public:
     std::string statusLine();
     std::string versionLine() const;
 
+    // Sets both values, clamped to their ranges, as the knobs of a bench would.
+    void setValues(int base, int coldstart);
+
     int base() const { return m_base; }
     int coldstart() const { return m_coldstart; }
 

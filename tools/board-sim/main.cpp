@@ -27,6 +27,8 @@ struct Settings {
     std::string link;
     int statusIntervalMs = 1000;
     int hangupAfterSeconds = -1;
+    int floodSeconds = 0;
+    bool sweep = false;
     bool lineFeeds = false;
     bool longLines = false;
     bool garbage = false;
@@ -45,12 +47,29 @@ void Usage(FILE* out)
              "  --lf                   send a line feed after every CR\n"
              "  --long-lines           send a 300-byte line before every status line\n"
              "  --garbage              send a line of random bytes before every status line\n"
-             "  --hangup-after S       hang up the line after S seconds and exit\n");
+             "  --hangup-after S       hang up the line after S seconds and exit\n"
+             "  --sweep                every status line carries new values (see README)\n"
+             "  --flood S              from the first command on, send status lines as fast as\n"
+             "                         they are read, for S seconds\n"
+             "SIGUSR1 prints the count of status lines sent and the values of the last one.\n");
 }
 
 bool ParseArguments(int argc, char** argv, Settings& settings)
 {
-    enum { Link = 1, Status, Base, Coldstart, Powerup, FailSaves, Lf, LongLines, Garbage, Hangup };
+    enum {
+        Link = 1,
+        Status,
+        Base,
+        Coldstart,
+        Powerup,
+        FailSaves,
+        Lf,
+        LongLines,
+        Garbage,
+        Hangup,
+        Sweep,
+        Flood
+    };
     static const option options[] = {
         {"link", required_argument, nullptr, Link},
         {"status-interval", required_argument, nullptr, Status},
@@ -62,6 +81,8 @@ bool ParseArguments(int argc, char** argv, Settings& settings)
         {"long-lines", no_argument, nullptr, LongLines},
         {"garbage", no_argument, nullptr, Garbage},
         {"hangup-after", required_argument, nullptr, Hangup},
+        {"sweep", no_argument, nullptr, Sweep},
+        {"flood", required_argument, nullptr, Flood},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
@@ -99,6 +120,12 @@ bool ParseArguments(int argc, char** argv, Settings& settings)
         case Hangup:
             settings.hangupAfterSeconds = std::atoi(optarg);
             break;
+        case Sweep:
+            settings.sweep = true;
+            break;
+        case Flood:
+            settings.floodSeconds = std::atoi(optarg);
+            break;
         case 'h':
             Usage(stdout);
             std::exit(0);
@@ -115,8 +142,9 @@ class Line
 public:
     Line(int master, bool lineFeeds) : m_master(master), m_lineFeeds(lineFeeds) {}
 
-    // Like a real line: what the other end does not take in time is lost.
-    void send(std::string bytes)
+    // Like a real line: what the other end does not take in time is lost. Waiting, the line
+    // goes only as fast as the other end reads, as a flooding board's would.
+    void send(std::string bytes, bool waiting = false)
     {
         if (m_lineFeeds) {
             std::string withFeeds;
@@ -133,6 +161,9 @@ public:
             ssize_t n = ::write(m_master, p, left);
             if (n < 0) {
                 if (errno == EINTR)
+                    continue;
+                pollfd room{m_master, POLLOUT, 0};
+                if (waiting && errno == EAGAIN && ::poll(&room, 1, 1000) == 1)
                     continue;
                 return;
             }
@@ -183,6 +214,7 @@ int main(int argc, char** argv)
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
     sigprocmask(SIG_BLOCK, &signals, nullptr);
     int signalFd = ::signalfd(-1, &signals, SFD_CLOEXEC);
 
@@ -196,12 +228,39 @@ int main(int argc, char** argv)
     const auto start = Clock::now();
     auto nextStatus = start + std::chrono::milliseconds(settings.statusIntervalMs);
     std::string command;
+    long long statusLines = 0;
+    auto sendStatus = [&](bool waiting) {
+        if (settings.sweep) {
+            board.setValues(
+                int(statusLines % (Board::BaseMaximum + 1)),
+                int(statusLines / (Board::BaseMaximum + 1) % (Board::ColdstartMaximum + 1)));
+        }
+        line.send(board.statusLine(), waiting);
+        ++statusLines;
+    };
+    auto report = [&](const char* what) {
+        std::printf("%s: sent %lld base %d coldstart %d\n", what, statusLines, board.base(),
+                    board.coldstart());
+        std::fflush(stdout);
+    };
+    // The flood starts with the tool's first command, once it is surely listening.
+    Clock::time_point floodEnd{};
+    bool flooding = false;
 
     for (;;) {
         const auto now = Clock::now();
         if (settings.hangupAfterSeconds >= 0 &&
             now - start >= std::chrono::seconds(settings.hangupAfterSeconds))
             break;
+        if (flooding) {
+            if (now < floodEnd) {
+                for (int i = 0; i < 50; ++i) // a burst, then a look at commands and signals
+                    sendStatus(true);
+            } else {
+                flooding = false;
+                report("flood done");
+            }
+        }
         if (settings.statusIntervalMs > 0 && now >= nextStatus) {
             if (settings.longLines)
                 line.send(std::string(299, 'L') + "\r");
@@ -211,7 +270,7 @@ int main(int argc, char** argv)
                     junk += static_cast<char>(random() % 256);
                 line.send(junk + "\r");
             }
-            line.send(board.statusLine());
+            sendStatus(false);
             nextStatus = now + std::chrono::milliseconds(settings.statusIntervalMs);
         }
 
@@ -225,6 +284,8 @@ int main(int argc, char** argv)
             until(nextStatus);
         if (settings.hangupAfterSeconds >= 0)
             until(start + std::chrono::seconds(settings.hangupAfterSeconds));
+        if (flooding)
+            timeout = 0;
 
         pollfd fds[2] = {{master, POLLIN, 0}, {signalFd, POLLIN, 0}};
         if (::poll(fds, 2, timeout) < 0) {
@@ -232,13 +293,23 @@ int main(int argc, char** argv)
                 continue;
             break;
         }
-        if (fds[1].revents)
+        if (fds[1].revents) {
+            signalfd_siginfo info{};
+            if (::read(signalFd, &info, sizeof info) == sizeof info && info.ssi_signo == SIGUSR1) {
+                report("status");
+                continue;
+            }
             break;
+        }
         if (fds[0].revents & POLLIN) {
             char buffer[256];
             ssize_t n = ::read(master, buffer, sizeof buffer);
             for (ssize_t i = 0; i < n; ++i) {
                 if (buffer[i] == '\r') {
+                    if (settings.floodSeconds > 0 && floodEnd == Clock::time_point{}) {
+                        flooding = true;
+                        floodEnd = Clock::now() + std::chrono::seconds(settings.floodSeconds);
+                    }
                     line.send(board.handleCommand(command));
                     command.clear();
                 } else if (buffer[i] != '\n' && command.size() < 256) {

@@ -1,0 +1,144 @@
+#include "harness.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProgressBar>
+
+#include <cstdio>
+#include <cstring>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+namespace harness
+{
+
+void PrintedBoxes::error(QWidget*, const QString& caption, const QString& text)
+{
+    std::fprintf(stderr, "error box: %s: %s\n", qPrintable(caption), qPrintable(text));
+}
+
+void PrintedBoxes::warning(QWidget*, const QString& caption, const QString& text)
+{
+    std::fprintf(stderr, "box: %s: %s\n", qPrintable(caption), qPrintable(text));
+}
+
+Simulator::Simulator(const QStringList& arguments)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(BOARD_SIM_PATH, arguments);
+    if (!m_process.waitForStarted() || !m_process.waitForReadyRead(5000))
+        qFatal("brenvo-board-sim did not start");
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(1000)) {
+    }
+    m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+}
+
+Simulator::~Simulator()
+{
+    m_process.terminate();
+    m_process.waitForFinished(3000);
+}
+
+std::optional<SentStatus> Simulator::askStatus()
+{
+    ::kill(pid_t(m_process.processId()), SIGUSR1);
+    return waitForReport("status:", 2000);
+}
+
+std::optional<SentStatus> Simulator::waitForFloodEnd(int timeoutMs)
+{
+    return waitForReport("flood done:", timeoutMs);
+}
+
+std::optional<SentStatus> Simulator::waitForReport(const QByteArray& prefix, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine();
+            if (!line.startsWith(prefix))
+                continue;
+            SentStatus sent;
+            if (std::sscanf(line.constData() + prefix.size(), " sent %lld base %d coldstart %d",
+                            &sent.lines, &sent.base, &sent.coldstart) == 3)
+                return sent;
+        }
+        // The window keeps working while we wait.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        m_process.waitForReadyRead(1);
+    }
+    return std::nullopt;
+}
+
+Window::Window(const QString& port, bool debug)
+{
+    // The language file and the pictures are found beside the sources' data.
+    QDir::setCurrent(DATA_DIR);
+    m_form = std::make_unique<TfrmBrenvo>(m_boxes);
+    m_form->state().portName = port.toStdString();
+    m_form->state().debugMode = debug;
+    m_form->state().language = "EN";
+    m_form->showFirstTime();
+    m_base = m_form->findChild<QProgressBar*>("pbBaseSignal");
+    m_coldstart = m_form->findChild<QProgressBar*>("pbTemperature");
+}
+
+Window::~Window() = default;
+
+bool Window::shows(int base, int coldstart) const
+{
+    return m_base->value() == base && m_coldstart->value() == coldstart;
+}
+
+double Window::msUntilShown(const SentStatus& sent, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!shows(sent.base, sent.coldstart)) {
+        if (elapsed.elapsed() > timeoutMs)
+            return -1;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return double(elapsed.nsecsElapsed()) / 1e6;
+}
+
+namespace
+{
+
+double StatusKilobytes(const char* field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble();
+    }
+    return 0;
+}
+
+} // namespace
+
+double ResidentMegabytes()
+{
+    return StatusKilobytes("VmRSS:") / 1024.0;
+}
+
+double PeakResidentMegabytes()
+{
+    return StatusKilobytes("VmHWM:") / 1024.0;
+}
+
+double CpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace harness

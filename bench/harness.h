@@ -1,0 +1,76 @@
+#pragma once
+
+#include "mainwindow.h"
+#include "messageboxes.h"
+
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QProgressBar;
+
+// What the soak run and the benchmarks share: the real main window on the simulated board, and
+// the process's own figures.
+namespace harness
+{
+
+// Boxes would wait for a person; here they are printed and closed at once.
+struct PrintedBoxes : MessageBoxes {
+    void error(QWidget*, const QString& caption, const QString& text) override;
+    void warning(QWidget*, const QString& caption, const QString& text) override;
+};
+
+// The values of a status line the simulator reported having sent.
+struct SentStatus {
+    long long lines = 0;
+    int base = 0;
+    int coldstart = 0;
+};
+
+// brenvo-board-sim as a child process; its reports ("status: sent N base B coldstart C") are
+// parsed as they come.
+class Simulator
+{
+public:
+    explicit Simulator(const QStringList& arguments);
+    ~Simulator();
+    const QString& port() const { return m_port; }
+    // Asks for a report and waits for it (at most 2 s).
+    std::optional<SentStatus> askStatus();
+    // Waits for the report that ends a flood.
+    std::optional<SentStatus> waitForFloodEnd(int timeoutMs);
+
+private:
+    std::optional<SentStatus> waitForReport(const QByteArray& prefix, int timeoutMs);
+
+    QProcess m_process;
+    QString m_port;
+};
+
+// The program's main window as main() builds it, with a port and a mode, shown.
+class Window
+{
+public:
+    Window(const QString& port, bool debug);
+    ~Window();
+    TfrmBrenvo& form() { return *m_form; }
+    QProgressBar& baseBar() const { return *m_base; }
+    QProgressBar& coldstartBar() const { return *m_coldstart; }
+    bool shows(int base, int coldstart) const;
+    // Milliseconds until the bars show the values (the event loop runs meanwhile), or -1.
+    double msUntilShown(const SentStatus& sent, int timeoutMs);
+
+private:
+    PrintedBoxes m_boxes;
+    std::unique_ptr<TfrmBrenvo> m_form;
+    QProgressBar* m_base = nullptr;
+    QProgressBar* m_coldstart = nullptr;
+};
+
+double ResidentMegabytes();
+double PeakResidentMegabytes();
+double CpuSeconds();
+
+} // namespace harness
