@@ -128,6 +128,7 @@ void TComm::Open()
         fail("Invalid device handle, access denied", -1);
     if (::ioctl(fd, TIOCEXCL) < 0)
         fail("Error accessing specified device", errno);
+    const termios found = tio;
 
     ::cfmakeraw(&tio);
     ::cfsetispeed(&tio, B19200);
@@ -164,6 +165,7 @@ void TComm::Open()
         fail("Error accessing specified device", errno);
 
     m_fd = fd;
+    m_deviceSettings = found;
     m_writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &TComm::flushPendingWrites);
@@ -205,6 +207,8 @@ void TComm::closeDevice() noexcept
     delete m_writeNotifier;
     m_writeNotifier = nullptr;
     ::tcflush(m_fd, TCIFLUSH);
+    // A terminal opened by mistake gets its echo and its Ctrl+C back.
+    ::tcsetattr(m_fd, TCSANOW, &m_deviceSettings);
     ::ioctl(m_fd, TIOCNXCL);
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include <termios.h>
+
 class QSocketNotifier;
 
 // The one serial port of the program: 19200 bit/s, 8 data bits, no parity, 2 stop bits, no
@@ -65,6 +67,7 @@ private:
 
     std::string m_deviceName = "Com2";
     int m_fd = -1;
+    termios m_deviceSettings{}; // as found at opening, put back at closing
     std::shared_ptr<Watcher> m_watcher;
     bool m_closing = false;
     bool m_readFailedWithIo = false;

@@ -234,6 +234,9 @@ void TfrmBrenvo::buildControls()
     cbSorozat->setObjectName("cbSorozat");
     cbSorozat->setGeometry(136, 472, 248, 17);
 
+    m_engineeringControls = {edtTextToSend, stTextToSend, btnFelso,      btnAlso,
+                             tbFelso,       tbAlso,       edtSimulation, cbSorozat};
+
     connect(btnSave, &QPushButton::clicked, this, &TfrmBrenvo::mSaveToEepromClick);
     connect(btnReload, &QPushButton::clicked, this, &TfrmBrenvo::mReloadFromEepromClick);
     connect(btnRescan, &QPushButton::clicked, this, &TfrmBrenvo::btnRescanClick);
@@ -365,6 +368,9 @@ void TfrmBrenvo::FormShow()
     const bool debug = m_state.debugMode;
     pnlRight->setVisible(debug);
     mClear->setVisible(debug);
+    // A control out of sight must not take the focus, nor a key that would send to the board.
+    for (QWidget* control : m_engineeringControls)
+        control->setVisible(debug);
     applyOuterSize();
     if (!mEnglish->isChecked() && !mMagyar->isChecked()) {
         LoadLanguage(m_state, this, m_settingsDialog);
@@ -538,6 +544,7 @@ void TfrmBrenvo::btnAlsoClick()
 
 void TfrmBrenvo::cbSorozatClick(bool checked)
 {
+    m_versionQueryFailing = false; // each run of the query reports its first failure
     if (checked)
         m_versionTimer.start();
     else

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <exception>
+#include <vector>
 
 class MessageBoxes;
 class QAction;
@@ -151,4 +152,6 @@ private:
     QAction* mMagyar = nullptr;
     QMenu* pmDebug = nullptr;
     std::array<QLabel*, 4> m_panels{};
+    // Below the normal window's edge: shown, and reachable, in debug mode only.
+    std::vector<QWidget*> m_engineeringControls;
 };

@@ -142,6 +142,14 @@ void TestSerial::lineSettings()
 {
     Pty pty;
     QVERIFY(pty.valid());
+    termios cooked{}; // a terminal as a shell leaves it
+    QCOMPARE(::tcgetattr(pty.slave(), &cooked), 0);
+    cooked.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    cooked.c_iflag |= ICRNL | IXON;
+    cooked.c_oflag |= OPOST;
+    ::cfsetspeed(&cooked, B38400);
+    QCOMPARE(::tcsetattr(pty.slave(), TCSANOW, &cooked), 0);
+    QCOMPARE(::tcgetattr(pty.slave(), &cooked), 0);
     TComm comm;
     comm.SetDeviceName(Std(pty.path()));
     comm.Open();
@@ -162,6 +170,15 @@ void TestSerial::lineSettings()
     QVERIFY(!(tio.c_oflag & OPOST));
     QCOMPARE(int(tio.c_cc[VMIN]), 0);
     QCOMPARE(int(tio.c_cc[VTIME]), 0);
+
+    comm.Close(); // the device gets back the settings it had
+    QCOMPARE(::tcgetattr(pty.slave(), &tio), 0);
+    QCOMPARE(tio.c_lflag, cooked.c_lflag);
+    QCOMPARE(tio.c_iflag, cooked.c_iflag);
+    QCOMPARE(tio.c_oflag, cooked.c_oflag);
+    QCOMPARE(tio.c_cflag, cooked.c_cflag);
+    QCOMPARE(::cfgetispeed(&tio), speed_t(B38400));
+    QVERIFY(std::equal(std::begin(tio.c_cc), std::end(tio.c_cc), std::begin(cooked.c_cc)));
 }
 
 void TestSerial::openErrors_data()

@@ -94,6 +94,8 @@ private slots:
     void controls_data();
     void controls();
     void tabOrder();
+    void engineeringControlsOnlyInDebugMode_data();
+    void engineeringControlsOnlyInDebugMode();
     void startState();
     void menus();
     void sizes_data();
@@ -196,6 +198,38 @@ void TestMainWindow::tabOrder()
                           "btnTempPlus3", "btnTempPlus125", "btnReload", "btnSave", "btnFelso",
                           "btnAlso", "tbFelso", "tbAlso", "edtSimulation", "cbSorozat"}));
     QVERIFY(!(w.find<QWidget>("edtTextToSend")->focusPolicy() & Qt::TabFocus));
+}
+
+void TestMainWindow::engineeringControlsOnlyInDebugMode_data()
+{
+    QTest::addColumn<bool>("debug");
+    QTest::newRow("normal mode") << false;
+    QTest::newRow("debug mode") << true;
+}
+
+void TestMainWindow::engineeringControlsOnlyInDebugMode()
+{
+    // Below the normal window's edge a control could take the focus unseen, and Space on it
+    // would write a register of the board.
+    QFETCH(bool, debug);
+    Pty pty;
+    Window w(pty.path().toStdString(), debug);
+    w.show();
+    const QStringList engineering{"edtTextToSend", "stTextToSend", "btnFelso",      "btnAlso",
+                                  "tbFelso",       "tbAlso",       "edtSimulation", "cbSorozat"};
+    for (const QString& name : engineering)
+        QCOMPARE(w.find<QWidget>(qPrintable(name))->isVisible(), debug);
+
+    w.find<QWidget>("btnSave")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString(debug ? "btnFelso" : "btnZero"));
+    QStringList reached;
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    for (const QString& name : engineering)
+        QVERIFY2(debug || !reached.contains(name), qPrintable(name));
 }
 
 void TestMainWindow::startState()
@@ -409,6 +443,11 @@ void TestMainWindow::failingTimerShowsOneBox()
     w.form->state().portName = NoSuchPort;
     w.form->comm().Close();
     QTRY_COMPARE(w.boxes.shown.size(), 2); // a new run of failures is reported again
+    w.find<QCheckBox>("cbSorozat")->click();
+
+    // Unticked in the middle of a run, then ticked again: the new run gets its own box.
+    w.find<QCheckBox>("cbSorozat")->click();
+    QTRY_COMPARE(w.boxes.shown.size(), 3);
     w.find<QCheckBox>("cbSorozat")->click();
 }
 
