@@ -16,9 +16,11 @@
 namespace harness
 {
 
-void PrintedBoxes::error(QWidget*, const QString& caption, const QString& text)
+void PrintedBoxes::error(QWidget*, const QString& caption, const QString& text,
+                         const QString& informative)
 {
-    std::fprintf(stderr, "error box: %s: %s\n", qPrintable(caption), qPrintable(text));
+    std::fprintf(stderr, "error box: %s: %s %s\n", qPrintable(caption), qPrintable(text),
+                 qPrintable(informative));
 }
 
 void PrintedBoxes::warning(QWidget*, const QString& caption, const QString& text)

@@ -18,7 +18,8 @@ namespace harness
 
 // Boxes would wait for a person; here they are printed and closed at once.
 struct PrintedBoxes : MessageBoxes {
-    void error(QWidget*, const QString& caption, const QString& text) override;
+    void error(QWidget*, const QString& caption, const QString& text,
+               const QString& informative) override;
     void warning(QWidget*, const QString& caption, const QString& text) override;
 };
 

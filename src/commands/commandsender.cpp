@@ -29,5 +29,5 @@ bool CommandSender::SendRaw(const std::string& text, const std::string& logText)
 void CommandSender::LogSent(const std::string& text)
 {
     if (m_state.debugMode)
-        m_view.appendDebugLog("@ sent to " + m_state.portName + ": " + text);
+        m_view.appendPortLog("@ sent to ", m_state.portName, ": " + text);
 }

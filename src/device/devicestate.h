@@ -79,6 +79,10 @@ public:
     virtual ~DeviceView() = default;
     virtual void appendProtocolLog(const std::string& line) = 0;
     virtual void appendDebugLog(const std::string& line) = 0;
+    // A debug-log line that names the port: before + portName + after. The port name is a file
+    // name (UTF-8 on Linux); the rest is 8-bit text like every other log line.
+    virtual void appendPortLog(const std::string& before, const std::string& portName,
+                               const std::string& after) = 0;
     // Modal: returns once the operator has closed the message.
     virtual void showSaveResult(const std::string& caption, const std::string& text) = 0;
     virtual void showDisplay(const DisplayValues& values) = 0;

@@ -308,8 +308,8 @@ bool InterpretLine(DeviceState& state, DeviceView& view, int a)
     if (a <= 0 || a > state.rxCount)
         return true;
     if (a > 1 && state.debugMode) {
-        view.appendDebugLog("* input from " + state.portName + ": " +
-                            std::string(Segment(state, a - 1)));
+        view.appendPortLog("* input from ", state.portName,
+                           ": " + std::string(Segment(state, a - 1)));
     }
     int length = a;
     for (;;) {

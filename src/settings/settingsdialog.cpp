@@ -1,16 +1,20 @@
 #include "settingsdialog.h"
 
+#include "detailederror.h"
 #include "formfont.h"
 #include "settingsstore.h"
 #include "tcomm.h"
 
 #include <QComboBox>
+
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSerialPortInfo>
+#include <cctype>
+#include <exception>
 
 namespace
 {
@@ -18,6 +22,7 @@ namespace
 QLabel* Label(QWidget* parent, const char* name, const QString& caption, QRect geometry)
 {
     auto* label = new QLabel(caption, parent);
+    label->setTextFormat(Qt::PlainText); // language files are data, never markup
     label->setObjectName(name);
     label->setGeometry(geometry);
     return label;
@@ -86,14 +91,37 @@ void TfrmSettings::FormCreate()
     m_store = std::make_unique<SettingsStore>();
     LoadSettings();
     cbBaudrate->setCurrentIndex(0);
+    // Told once, at start: the program runs on what could be read.
+    if (std::string reason = m_store->problem(); !reason.empty()) {
+        reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
+        throw DetailedError("Cannot read the settings file " + m_store->fileName().toStdString(),
+                            reason + ". The file is left as it is, and nothing changed in this run "
+                                     "is saved to it.");
+    }
 }
 
 void TfrmSettings::LoadSettings()
 {
     cbSerialPort->clear();
-    if (!m_store || !m_store->LoadSettings(m_state))
+    if (!m_store)
         return;
-    m_host.showPortName(m_state.portName);
+    // A value that is not text is reported, and the others are read all the same: a bad port
+    // must not leave the language code empty.
+    std::exception_ptr failure;
+    try {
+        m_store->LoadPort(m_state);
+        m_host.showPortName(m_state.portName);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        m_store->LoadModeAndLanguage(m_state);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TfrmSettings::FormDestroy()
@@ -159,7 +187,7 @@ void TfrmSettings::btnOkClick()
         m_comm.Close();
     m_state.portName = portName;
     m_host.showPortName(portName);
-    m_host.appendDebugLog("Configured serial port: " + portName);
+    m_host.appendDebugLog("Configured serial port: " + QString::fromStdString(portName));
     hide();
 }
 

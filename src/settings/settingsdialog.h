@@ -20,8 +20,9 @@ class SettingsHost
 {
 public:
     virtual ~SettingsHost() = default;
+    // Port names are file names: UTF-8 text.
     virtual void showPortName(const std::string& portName) = 0;
-    virtual void appendDebugLog(const std::string& line) = 0;
+    virtual void appendDebugLog(const QString& line) = 0;
 };
 
 // Chooses the serial port from the ports the system lists. Not modal. It owns the settings

@@ -2,25 +2,36 @@
 
 #include "devicestate.h"
 
+#include <QString>
+
 #include <memory>
 
 class QSettings;
 
-// The three settings that outlive a run: the port, the debug switch and the language. Stored
-// per user: Brenvo.conf in the user's configuration directory (the registry key
-// Software\Brenvo on Windows).
+// The three settings that outlive a run: the port, the debug switch and the language, in
+// Brenvo.conf in the user's configuration folder. A file that cannot be read as a whole is used
+// as far as it can be and never written back, so that nothing the user had is lost.
 class SettingsStore
 {
 public:
-    SettingsStore();
+    // Where QSettings keeps the user's "Brenvo" settings: $XDG_CONFIG_HOME/Brenvo.conf.
+    static QString DefaultFile();
+
+    explicit SettingsStore(const QString& file = DefaultFile());
     ~SettingsStore();
 
-    // Reads the port, the debug switch and the language into the state. Throws when a value is
-    // not text; the fields read before it stay loaded. Returns false when the store cannot be
-    // opened at all (nothing loaded, no defaults applied).
-    bool LoadSettings(DeviceState& state);
-    // Writes the port (when not empty) and the language. Throws when the store cannot be
-    // written; the previous file is then left as it was.
+    const QString& fileName() const { return m_file; }
+    // Why the file could not be read as a whole; empty when it could (or does not exist yet).
+    const std::string& problem() const { return m_problem; }
+
+    // Reads the port into the state ("COM??" when there is none). Throws when it is not text.
+    void LoadPort(DeviceState& state);
+    // Reads the debug switch and the language ("EN" when there is none, or when it is not text,
+    // which throws).
+    void LoadModeAndLanguage(DeviceState& state);
+    // Writes the port (when not empty) and the language, unless the file could not be read.
+    // Throws a DetailedError naming the file and the reason when the write fails; the previous
+    // file is then left as it was.
     void SaveSettings(const DeviceState& state);
 
     static constexpr const char* PortValue = "ConfiguredSerialPort";
@@ -28,5 +39,7 @@ public:
     static constexpr const char* LanguageValue = "Language";
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    QString m_file;
+    std::string m_problem;
+    std::unique_ptr<QSettings> m_settings; // absent when the file could not be opened at all
 };

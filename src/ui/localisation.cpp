@@ -1,5 +1,6 @@
 #include "localisation.h"
 
+#include "regularfile.h"
 #include "text.h"
 
 #include <QAction>
@@ -7,9 +8,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 namespace
@@ -144,12 +142,9 @@ void LoadLanguage(DeviceState& state, QWidget* mainWindow, QWidget* settingsDial
     if (!state.languageStrings)
         return;
     const std::string fileName = "Language_" + state.language + ".ini";
-    std::ifstream file;
-    if (SafeLanguageCode(state.language))
-        file.open(fileName, std::ios::binary);
-    if (!file.is_open())
+    std::string bytes;
+    if (!SafeLanguageCode(state.language) || !ReadRegularFile(fileName, bytes).empty())
         throw std::runtime_error("Cannot open file " + fileName);
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     *state.languageStrings = SplitLanguageFile(bytes);
 
     for (const Target& target : Targets) {
@@ -159,7 +154,9 @@ void LoadLanguage(DeviceState& state, QWidget* mainWindow, QWidget* settingsDial
         if (target.field) {
             state.*target.field = value;
         } else if (QObject* object = FindTarget(mainWindow, settingsDialog, target.object)) {
-            object->setProperty(target.property, Decode(value));
+            const QString text = Decode(value);
+            const bool hint = std::string_view(target.property) == "toolTip";
+            object->setProperty(target.property, hint ? PlainToolTip(text) : text);
         }
     }
 }

@@ -40,6 +40,7 @@ QLabel* Label(QWidget* parent, const char* name, QRect geometry)
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
+    label->setTextFormat(Qt::PlainText); // what the board and the files say, never markup
     return label;
 }
 
@@ -77,12 +78,11 @@ QPlainTextEdit* Pane(QWidget* parent, const char* name, bool readOnly)
 }
 
 // A log line may end in the CR of the command or line it quotes; the pane shows no break for it.
-QString PaneText(const std::string& line)
+QString PaneText(std::string_view line)
 {
-    std::string shown = line;
-    if (!shown.empty() && shown.back() == '\r')
-        shown.pop_back();
-    return Decode(shown);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return Decode(std::string(line));
 }
 
 } // namespace
@@ -101,8 +101,10 @@ TfrmBrenvo::TfrmBrenvo(MessageBoxes& boxes, QWidget* parent) : QMainWindow(paren
     m_comm.OnHangUp = [this](TComm&) {
         // The next board's first line must not be joined to this one's last, cut-off line.
         m_receiver.DiscardPartialLine();
-        if (m_state.debugMode)
-            appendDebugLog("* " + m_state.portName + " went away; the next command reopens it");
+        if (m_state.debugMode) {
+            appendDebugLog("* " + QString::fromStdString(m_state.portName) +
+                           " went away; the next command reopens it");
+        }
     };
     m_cleanupTimer.setInterval(ReceiveHandler::CleanupIntervalMs);
     connect(&m_cleanupTimer, &QTimer::timeout, this, &TfrmBrenvo::tRS232CleanupTimer);
@@ -266,6 +268,7 @@ void TfrmBrenvo::buildControls()
     const int widths[] = {45, 120, 50, 0};
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(statusBar());
+        panel->setTextFormat(Qt::PlainText);
         panel->setObjectName(QString("sbStatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
@@ -413,7 +416,8 @@ void TfrmBrenvo::FormDestroy()
     m_comm.Close();
 }
 
-void TfrmBrenvo::showError(const std::string& message, bool* failing) noexcept
+void TfrmBrenvo::showError(const std::string& message, bool* failing,
+                           const std::string& detail) noexcept
 {
     const bool repeated = failing && *failing;
     if (failing)
@@ -421,11 +425,11 @@ void TfrmBrenvo::showError(const std::string& message, bool* failing) noexcept
     // Errors while a box is open, or repeats of one, must not pile box upon box.
     if (m_errorBoxOpen || repeated) {
         if (m_state.debugMode)
-            appendDebugLog("* " + message);
+            appendDebugLog("* " + QString::fromStdString(message));
         return;
     }
     m_errorBoxOpen = true;
-    m_boxes.error(this, ApplicationTitle, ErrorBoxText(message));
+    m_boxes.error(this, ApplicationTitle, ErrorBoxText(message), QString::fromStdString(detail));
     m_errorBoxOpen = false;
 }
 
@@ -437,6 +441,17 @@ void TfrmBrenvo::appendProtocolLog(const std::string& line)
 void TfrmBrenvo::appendDebugLog(const std::string& line)
 {
     mDebug->appendPlainText(PaneText(line));
+}
+
+void TfrmBrenvo::appendPortLog(const std::string& before, const std::string& portName,
+                               const std::string& after)
+{
+    mDebug->appendPlainText(Decode(before) + QString::fromStdString(portName) + PaneText(after));
+}
+
+void TfrmBrenvo::appendDebugLog(const QString& line)
+{
+    mDebug->appendPlainText(line);
 }
 
 void TfrmBrenvo::showSaveResult(const std::string& caption, const std::string& text)
@@ -519,7 +534,7 @@ void TfrmBrenvo::btnRescanClick()
 void TfrmBrenvo::edtTextToSendKeyPress()
 {
     guarded([this] {
-        m_panel.SendTypedText(Encode(edtTextToSend->text()));
+        m_panel.SendTypedText(EncodeTyped(edtTextToSend->text()));
         edtTextToSend->selectAll();
     });
 }
@@ -528,7 +543,7 @@ void TfrmBrenvo::edtSimulationKeyPress()
 {
     guarded([this] {
         edtSimulation->selectAll();
-        m_panel.InjectSimulatedLine(Encode(edtSimulation->text()));
+        m_panel.InjectSimulatedLine(EncodeTyped(edtSimulation->text()));
     });
 }
 
@@ -601,7 +616,7 @@ void TfrmBrenvo::checkLanguage()
 
 void TfrmBrenvo::showPortName(const std::string& portName)
 {
-    statusPanel(0)->setText(Decode(portName));
+    statusPanel(0)->setText(QString::fromStdString(portName));
 }
 
 void TfrmBrenvo::pClearClick()

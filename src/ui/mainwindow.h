@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commandsender.h"
+#include "detailederror.h"
 #include "devicestate.h"
 #include "engineeringpanel.h"
 #include "parametercommands.h"
@@ -61,13 +62,16 @@ public:
             handler();
             if (failing)
                 *failing = false;
+        } catch (const DetailedError& error) {
+            showError(error.what(), failing, error.detail());
         } catch (const std::exception& error) {
             showError(error.what(), failing);
         } catch (...) {
             showError("Unknown error", failing);
         }
     }
-    void showError(const std::string& message, bool* failing = nullptr) noexcept;
+    void showError(const std::string& message, bool* failing = nullptr,
+                   const std::string& detail = {}) noexcept;
 
     // Status bar panels 0..3.
     QLabel* statusPanel(int index) const { return m_panels[std::size_t(index)]; }
@@ -114,6 +118,9 @@ private:
 
     void appendProtocolLog(const std::string& line) override;
     void appendDebugLog(const std::string& line) override;
+    void appendPortLog(const std::string& before, const std::string& portName,
+                       const std::string& after) override;
+    void appendDebugLog(const QString& line) override;
     void showSaveResult(const std::string& caption, const std::string& text) override;
     void showDisplay(const DisplayValues& values) override;
     void showPortName(const std::string& portName) override;

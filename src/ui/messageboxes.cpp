@@ -1,21 +1,32 @@
 #include "messageboxes.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 namespace
 {
 
-void Show(QMessageBox::Icon icon, QWidget* parent, const QString& caption, const QString& text)
+// Every text here comes from outside (the board, the language files, the settings, the system)
+// and is shown as it stands, never as markup.
+void Show(QMessageBox::Icon icon, QWidget* parent, const QString& caption, const QString& text,
+          const QString& informative = {})
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (!informative.isEmpty()) {
+        box.setInformativeText(informative);
+        if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+            label->setTextFormat(Qt::PlainText);
+    }
     box.exec();
 }
 
 } // namespace
 
-void MessageBoxes::error(QWidget* parent, const QString& caption, const QString& text)
+void MessageBoxes::error(QWidget* parent, const QString& caption, const QString& text,
+                         const QString& informative)
 {
-    Show(QMessageBox::Critical, parent, caption, text);
+    Show(QMessageBox::Critical, parent, caption, text, informative);
 }
 
 void MessageBoxes::warning(QWidget* parent, const QString& caption, const QString& text)

@@ -9,8 +9,10 @@ class MessageBoxes
 {
 public:
     virtual ~MessageBoxes() = default;
-    // The standard error box: error icon, one OK.
-    virtual void error(QWidget* parent, const QString& caption, const QString& text);
+    // The standard error box: error icon, one OK; the informative text, when there is one, says
+    // what exactly failed and what to do.
+    virtual void error(QWidget* parent, const QString& caption, const QString& text,
+                       const QString& informative = {});
     // The save result: warning icon, one OK.
     virtual void warning(QWidget* parent, const QString& caption, const QString& text);
 };

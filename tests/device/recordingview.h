@@ -19,6 +19,11 @@ public:
 
     void appendProtocolLog(const std::string& line) override { protocolLog.push_back(line); }
     void appendDebugLog(const std::string& line) override { debugLog.push_back(line); }
+    void appendPortLog(const std::string& before, const std::string& portName,
+                       const std::string& after) override
+    {
+        debugLog.push_back(before + portName + after);
+    }
     void showSaveResult(const std::string& caption, const std::string& text) override
     {
         saveResults.push_back(caption + "|" + text);

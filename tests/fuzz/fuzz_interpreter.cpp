@@ -24,6 +24,7 @@ public:
 
     void appendProtocolLog(const std::string&) override {}
     void appendDebugLog(const std::string&) override {}
+    void appendPortLog(const std::string&, const std::string&, const std::string&) override {}
     void showDisplay(const DisplayValues& values) override
     {
         if (values.basePosition < 0 || values.basePosition > BaseBarMaximum ||

@@ -1,3 +1,4 @@
+#include "detailederror.h"
 #include "settingsdialog.h"
 #include "settingsstore.h"
 #include "tcomm.h"
@@ -5,13 +6,17 @@
 #include "../serial/pty.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // The store is pointed at a temporary folder: each test writes its own Brenvo.conf there.
 
@@ -25,15 +30,12 @@ struct RecordingHost : SettingsHost {
     {
         ports << QString::fromStdString(portName);
     }
-    void appendDebugLog(const std::string& line) override
-    {
-        debugLog << QString::fromStdString(line);
-    }
+    void appendDebugLog(const QString& line) override { debugLog << line; }
 };
 
 struct StoreFolder {
     QTemporaryDir dir;
-    StoreFolder() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path()); }
+    StoreFolder() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path())); }
     QString file() const { return dir.filePath("Brenvo.conf"); }
     void write(const QByteArray& content)
     {
@@ -85,6 +87,9 @@ private slots:
     void emptyValues();
     void notText_data();
     void notText();
+    void unreadableStore_data();
+    void unreadableStore();
+    void unwritableStore_data();
     void unwritableStore();
     void dialogLayout();
     void selection_data();
@@ -155,15 +160,23 @@ void TestSettings::notText_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("port");
+    QTest::addColumn<QStringList>("panel");
+    QTest::addColumn<QString>("language");
+    // The port is shown before the language is read; a value that cannot be read leaves the
+    // language at EN, never empty.
     QTest::newRow("language as bytes")
         << QByteArray("[General]\nConfiguredSerialPort=ttyS1\nLanguage=@ByteArray(HU)\n")
         << "Invalid data type for 'Language'"
-        << "ttyS1";
+        << "ttyS1" << QStringList{"ttyS1"} << "EN";
+    QTest::newRow("language as a list")
+        << QByteArray("[General]\nConfiguredSerialPort=ttyS1\nLanguage=a, b\n")
+        << "Invalid data type for 'Language'"
+        << "ttyS1" << QStringList{"ttyS1"} << "EN";
     QTest::newRow("port as a number")
         << QByteArray("[General]\nConfiguredSerialPort=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n"
                       "Language=HU\n")
         << "Invalid data type for 'ConfiguredSerialPort'"
-        << "";
+        << "" << QStringList{} << "HU";
 }
 
 void TestSettings::notText()
@@ -171,6 +184,8 @@ void TestSettings::notText()
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     QFETCH(QString, port);
+    QFETCH(QStringList, panel);
+    QFETCH(QString, language);
     StoreFolder store;
     store.write(content);
     Dialog d;
@@ -180,22 +195,115 @@ void TestSettings::notText()
     } catch (const std::exception& error) {
         QCOMPARE(QString(error.what()), message);
     }
-    QCOMPARE(QString::fromStdString(d.state.portName), port); // what was read before stays
-    QCOMPARE(d.state.language, std::string());
+    QCOMPARE(QString::fromStdString(d.state.portName), port);
+    QCOMPARE(d.host.ports, panel);
+    QCOMPARE(QString::fromStdString(d.state.language), language);
     QCOMPARE(d.form.findChild<QComboBox*>("cbBaudrate")->currentIndex(), -1);
+}
+
+void TestSettings::unreadableStore_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("language");
+    // What can be read is used; the file is never written back over.
+    QTest::newRow("section without its bracket")
+        << "file" << QByteArray("[General\nConfiguredSerialPort=ttyUSB0\nLanguage=HU\n")
+        << "Line 1 (\"[General\") is not a setting"
+        << "ttyUSB0"
+        << "HU";
+    QTest::newRow("a bare Debug line")
+        << "file" << QByteArray("[General]\r\nConfiguredSerialPort=ttyUSB1\r\nDebug\r\n")
+        << "Line 3 (\"Debug\") is not a setting"
+        << "ttyUSB1"
+        << "EN";
+    QTest::newRow("a folder in its place") << "folder" << QByteArray() << "It is a folder"
+                                           << "COM??"
+                                           << "EN";
+    QTest::newRow("a FIFO in its place") << "fifo" << QByteArray() << "It is not a regular file"
+                                         << "COM??"
+                                         << "EN";
+    QTest::newRow("linked to /dev/zero") << "zero" << QByteArray() << "It is not a regular file"
+                                         << "COM??"
+                                         << "EN";
+    QTest::newRow("larger than a settings file")
+        << "file" << QByteArray("[General]\nLanguage=HU\n") + QByteArray(2 << 20, ';')
+        << "It is larger than 1 MiB"
+        << "COM??"
+        << "EN";
+}
+
+void TestSettings::unreadableStore()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QFETCH(QString, port);
+    QFETCH(QString, language);
+    StoreFolder store;
+    if (kind == "file")
+        store.write(content);
+    else if (kind == "folder")
+        QVERIFY(QDir(store.dir.path()).mkdir("Brenvo.conf"));
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(store.file()).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link("/dev/zero", store.file()));
+
+    Dialog d;
+    try {
+        d.form.FormCreate(); // returns at once, also for the FIFO
+        QFAIL("an unreadable store went unreported");
+    } catch (const DetailedError& error) {
+        QCOMPARE(QString(error.what()), "Cannot read the settings file " + store.file());
+        QCOMPARE(QString::fromStdString(error.detail()),
+                 reason + ". The file is left as it is, and nothing changed in this run is "
+                          "saved to it.");
+    }
+    QCOMPARE(QString::fromStdString(d.state.portName), port);
+    QCOMPARE(QString::fromStdString(d.state.language), language);
+    QCOMPARE(d.host.ports, QStringList{port});
+
+    d.state.portName = "ttyACM0";
+    d.form.FormDestroy(); // no write, no error
+    if (kind == "file")
+        QCOMPARE(store.read(), content);
+    else
+        QVERIFY(!QFileInfo(store.file()).isFile());
+}
+
+void TestSettings::unwritableStore_data()
+{
+    QTest::addColumn<QString>("configHome");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("its folder cannot be made") << "/dev/null/brenvo"
+                                               << "its folder /dev/null/brenvo cannot be made";
+    QTest::newRow("a folder put in its place") << ""
+                                               << "a folder is in its place";
 }
 
 void TestSettings::unwritableStore()
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, "/dev/null/brenvo");
+    QFETCH(QString, configHome);
+    QFETCH(QString, reason);
+    StoreFolder store;
+    if (!configHome.isEmpty())
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    const QString file = SettingsStore::DefaultFile();
     Dialog d;
     d.form.FormCreate();
     QCOMPARE(d.state.portName, std::string("COM??"));
+    if (configHome.isEmpty())
+        QVERIFY(QDir(store.dir.path()).mkdir("Brenvo.conf"));
     try {
         d.form.FormDestroy();
         QFAIL("a store that cannot be written reported success");
-    } catch (const std::exception& error) {
+    } catch (const DetailedError& error) {
         QCOMPARE(QString(error.what()), QString("Failed to set data for 'ConfiguredSerialPort'"));
+        QCOMPARE(QString::fromStdString(error.detail()),
+                 "The settings file " + file + " could not be written: " + reason + ".");
     }
 }
 

@@ -13,6 +13,9 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -67,7 +70,7 @@ const QStringList Keys = {"menuFile",
 
 struct RecordedBoxes : MessageBoxes {
     QStringList shown;
-    void error(QWidget*, const QString& caption, const QString& text) override
+    void error(QWidget*, const QString& caption, const QString& text, const QString&) override
     {
         shown << caption + "|" + text;
     }
@@ -84,7 +87,7 @@ struct Fixture {
     Fixture()
     {
         QDir::setCurrent(dir.path());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
         window = std::make_unique<TfrmBrenvo>(boxes);
         settings =
             std::make_unique<TfrmSettings>(window->state(), window->comm(), window->settingsHost());
@@ -124,6 +127,9 @@ private slots:
     void emptyValueChangesNothing();
     void missingFile_data();
     void missingFile();
+    void notAFile_data();
+    void notAFile();
+    void markupShownAsText();
     void unsafeCodes_data();
     void unsafeCodes();
     void menusSwitchLanguage();
@@ -287,6 +293,63 @@ void TestLocalisation::missingFile()
     }
     QCOMPARE(f.window->windowTitle(), title);
     QCOMPARE(f.menuTitle("mFile"), QString("&File"));
+}
+
+void TestLocalisation::notAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("a FIFO, which would wait for a writer") << "fifo" << false;
+    QTest::newRow("linked to /dev/zero, which never ends") << "zero" << false;
+    QTest::newRow("a folder") << "folder" << false;
+    QTest::newRow("larger than 1 MiB") << "large" << false;
+    QTest::newRow("1 MiB") << "limit" << true;
+}
+
+void TestLocalisation::notAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, loads);
+    Fixture f;
+    const QString path = f.dir.filePath("Language_EN.ini");
+    const QByteArray entry = "menuFile=F\xE1jl\r\n"; // Windows-1250, as the files are
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "zero")
+        QVERIFY(QFile::link("/dev/zero", path));
+    else if (kind == "folder")
+        QVERIFY(QDir(f.dir.path()).mkdir("Language_EN.ini"));
+    else
+        f.writeFile("EN", entry + QByteArray((1 << 20) - entry.size() + (kind == "large"), ';'));
+    f.state().language = "EN";
+    if (loads) {
+        f.load();
+        QCOMPARE(f.menuTitle("mFile"), QString("Fájl"));
+    } else {
+        try {
+            f.load(); // returns at once, with the error of a file that cannot be opened
+            QFAIL("read something that is not a language file");
+        } catch (const std::exception& error) {
+            QCOMPARE(QString(error.what()), QString("Cannot open file Language_EN.ini"));
+        }
+        QCOMPARE(f.menuTitle("mFile"), QString("&File"));
+    }
+}
+
+void TestLocalisation::markupShownAsText()
+{
+    // Language files are shared and edited by hand: what looks like markup is shown as text.
+    Fixture f;
+    f.writeFile("EN", "labelSerialPort=<h1>Port</h1>\r\n"
+                      "buttonZeroHint=<img src=x width=20000 height=20000>\r\n");
+    f.state().language = "EN";
+    f.load();
+    auto* label = f.settings->findChild<QLabel*>("lblSerialPort");
+    QCOMPARE(label->text(), QString("<h1>Port</h1>"));
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QTextDocument shown; // what the tool tip makes of its text
+    shown.setHtml(f.window->findChild<QPushButton*>("btnZero")->toolTip());
+    QCOMPARE(shown.toPlainText(), QString("<img src=x width=20000 height=20000>"));
 }
 
 void TestLocalisation::unsafeCodes_data()

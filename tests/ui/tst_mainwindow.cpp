@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -33,10 +35,13 @@ namespace
 
 struct RecordedBoxes : MessageBoxes {
     QStringList shown; // "error|caption|text" or "warning|caption|text"
+    QStringList informative;
     std::function<void()> whileOpen;
 
-    void error(QWidget*, const QString& caption, const QString& text) override
+    void error(QWidget*, const QString& caption, const QString& text,
+               const QString& details) override
     {
+        informative << details;
         record("error|" + caption + "|" + text);
     }
     void warning(QWidget*, const QString& caption, const QString& text) override
@@ -115,6 +120,10 @@ private slots:
     void clearPanes();
     void endToEndWithSimulator();
     void panesKeepTheirLastLines();
+    void outsideTextIsPlain();
+    void portNamesAreUtf8();
+    void untypableCharacterRefused_data();
+    void untypableCharacterRefused();
     void partialLineGoesWithHangUp();
 };
 
@@ -626,6 +635,95 @@ void TestMainWindow::partialLineGoesWithHangUp()
     second.write("$00 NEW\r");
     QTRY_COMPARE(w.form->state().productId, std::string("NEW"));
     QVERIFY(w.boxes.shown.isEmpty());
+}
+
+void TestMainWindow::outsideTextIsPlain()
+{
+    // A board's texts and the error boxes' texts are shown as they stand, never as markup.
+    Window w(NoSuchPort, true);
+    w.show();
+    auto* simulation = w.find<QLineEdit>("edtSimulation");
+    simulation->setText("$04 <b>v1</b>");
+    simulation->setFocus();
+    QTest::keyClick(simulation, Qt::Key_Return);
+    QCOMPARE(w.form->statusPanel(2)->text(), QString("<b>v1</b>"));
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(w.form->statusPanel(i)->textFormat(), Qt::PlainText);
+
+    MessageBoxes real;
+    QString text, informative;
+    QSize size;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        size = box->size();
+        for (auto* label : box->findChildren<QLabel*>()) {
+            if (label->objectName() == "qt_msgbox_label")
+                text = label->textFormat() == Qt::PlainText ? label->text() : QString();
+            if (label->objectName() == "qt_msgbox_informativelabel")
+                informative = label->textFormat() == Qt::PlainText ? label->text() : QString();
+        }
+        box->accept();
+    });
+    real.error(w.form.get(), "Brenvo", "<img src=x width=20000 height=20000>", "<h1>why</h1>");
+    QCOMPARE(text, QString("<img src=x width=20000 height=20000>"));
+    QCOMPARE(informative, QString("<h1>why</h1>"));
+    QVERIFY2(size.width() < 1000 && size.height() < 1000, "the box grew with the markup");
+}
+
+void TestMainWindow::portNamesAreUtf8()
+{
+    // Device names on Linux are file names, in UTF-8.
+    const std::string port = "/dev/p\xC3\xA9t";
+    Window w(port, true);
+    w.show();
+    w.form->settingsHost().showPortName(port);
+    QCOMPARE(w.form->statusPanel(0)->text(), QString("/dev/pét"));
+    auto* simulation = w.find<QLineEdit>("edtSimulation");
+    simulation->setFocus();
+    QTest::keyClick(simulation, Qt::Key_Return);
+    QCOMPARE(w.debugLines().mid(w.debugLines().size() - 2),
+             (QStringList{"@ sent to /dev/pét: $80 123 * base",
+                          "* input from /dev/pét: $80 123 * base"}));
+}
+
+void TestMainWindow::untypableCharacterRefused_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("send box, CJK") << "edtTextToSend" << QString("V\u4E2D")
+                                   << "Cannot send \"\u4E2D\" (U+4E2D): the board's character "
+                                      "set, Windows-1250, has no such character.";
+    QTest::newRow("simulation box, emoji")
+        << "edtSimulation" << QString("$00 ") + QString::fromUcs4(U"\U0001F600")
+        << "Cannot send \"" + QString::fromUcs4(U"\U0001F600") +
+               "\" (U+1F600): the board's character set, Windows-1250, has no such character.";
+}
+
+void TestMainWindow::untypableCharacterRefused()
+{
+    // Never a different byte than the operator typed, without a word.
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, error);
+    Pty pty;
+    Window w(pty.path().toStdString(), true);
+    w.show();
+    w.boxes.shown.clear();
+    auto* edit = w.find<QLineEdit>(qPrintable(box));
+    edit->setText(typed);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(w.boxes.shown, QStringList{"error|Brenvo injector pulse modifier|" + error});
+    QCOMPARE(pty.readFor(1, 300), QByteArray());
+    QVERIFY(w.form->state().productId.empty());
+
+    edit->setText("V\u0151"); // ő is in the code page: it goes out as its byte
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(w.boxes.shown.size(), 1);
+    if (box == "edtTextToSend")
+        QCOMPARE(pty.readFor(3, 2000), QByteArray("V\xF5\r"));
 }
 
 QTEST_MAIN(TestMainWindow)
