@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devicestate.h"
+#include "languagefile.h"
 
 #include <string>
 #include <string_view>
@@ -12,12 +13,6 @@ class QWidget;
 inline constexpr std::string_view HungarianTitle = "Brenvo injektor impulzus m\xF3"
                                                    "dos\xED"
                                                    "t\xF3 - v1.0";
-
-// A language file's lines: split at CR LF, CR and LF; a NUL ends the text.
-std::vector<std::string> SplitLanguageFile(std::string_view bytes);
-
-// The value of the first entry whose name equals key, letter case aside; empty when none.
-std::string LookupLanguageKey(const std::vector<std::string>& lines, std::string_view key);
 
 // Reads "Language_<code>.ini" from the working directory and puts its texts on the main window,
 // the settings dialog and the four texts kept in the state. Throws "Cannot open file <name>"

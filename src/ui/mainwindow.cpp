@@ -31,6 +31,8 @@ constexpr QSize DebugOuterSize{730, 600};
 constexpr int RightPanelWidth = 330;
 constexpr int DebugPaneHeight = 121;
 constexpr int StatusBarHeight = 19;
+constexpr int FrameWatchIntervalMs = 50;
+constexpr int FrameWatchChecks = 60; // three seconds
 // Hours of a talkative board in debug mode; older lines go, so memory and the cost of a line
 // stay flat.
 constexpr int LogPaneLines = 5000;
@@ -385,7 +387,8 @@ void TfrmBrenvo::FormShow()
 void TfrmBrenvo::applyOuterSize()
 {
     const QSize outer = m_state.debugMode ? DebugOuterSize : NormalOuterSize;
-    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    m_appliedFrame = frame;
     setFixedSize(outer.width() - frame.left() - frame.right(),
                  outer.height() - frame.top() - frame.bottom());
 }
@@ -403,11 +406,20 @@ void TfrmBrenvo::showFirstTime()
              std::max(area.y() + (area.height() - outer.height()) / 2, 0));
     }
     show();
-    // The frame is known only once a window manager has framed the window.
-    QTimer::singleShot(0, this, [this] {
-        if (windowHandle() && !windowHandle()->frameMargins().isNull())
+    // A window manager reports the frame (_NET_FRAME_EXTENTS) some time after mapping, with no
+    // event of its own: the size follows it for the first seconds.
+    auto followFrame = [this] {
+        if (windowHandle() && windowHandle()->frameMargins() != m_appliedFrame)
             applyOuterSize();
+    };
+    QTimer::singleShot(0, this, followFrame);
+    m_frameWatch.setInterval(FrameWatchIntervalMs);
+    connect(&m_frameWatch, &QTimer::timeout, this, [this, followFrame] {
+        followFrame();
+        if (++m_frameChecks >= FrameWatchChecks)
+            m_frameWatch.stop();
     });
+    m_frameWatch.start();
 }
 
 void TfrmBrenvo::FormDestroy()

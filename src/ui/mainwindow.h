@@ -134,6 +134,9 @@ private:
     ReceiveHandler m_receiver{m_state, *this};
     QTimer m_cleanupTimer;
     QTimer m_versionTimer;
+    QTimer m_frameWatch;
+    QMargins m_appliedFrame;
+    int m_frameChecks = 0;
     bool m_errorBoxOpen = false;
     bool m_versionQueryFailing = false;
     bool m_shown = false;

@@ -57,7 +57,7 @@ void FuzzView::showSaveResult(const std::string&, const std::string&)
         return;
     ++depth;
     if (nested.front() & 1) {
-        state->rxCount = 0;
+        state->rxCount = CompleteLinesLength(*state); // the cleanup tick drops a partial line
     } else {
         Receive(*state, nested.substr(1));
         DrainLines(*state, *this);

@@ -1,0 +1,82 @@
+#include "mainwindow.h"
+#include "messageboxes.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+// The outer size of the window as a window manager frames it, measured by the X tools rather
+// than by Qt, on a real X server with openbox (tests/ui/under-openbox).
+
+namespace
+{
+
+struct SilentBoxes : MessageBoxes {
+    void error(QWidget*, const QString&, const QString&, const QString&) override {}
+    void warning(QWidget*, const QString&, const QString&) override {}
+};
+
+QString Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(5000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The client area's size and the frame extents (left, right, top, bottom) that openbox set.
+QSize OuterSize(WId window)
+{
+    const QString id = QString::number(window);
+    const auto extents = QRegularExpression(R"(= (\d+), (\d+), (\d+), (\d+))")
+                             .match(Run("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}));
+    const QString info = Run("xwininfo", {"-id", id});
+    const auto width = QRegularExpression(R"(Width: (\d+))").match(info);
+    const auto height = QRegularExpression(R"(Height: (\d+))").match(info);
+    if (!extents.hasMatch() || !width.hasMatch() || !height.hasMatch())
+        return {};
+    return {width.captured(1).toInt() + extents.captured(1).toInt() + extents.captured(2).toInt(),
+            height.captured(1).toInt() + extents.captured(3).toInt() + extents.captured(4).toInt()};
+}
+
+} // namespace
+
+class TestWindowFrame : public QObject
+{
+    Q_OBJECT
+private slots:
+    void outerSize_data();
+    void outerSize();
+};
+
+void TestWindowFrame::outerSize_data()
+{
+    QTest::addColumn<bool>("debug");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("normal") << false << QSize(400, 420);
+    QTest::newRow("debug") << true << QSize(730, 600);
+}
+
+void TestWindowFrame::outerSize()
+{
+    QFETCH(bool, debug);
+    QFETCH(QSize, size);
+    if (QGuiApplication::platformName() != "xcb")
+        QSKIP("needs an X server with a window manager: run through tests/ui/under-openbox");
+    SilentBoxes boxes;
+    TfrmBrenvo form(boxes);
+    form.state().portName = "/dev/brenvo-no-such-port";
+    form.state().debugMode = debug;
+    form.state().language = "EN";
+    form.showFirstTime();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE_WITH_TIMEOUT(OuterSize(form.winId()), size, 5000);
+    QTest::qWait(500); // and it stays so
+    QCOMPARE(OuterSize(form.winId()), size);
+}
+
+QTEST_MAIN(TestWindowFrame)
+
+#include "tst_windowframe.moc"
