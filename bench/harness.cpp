@@ -91,16 +91,19 @@ Window::Window(const QString& port, bool debug)
 
 Window::~Window() = default;
 
-bool Window::shows(int base, int coldstart) const
+bool Window::reached(const SentStatus& sent) const
 {
-    return m_base->value() == base && m_coldstart->value() == coldstart;
+    constexpr int Period = 256 * 401;
+    const int shown = m_coldstart->value() * 256 + m_base->value();
+    const int ahead = ((shown - (sent.coldstart * 256 + sent.base)) % Period + Period) % Period;
+    return ahead < Period / 2;
 }
 
 double Window::msUntilShown(const SentStatus& sent, int timeoutMs)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!shows(sent.base, sent.coldstart)) {
+    while (!reached(sent)) {
         if (elapsed.elapsed() > timeoutMs)
             return -1;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);

@@ -59,8 +59,10 @@ public:
     TfrmBrenvo& form() { return *m_form; }
     QProgressBar& baseBar() const { return *m_base; }
     QProgressBar& coldstartBar() const { return *m_coldstart; }
-    bool shows(int base, int coldstart) const;
-    // Milliseconds until the bars show the values (the event loop runs meanwhile), or -1.
+    // Whether the bars show the line sent, or one sent after it (the simulator's sweep numbers
+    // its lines through the two values).
+    bool reached(const SentStatus& sent) const;
+    // Milliseconds until the bars have reached the line (the event loop runs meanwhile), or -1.
     double msUntilShown(const SentStatus& sent, int timeoutMs);
 
 private:
