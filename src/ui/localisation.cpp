@@ -1,9 +1,11 @@
 #include "localisation.h"
 
+#include "datafiles.h"
 #include "regularfile.h"
 #include "text.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QWidget>
 
@@ -100,7 +102,10 @@ void LoadLanguage(DeviceState& state, QWidget* mainWindow, QWidget* settingsDial
         return;
     const std::string fileName = "Language_" + state.language + ".ini";
     std::string bytes;
-    if (!SafeLanguageCode(state.language) || !ReadRegularFile(fileName, bytes).empty())
+    if (!SafeLanguageCode(state.language) ||
+        !ReadRegularFile(
+             QFile::encodeName(DataFilePath(QString::fromStdString(fileName))).toStdString(), bytes)
+             .empty())
         throw std::runtime_error("Cannot open file " + fileName);
     *state.languageStrings = SplitLanguageFile(bytes);
 

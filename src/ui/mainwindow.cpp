@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "datafiles.h"
 #include "formfont.h"
 #include "localisation.h"
 #include "messageboxes.h"
@@ -351,16 +352,16 @@ void TfrmBrenvo::FormCreate()
 
 void TfrmBrenvo::loadLogos()
 {
-    // Relative to the working directory; a picture that does not load leaves its area empty
-    // and the company picture takes the width of both.
+    // From the working directory or the installed data; a picture that does not load leaves
+    // its area empty and the company picture takes the width of both.
     int failures = 0;
     QPixmap zolva;
-    if (zolva.load("Media/zolva.bmp", "BMP"))
+    if (zolva.load(DataFilePath("Media/zolva.bmp"), "BMP"))
         IZolva->setPixmap(zolva);
     else
         ++failures;
     QPixmap company;
-    if (company.load("Media/company.bmp", "BMP"))
+    if (company.load(DataFilePath("Media/company.bmp"), "BMP"))
         ITarvic->setPixmap(company);
     else
         ++failures;

@@ -1,3 +1,4 @@
+#include "datafiles.h"
 #include "localisation.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
@@ -127,6 +128,8 @@ private slots:
     void emptyValueChangesNothing();
     void missingFile_data();
     void missingFile();
+    void dataLookup_data();
+    void dataLookup();
     void notAFile_data();
     void notAFile();
     void markupShownAsText();
@@ -293,6 +296,55 @@ void TestLocalisation::missingFile()
     }
     QCOMPARE(f.window->windowTitle(), title);
     QCOMPARE(f.menuTitle("mFile"), QString("&File"));
+}
+
+void TestLocalisation::dataLookup_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("inWorkingDir");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("menuFile"); // empty: the file cannot be opened
+    QTest::newRow("working directory wins") << "EN" << true << true << "Here";
+    QTest::newRow("installed folder when the working one has none")
+        << "EN" << false << true << "Installed";
+    QTest::newRow("neither") << "EN" << false << false << "";
+    QTest::newRow("refused code, file in the working directory") << "../EN" << true << false << "";
+    QTest::newRow("refused code, file in the installed folder") << "../EN" << false << true << "";
+}
+
+void TestLocalisation::dataLookup()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, inWorkingDir);
+    QFETCH(bool, installed);
+    QFETCH(QString, menuFile);
+    Fixture f;
+    QTemporaryDir share;
+    SetInstalledDataFolder(share.path());
+    // Files where a refused code would reach too: "Language_../EN.ini".
+    for (const QString& folder : {f.dir.path(), share.path()})
+        QVERIFY(QDir(folder).mkpath("Language_.."));
+    auto put = [&](const QString& folder, const QByteArray& value) {
+        for (const char* name : {"Language_EN.ini", "Language_../EN.ini"}) {
+            QFile file(folder + "/" + QString(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("menuFile=" + value + "\r\n");
+        }
+    };
+    if (inWorkingDir)
+        put(f.dir.path(), "Here");
+    if (installed)
+        put(share.path(), "Installed");
+    f.state().language = code.toStdString();
+    try {
+        f.load();
+        QCOMPARE(f.menuTitle("mFile"), menuFile);
+    } catch (const std::exception& error) {
+        QVERIFY2(menuFile.isEmpty(), error.what());
+        QCOMPARE(QString(error.what()), "Cannot open file Language_" + code + ".ini");
+        QCOMPARE(f.menuTitle("mFile"), QString("&File"));
+    }
+    SetInstalledDataFolder({});
 }
 
 void TestLocalisation::notAFile_data()

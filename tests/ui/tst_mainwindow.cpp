@@ -1,3 +1,4 @@
+#include "datafiles.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 
@@ -342,10 +343,13 @@ void TestMainWindow::logos_data()
     QTest::addColumn<bool>("zolva");
     QTest::addColumn<bool>("company");
     QTest::addColumn<QRect>("tarvic");
-    QTest::newRow("both") << true << true << QRect(139, 8, 210, 73);
-    QTest::newRow("zolva missing") << false << true << QRect(51, 8, 300, 73);
-    QTest::newRow("company missing") << true << false << QRect(51, 8, 300, 73);
-    QTest::newRow("both missing") << false << false << QRect(51, 8, 300, 73);
+    QTest::addColumn<bool>("installed"); // in the installed data folder, not the working one
+    QTest::newRow("both") << true << true << QRect(139, 8, 210, 73) << false;
+    QTest::newRow("zolva missing") << false << true << QRect(51, 8, 300, 73) << false;
+    QTest::newRow("company missing") << true << false << QRect(51, 8, 300, 73) << false;
+    QTest::newRow("both missing") << false << false << QRect(51, 8, 300, 73) << false;
+    QTest::newRow("both installed") << true << true << QRect(139, 8, 210, 73) << true;
+    QTest::newRow("zolva only installed") << true << false << QRect(51, 8, 300, 73) << true;
 }
 
 void TestMainWindow::logos()
@@ -353,15 +357,18 @@ void TestMainWindow::logos()
     QFETCH(bool, zolva);
     QFETCH(bool, company);
     QFETCH(QRect, tarvic);
-    QTemporaryDir dir;
+    QFETCH(bool, installed);
+    QTemporaryDir dir, empty;
     QVERIFY(QDir(dir.path()).mkdir("Media"));
     if (zolva)
         QVERIFY(QFile::copy(DATA_DIR "/Media/zolva.bmp", dir.filePath("Media/zolva.bmp")));
     if (company)
         QVERIFY(QFile::copy(DATA_DIR "/Media/company.bmp", dir.filePath("Media/company.bmp")));
     const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    QDir::setCurrent(installed ? empty.path() : dir.path());
+    SetInstalledDataFolder(installed ? dir.path() : empty.path());
     Window w(NoSuchPort, false);
+    SetInstalledDataFolder({});
     QDir::setCurrent(previous);
     QCOMPARE(w.find<QLabel>("ITarvic")->geometry(), tarvic);
     QCOMPARE(w.find<QLabel>("IZolva")->pixmap().isNull(), !zolva);
