@@ -1,16 +1,75 @@
+#include "datafiles.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "settingsdialog.h"
+#include "settingsstore.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+namespace
+{
+
+void DescribeOptions(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(
+        "Shows and sets the two parameters of the Brenvo injector pulse modifier (base signal "
+        "correction and coldstart correction) over a serial line at 19200 bit/s, 8N2.\n\n"
+        "The serial port, the language and debug mode are kept in " +
+        SettingsStore::DefaultFile() +
+        "; choose the port under Tools > Settings. Opening a serial port usually needs "
+        "membership of the dialout group. Language files and pictures are read from the "
+        "working directory, or else from " +
+        InstalledDataFolder() + ".");
+    parser.addHelpOption();
+    parser.addVersionOption();
+}
+
+// --help and --version print and end before any window, also without a display.
+bool OnlyPrints(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (OnlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName("brenvo");
+        QCoreApplication::setApplicationVersion(BRENVO_VERSION);
+        QCommandLineParser parser;
+        DescribeOptions(parser);
+        parser.process(app);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
+    QApplication::setApplicationVersion(BRENVO_VERSION);
+    QGuiApplication::setDesktopFileName(BRENVO_APP_ID);
+    {
+        // Anything else on the command line is refused before a window opens.
+        QCommandLineParser parser;
+        DescribeOptions(parser);
+        parser.process(app);
+        if (!parser.positionalArguments().isEmpty()) {
+            std::fprintf(stderr, "brenvo takes no arguments; see brenvo --help\n");
+            return 1;
+        }
+    }
 
     MessageBoxes boxes;
     auto frmBrenvo = std::make_unique<TfrmBrenvo>(boxes);
