@@ -23,8 +23,9 @@ public:
 
     static constexpr int CleanupIntervalMs = 100;
     static constexpr int MaxIdleTicks = 80;
-    // Well inside one frame: a board flooding the line must not freeze the window.
-    static constexpr std::chrono::milliseconds RoundTime{8};
+    // A board flooding the line must not freeze the window: what a round reads, the log lines
+    // it writes in debug mode and the paint that follows fit in one frame (16 ms).
+    static constexpr std::chrono::milliseconds RoundTime{4};
 
 private:
     int readMore(TComm& sender, int count);

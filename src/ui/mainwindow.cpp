@@ -34,9 +34,6 @@ constexpr int DebugPaneHeight = 121;
 constexpr int StatusBarHeight = 19;
 constexpr int FrameWatchIntervalMs = 50;
 constexpr int FrameWatchChecks = 60; // three seconds
-// Hours of a talkative board in debug mode; older lines go, so memory and the cost of a line
-// stay flat.
-constexpr int LogPaneLines = 5000;
 
 QLabel* Label(QWidget* parent, const char* name, QRect geometry)
 {
@@ -73,7 +70,6 @@ QPlainTextEdit* Pane(QWidget* parent, const char* name, bool readOnly)
     auto* pane = new QPlainTextEdit(parent);
     pane->setObjectName(name);
     pane->setReadOnly(readOnly);
-    pane->setMaximumBlockCount(LogPaneLines);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pane->setFocusPolicy(Qt::ClickFocus);
     pane->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -99,7 +95,10 @@ TfrmBrenvo::TfrmBrenvo(MessageBoxes& boxes, QWidget* parent) : QMainWindow(paren
     buildMenus();
 
     m_comm.OnRxChar = [this](TComm& sender, int count) {
+        // A burst's log lines reach the panes together.
+        holdLogs();
         guarded([&] { m_receiver.CommRxChar(sender, count); });
+        releaseLogs();
     };
     m_comm.OnHangUp = [this](TComm&) {
         // The next board's first line must not be joined to this one's last, cut-off line.
@@ -442,33 +441,47 @@ void TfrmBrenvo::showError(const std::string& message, bool* failing,
         return;
     }
     m_errorBoxOpen = true;
+    releaseLogs();
     m_boxes.error(this, ApplicationTitle, ErrorBoxText(message), QString::fromStdString(detail));
     m_errorBoxOpen = false;
 }
 
 void TfrmBrenvo::appendProtocolLog(const std::string& line)
 {
-    mProtocol->appendPlainText(PaneText(line));
+    m_protocolLog.append(PaneText(line));
 }
 
 void TfrmBrenvo::appendDebugLog(const std::string& line)
 {
-    mDebug->appendPlainText(PaneText(line));
+    m_debugLog.append(PaneText(line));
 }
 
 void TfrmBrenvo::appendPortLog(const std::string& before, const std::string& portName,
                                const std::string& after)
 {
-    mDebug->appendPlainText(Decode(before) + QString::fromStdString(portName) + PaneText(after));
+    m_debugLog.append(Decode(before) + QString::fromStdString(portName) + PaneText(after));
 }
 
 void TfrmBrenvo::appendDebugLog(const QString& line)
 {
-    mDebug->appendPlainText(line);
+    m_debugLog.append(line);
+}
+
+void TfrmBrenvo::holdLogs()
+{
+    m_protocolLog.hold();
+    m_debugLog.hold();
+}
+
+void TfrmBrenvo::releaseLogs()
+{
+    m_protocolLog.release();
+    m_debugLog.release();
 }
 
 void TfrmBrenvo::showSaveResult(const std::string& caption, const std::string& text)
 {
+    releaseLogs(); // the lines up to the result are in view while the box is open
     m_boxes.warning(this, Decode(caption), Decode(text));
 }
 
@@ -634,6 +647,6 @@ void TfrmBrenvo::showPortName(const std::string& portName)
 
 void TfrmBrenvo::pClearClick()
 {
-    mDebug->clear();
-    mProtocol->clear();
+    m_debugLog.clear();
+    m_protocolLog.clear();
 }

@@ -4,6 +4,7 @@
 #include "detailederror.h"
 #include "devicestate.h"
 #include "engineeringpanel.h"
+#include "logpane.h"
 #include "parametercommands.h"
 #include "receivehandler.h"
 #include "settingsdialog.h"
@@ -30,6 +31,9 @@ class QSlider;
 
 inline constexpr const char* ApplicationTitle = "Brenvo injector pulse modifier";
 inline constexpr const char* EnglishTitle = "Brenvo injector pulse modifier - v1.0";
+// Hours of a talkative board in debug mode; older lines go, so memory and the cost of a line
+// stay flat.
+inline constexpr int LogPaneLines = 5000;
 
 // The main window: lays out the controls, shows what the protocol code computes and forwards
 // every handler to the commands. It does no protocol work of its own.
@@ -122,6 +126,8 @@ private:
                        const std::string& after) override;
     void appendDebugLog(const QString& line) override;
     void showSaveResult(const std::string& caption, const std::string& text) override;
+    void holdLogs();
+    void releaseLogs(); // what was held is shown, before any box and after each notification
     void showDisplay(const DisplayValues& values) override;
     void showPortName(const std::string& portName) override;
 
@@ -162,6 +168,8 @@ private:
     QAction* mMagyar = nullptr;
     QMenu* pmDebug = nullptr;
     std::array<QLabel*, 4> m_panels{};
+    LogPane m_protocolLog{mProtocol, LogPaneLines};
+    LogPane m_debugLog{mDebug, LogPaneLines};
     // Below the normal window's edge: shown, and reachable, in debug mode only.
     std::vector<QWidget*> m_engineeringControls;
 };

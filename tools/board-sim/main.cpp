@@ -140,7 +140,11 @@ bool ParseArguments(int argc, char** argv, Settings& settings)
 class Line
 {
 public:
-    Line(int master, bool lineFeeds) : m_master(master), m_lineFeeds(lineFeeds) {}
+    // A signal waiting on signalFd ends a wait for room, so that SIGTERM is never held up.
+    Line(int master, bool lineFeeds, int signalFd)
+        : m_master(master), m_lineFeeds(lineFeeds), m_signalFd(signalFd)
+    {
+    }
 
     // Like a real line: what the other end does not take in time is lost. Waiting, the line
     // goes only as fast as the other end reads, as a flooding board's would.
@@ -162,8 +166,9 @@ public:
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                pollfd room{m_master, POLLOUT, 0};
-                if (waiting && errno == EAGAIN && ::poll(&room, 1, 1000) == 1)
+                pollfd room[2] = {{m_master, POLLOUT, 0}, {m_signalFd, POLLIN, 0}};
+                if (waiting && errno == EAGAIN && ::poll(room, 2, 1000) > 0 &&
+                    !(room[1].revents & POLLIN))
                     continue;
                 return;
             }
@@ -175,6 +180,7 @@ public:
 private:
     int m_master;
     bool m_lineFeeds;
+    int m_signalFd;
 };
 
 } // namespace
@@ -222,7 +228,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     Board board(settings.board);
-    Line line(master, settings.lineFeeds);
+    Line line(master, settings.lineFeeds, signalFd);
     std::mt19937 random(20091210);
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();

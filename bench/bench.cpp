@@ -1,0 +1,492 @@
+// brenvo-bench: the figures that show where the tool is fast, each printed with its goal. Run by
+// scripts/bench on a private X server; see the README.
+//   brenvo-bench --brenvo PATH --minimal PATH
+
+#include "harness.h"
+#include "interpreter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// One row of the table.
+void Row(const char* figure, const std::string& measured, const char* goal, const char* verdict)
+{
+    std::printf("%-34s %-30s %-16s %s\n", figure, measured.c_str(), goal, verdict);
+    std::fflush(stdout);
+}
+
+std::string Format(const char* format, auto... values)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+const char* Verdict(bool ok)
+{
+    return ok ? "ok" : "over";
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    if (values.empty())
+        return 0;
+    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
+}
+
+// --- Interpreter throughput ---------------------------------------------------------------
+
+// What a board sends, in the proportions of a session with a curious operator.
+const std::string& Corpus()
+{
+    static const std::string corpus = [] {
+        const char* lines[] = {
+            "Base:+128% Coldstart:+398% ADC:255 Powerupcount:000100\r",
+            "$80 128\r",
+            "$81 398\r",
+            "$00 BRENVO-E85-0001\r",
+            "$10 025\r",
+            "$11 00012A *\r",
+            "v01.00 Brenvo injector pulse modifier, firmware for the ATmega8 board: Tue Dec 15 "
+            "12:00:00 2026\r",
+            "!Save Ok\r",
+            "Base:+131%\r",
+            "Error: unknown command Q\r",
+        };
+        std::mt19937 random(20091210);
+        std::string text;
+        for (int i = 0; text.size() < (1u << 20); ++i) {
+            if (i % 11 == 10) { // noise: a short line of random bytes
+                for (int k = 0; k < 12; ++k) {
+                    char c = char(random() % 256);
+                    text += c == '\r' ? ' ' : c;
+                }
+                text += '\r';
+            } else {
+                text += lines[i % 10];
+            }
+        }
+        return text;
+    }();
+    return corpus;
+}
+
+struct NullView : DeviceView {
+    std::size_t lines = 0;
+    void appendProtocolLog(const std::string& line) override { lines += line.size(); }
+    void appendDebugLog(const std::string& line) override { lines += line.size(); }
+    void appendPortLog(const std::string& a, const std::string& b, const std::string& c) override
+    {
+        lines += a.size() + b.size() + c.size();
+    }
+    void showSaveResult(const std::string&, const std::string&) override {}
+    void showDisplay(const DisplayValues& values) override { lines += values.baseText.size(); }
+};
+
+// The corpus through the buffer as notifications bring it: what fits, then a drain.
+void InterpretCorpus(benchmark::State& run, bool debug)
+{
+    const std::string& corpus = Corpus();
+    DeviceState state;
+    state.debugMode = debug;
+    state.portName = "ttyUSB0";
+    NullView view;
+    for (auto _ : run) {
+        std::size_t at = 0;
+        while (at < corpus.size()) {
+            const std::size_t room = std::size_t(RxBufferSize - state.rxCount);
+            const std::size_t n = std::min(room, corpus.size() - at);
+            std::memcpy(state.rxBuffer.data() + state.rxCount, corpus.data() + at, n);
+            state.rxCount += std::int32_t(n);
+            at += n;
+            DrainLines(state, view);
+            if (state.rxCount == RxBufferSize)
+                state.rxCount = 0;
+        }
+        benchmark::DoNotOptimize(view.lines);
+    }
+    run.SetBytesProcessed(std::int64_t(run.iterations()) * std::int64_t(corpus.size()));
+}
+
+class CaptureRates : public benchmark::BenchmarkReporter
+{
+public:
+    std::map<std::string, double> bytesPerSecond;
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            auto rate = run.counters.find("bytes_per_second");
+            // Named "normal/min_time:1.000" and the like.
+            const std::string name = run.benchmark_name();
+            if (rate != run.counters.end())
+                bytesPerSecond[name.substr(0, name.find('/'))] = rate->second;
+        }
+    }
+};
+
+void InterpreterThroughput()
+{
+    benchmark::RegisterBenchmark("normal", InterpretCorpus, false)->MinTime(1.0);
+    benchmark::RegisterBenchmark("debug", InterpretCorpus, true)->MinTime(1.0);
+    CaptureRates rates;
+    benchmark::RunSpecifiedBenchmarks(&rates);
+    const double normal = rates.bytesPerSecond["normal"] / 1e6;
+    const double debug = rates.bytesPerSecond["debug"] / 1e6;
+    Row("interpreter, normal mode", Format("%.0f MB/s", normal), ">= 100 MB/s",
+        Verdict(normal >= 100));
+    Row("interpreter, debug mode (log text)", Format("%.0f MB/s", debug), "-", "");
+}
+
+// --- Byte to screen -------------------------------------------------------------------------
+
+void WaitExposed(QWidget& widget)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while ((!widget.windowHandle() || !widget.windowHandle()->isExposed()) &&
+           waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Notes the first paint of the bar after its value changed.
+struct PaintProbe : QObject {
+    bool armed = false;
+    bool painted = false;
+    Clock::time_point at;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && armed) {
+            armed = false;
+            painted = true;
+            at = Clock::now();
+        }
+        return false;
+    }
+};
+
+void ByteToScreen()
+{
+    int master = -1, slave = -1;
+    char name[128] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        Row("byte to screen", "no pseudo-terminal", "", "");
+        return;
+    }
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    {
+        harness::Window window(name, false);
+        WaitExposed(window.form());
+        QProgressBar& bar = window.baseBar();
+        PaintProbe probe;
+        bar.installEventFilter(&probe);
+        Clock::time_point valueAt;
+        QObject::connect(&bar, &QProgressBar::valueChanged, &probe, [&] {
+            valueAt = Clock::now();
+            probe.armed = true;
+        });
+        std::vector<double> toValue, toPaint;
+        for (int i = 0; toPaint.size() < 2000 && i < 2200; ++i) {
+            int value = 1 + (i * 37) % 254;
+            if (value == bar.value())
+                value = value == 1 ? 2 : 1; // every line moves the bar
+            const std::string line = Format("Base:+%03d%%\r", value);
+            probe.painted = false;
+            const auto sent = Clock::now();
+            if (::write(master, line.data(), line.size()) != ssize_t(line.size()))
+                break;
+            QElapsedTimer waited;
+            waited.start();
+            while (!probe.painted && waited.elapsed() < 1000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (!probe.painted)
+                continue;
+            toValue.push_back(Ms(valueAt - sent));
+            toPaint.push_back(Ms(probe.at - sent));
+        }
+        // The first lines may meet a window still settling; only lines that got painted count.
+        auto row = [](const char* figure, const std::vector<double>& ms) {
+            const double p99 = Percentile(ms, 0.99);
+            Row(figure,
+                Format("p50 %.2f, p99 %.2f, max %.2f ms (%zu)", Percentile(ms, 0.5), p99,
+                       ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()), ms.size()),
+                "p99 <= 5 ms", Verdict(ms.size() >= 2000 && p99 <= 5));
+        };
+        row("byte to bar value", toValue);
+        row("byte to bar painted", toPaint);
+    }
+    ::close(slave);
+    ::close(master);
+}
+
+// --- GUI stall ------------------------------------------------------------------------------
+
+void GuiStall(bool debug)
+{
+    harness::Simulator sim({"--status-interval", "0", "--sweep", "--flood", "10"});
+    harness::Window window(sim.port(), debug);
+    WaitExposed(window.form());
+    double longest = 0;
+    Clock::time_point last = Clock::now();
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, Ms(now - last));
+        last = now;
+    });
+    window.form().comm().Write("V\r", 2); // the flood starts with the first command
+    everyTurn.start();
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    everyTurn.stop();
+    const auto sent = sim.askStatus();
+    Row(debug ? "GUI stall, flood, debug mode" : "GUI stall, flood, normal mode",
+        Format("%.1f ms longest (%lld lines)", longest, sent ? sent->lines : 0LL), "<= 16 ms",
+        Verdict(longest <= 16));
+}
+
+// --- Start-up and idle, as separate processes -----------------------------------------------
+
+// Sees top-level windows being mapped on the X server.
+class MapWatch
+{
+public:
+    MapWatch()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, screen->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+    }
+    ~MapWatch() { xcb_disconnect(m_connection); }
+    bool ok() const { return !xcb_connection_has_error(m_connection); }
+    void forget()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+            std::free(event);
+    }
+    // The moment the next window is mapped, or nothing within the time.
+    std::optional<Clock::time_point> nextMapped(int timeoutMs)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < end) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                const bool mapped =
+                    (event->response_type & 0x7F) == XCB_MAP_NOTIFY &&
+                    !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
+                std::free(event);
+                if (mapped)
+                    return Clock::now();
+            }
+            pollfd ready{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            ::poll(&ready, 1, 5);
+        }
+        return std::nullopt;
+    }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+};
+
+double StatusMegabytes(qint64 pid, const char* field)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field)))
+                       .trimmed()
+                       .split(' ')
+                       .value(0)
+                       .toDouble() /
+                   1024;
+    }
+    return 0;
+}
+
+// CPU time of every thread of a process, in seconds.
+double CpuSeconds(qint64 pid)
+{
+    double total = 0;
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    DIR* dir = ::opendir(QFile::encodeName(tasks).constData());
+    if (!dir)
+        return 0;
+    while (dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        QFile stat(tasks + "/" + entry->d_name + "/schedstat");
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    ::closedir(dir);
+    return total;
+}
+
+struct Launch {
+    double msToMapped = -1;
+    double peakMb = 0;
+};
+
+Launch Start(MapWatch& watch, const QString& program, const QProcessEnvironment& environment,
+             double idleSeconds = 0, double* idleCpuPercent = nullptr)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    const QFileInfo info(program);
+    process.setWorkingDirectory(info.absolutePath());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    watch.forget();
+    const auto started = Clock::now();
+    process.start(info.absoluteFilePath(), {});
+    Launch launch;
+    if (auto mapped = watch.nextMapped(10000)) {
+        launch.msToMapped = Ms(*mapped - started);
+        ::usleep(500 * 1000); // the first paint and whatever the program does next
+        launch.peakMb = StatusMegabytes(process.processId(), "VmHWM:");
+        if (idleCpuPercent) {
+            const double before = CpuSeconds(process.processId());
+            ::usleep(useconds_t(idleSeconds * 1e6));
+            *idleCpuPercent = (CpuSeconds(process.processId()) - before) / idleSeconds * 100;
+        }
+    }
+    process.terminate();
+    process.waitForFinished(3000);
+    return launch;
+}
+
+void StartUpAndIdle(const QString& brenvo, const QString& minimal)
+{
+    MapWatch watch;
+    if (!watch.ok()) {
+        Row("start-up", "no X server (run through scripts/bench)", "", "");
+        return;
+    }
+    harness::Simulator sim({"--status-interval", "0"});
+    QTemporaryDir config;
+    QFile file(config.filePath("Brenvo.conf"));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write("[General]\nConfiguredSerialPort=" + sim.port().toUtf8() + "\nLanguage=EN\n");
+    file.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+
+    std::vector<double> ourTime, ourPeak, minimalTime, minimalPeak;
+    for (int run = 0; run < 5; ++run) { // alternating, so that both meet the same machine
+        Launch ours = Start(watch, brenvo, environment);
+        Launch yardstick = Start(watch, minimal, environment);
+        ourTime.push_back(ours.msToMapped);
+        ourPeak.push_back(ours.peakMb);
+        minimalTime.push_back(yardstick.msToMapped);
+        minimalPeak.push_back(yardstick.peakMb);
+    }
+    const double time = Median(ourTime), minimalT = Median(minimalTime);
+    const double peak = Median(ourPeak), minimalP = Median(minimalPeak);
+    Row("start-up to window mapped",
+        Format("%.0f ms, minimal window %.0f ms (%.2fx)", time, minimalT, time / minimalT),
+        "<= 1.2x", Verdict(time > 0 && time <= 1.2 * minimalT));
+    Row("peak resident memory",
+        Format("%.1f MB, minimal window %.1f MB (%.2fx)", peak, minimalP, peak / minimalP),
+        "<= 1.2x", Verdict(peak > 0 && peak <= 1.2 * minimalP));
+
+    double idle = -1;
+    Start(watch, brenvo, environment, 10, &idle);
+    Row("idle CPU, port open, no traffic", Format("%.3f %% of a core over 10 s", idle), "<= 0.2 %",
+        Verdict(idle >= 0 && idle <= 0.2));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QString brenvo, minimal;
+    const char* only = std::getenv("BRENVO_BENCH_ONLY"); // one section while working on it
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--brenvo"))
+            brenvo = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--minimal"))
+            minimal = argv[i + 1];
+    }
+    if (brenvo.isEmpty() || minimal.isEmpty()) {
+        std::fprintf(stderr, "usage: brenvo-bench --brenvo PATH --minimal PATH\n");
+        return 2;
+    }
+    int benchmarkArgc = 1;
+    benchmark::Initialize(&benchmarkArgc, argv);
+
+    QApplication app(argc, argv);
+    std::printf("%-34s %-30s %-16s %s\n", "figure", "measured", "goal", "");
+    auto wanted = [only](const char* section) { return !only || std::strstr(only, section); };
+    if (wanted("interpreter"))
+        InterpreterThroughput();
+    if (wanted("start"))
+        StartUpAndIdle(brenvo, minimal); // before this process shows windows of its own
+    if (wanted("screen"))
+        ByteToScreen();
+    if (wanted("stall")) {
+        GuiStall(false);
+        GuiStall(true);
+    }
+    return 0;
+}
