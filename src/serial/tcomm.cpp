@@ -91,11 +91,11 @@ TComm::~TComm()
     Close();
 }
 
-std::string TComm::DevicePath() const
+std::string TComm::PathFor(const std::string& deviceName)
 {
-    if (!m_deviceName.empty() && m_deviceName.front() == '/')
-        return m_deviceName;
-    return "/dev/" + m_deviceName;
+    if (!deviceName.empty() && deviceName.front() == '/')
+        return deviceName;
+    return "/dev/" + deviceName;
 }
 
 void TComm::SetDeviceName(const std::string& name)

@@ -43,7 +43,8 @@ public:
     const std::string& DeviceName() const { return m_deviceName; }
     void SetDeviceName(const std::string& name);
     // The path that Open uses: an absolute name as it is, any other under /dev.
-    std::string DevicePath() const;
+    std::string DevicePath() const { return PathFor(m_deviceName); }
+    static std::string PathFor(const std::string& deviceName);
 
     // Called on the GUI thread with the number of bytes waiting (possibly 0).
     std::function<void(TComm& sender, int count)> OnRxChar;

@@ -2,6 +2,7 @@
 
 #include "detailederror.h"
 #include "formfont.h"
+#include "languagefile.h"
 #include "settingsstore.h"
 #include "tcomm.h"
 
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSerialPortInfo>
+#include <QTimer>
 #include <cctype>
 #include <exception>
 
@@ -81,6 +83,10 @@ TfrmSettings::TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, 
     // Esc, Cancel and the title bar's close button all just hide the dialog.
     connect(btnCancel, &QPushButton::clicked, this, &TfrmSettings::btnCancelClick);
     connect(this, &QDialog::rejected, this, &TfrmSettings::btnCancelClick);
+
+    m_portWatch = new QTimer(this);
+    m_portWatch->setInterval(PortWatchIntervalMs);
+    connect(m_portWatch, &QTimer::timeout, this, &TfrmSettings::followPorts);
 }
 
 TfrmSettings::~TfrmSettings() = default;
@@ -149,39 +155,70 @@ void TfrmSettings::showDialog()
 void TfrmSettings::FormShow()
 {
     ListSerialPorts();
-    if (m_state.portName.empty())
-        return;
-    const QString configured = QString::fromStdString(m_state.portName);
-    for (int i = 0; i < cbSerialPort->count(); ++i) {
-        if (cbSerialPort->itemText(i).section('=', 0, 0).compare(configured, Qt::CaseInsensitive) ==
-            0) {
-            cbSerialPort->setCurrentIndex(i);
-            return;
-        }
-    }
+    m_portWatch->start(); // adapters plugged in or out while the dialog is open
 }
 
-QStringList TfrmSettings::SystemPorts()
+QList<TfrmSettings::PortEntry> TfrmSettings::SystemPorts()
 {
-    QStringList ports;
-    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
-        ports << port.portName() + "=" + port.systemLocation();
+    QList<PortEntry> ports;
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
+        ports.append(
+            {port.portName(), port.systemLocation(), port.description(), port.manufacturer()});
+    }
     return ports;
 }
 
 void TfrmSettings::ListSerialPorts()
 {
+    m_listed = m_portSource();
+    fillPortList(m_listed, QString::fromStdString(m_state.portName));
+}
+
+void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& selected)
+{
     cbSerialPort->clear();
-    cbSerialPort->addItems(m_portSource());
+    for (const PortEntry& port : entries) {
+        QString label = port.name;
+        if (!port.description.isEmpty())
+            label += " - " + port.description;
+        if (!port.manufacturer.isEmpty() && !port.description.contains(port.manufacturer))
+            label += " (" + port.manufacturer + ")";
+        if (port.description.isEmpty() && port.manufacturer.isEmpty() && !port.location.isEmpty())
+            label += " (" + port.location + ")";
+        cbSerialPort->addItem(label, port.name);
+    }
     cbSerialPort->setCurrentIndex(-1);
+    // "COM??" stands for no port chosen yet: there is nothing to show for it.
+    if (selected.isEmpty() || selected == "COM??")
+        return;
+    for (int i = 0; i < cbSerialPort->count(); ++i) {
+        if (cbSerialPort->itemData(i).toString().compare(selected, Qt::CaseInsensitive) == 0) {
+            cbSerialPort->setCurrentIndex(i);
+            return;
+        }
+    }
+    // An unplugged adapter, a pseudo-terminal, a /dev/serial/by-id/ name: still the port in use.
+    const std::string absent = LanguageText(m_state, "portNotPresent", "not present");
+    cbSerialPort->addItem(selected + " - " + QString::fromStdString(absent), selected);
+    cbSerialPort->setCurrentIndex(cbSerialPort->count() - 1);
+}
+
+void TfrmSettings::followPorts()
+{
+    QList<PortEntry> now = m_portSource();
+    if (now == m_listed)
+        return;
+    m_listed = std::move(now);
+    const QString chosen = cbSerialPort->currentData().toString();
+    fillPortList(m_listed, chosen.isEmpty() ? QString::fromStdString(m_state.portName) : chosen);
 }
 
 void TfrmSettings::btnOkClick()
 {
-    const QString text =
-        cbSerialPort->currentIndex() >= 0 ? cbSerialPort->currentText() : QString();
-    const std::string portName =
-        text.contains('=') ? text.section('=', 0, 0).toStdString() : std::string();
+    // Nothing chosen keeps the port in use: an empty name would open no device at all.
+    const std::string portName = cbSerialPort->currentIndex() >= 0
+                                     ? cbSerialPort->currentData().toString().toStdString()
+                                     : m_state.portName;
     // Exact comparison: a port chosen again in other letter case is a new name.
     if (portName != m_state.portName)
         m_comm.Close();
@@ -194,4 +231,10 @@ void TfrmSettings::btnOkClick()
 void TfrmSettings::btnCancelClick()
 {
     hide();
+}
+
+void TfrmSettings::hideEvent(QHideEvent* event)
+{
+    m_portWatch->stop();
+    QDialog::hideEvent(event);
 }

@@ -12,6 +12,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 class SettingsStore;
 class TComm;
 
@@ -39,10 +40,23 @@ public:
     // Shows the dialog; a hidden dialog is refilled first, a visible one only comes forward.
     void showDialog();
 
-    // The ports on offer, each "portName=systemLocation"; the system's serial ports by default.
-    using PortSource = std::function<QStringList()>;
+    // A port on offer, with what the system knows of it.
+    struct PortEntry {
+        QString name; // what is stored and opened
+        QString location;
+        QString description;
+        QString manufacturer;
+        bool operator==(const PortEntry&) const = default;
+    };
+    // The ports on offer; the system's serial ports by default.
+    using PortSource = std::function<QList<PortEntry>()>;
     void setPortSource(PortSource source) { m_portSource = std::move(source); }
-    static QStringList SystemPorts();
+    static QList<PortEntry> SystemPorts();
+    // How often the open dialog looks for adapters plugged in or out.
+    static constexpr int PortWatchIntervalMs = 1000;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private slots:
     void btnOkClick();
@@ -52,6 +66,10 @@ private:
     void FormShow();
     void ListSerialPorts();
     void LoadSettings();
+    // Fills the list from the entries and selects the port named `selected` (letter case aside),
+    // adding it, marked as not present, when the list lacks it.
+    void fillPortList(const QList<PortEntry>& entries, const QString& selected);
+    void followPorts();
 
     DeviceState& m_state;
     TComm& m_comm;
@@ -59,6 +77,8 @@ private:
     std::unique_ptr<SettingsStore> m_store;
     bool m_positioned = false;
     PortSource m_portSource = SystemPorts;
+    QList<PortEntry> m_listed;
+    QTimer* m_portWatch = nullptr;
 
     QGroupBox* gbCommunication = nullptr;
     QLabel* lblSerialPort = nullptr;

@@ -70,6 +70,8 @@ QPlainTextEdit* Pane(QWidget* parent, const char* name, bool readOnly)
     auto* pane = new QPlainTextEdit(parent);
     pane->setObjectName(name);
     pane->setReadOnly(readOnly);
+    // Each log line would stay in the undo history: memory without bound on a talkative line.
+    pane->setUndoRedoEnabled(false);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pane->setFocusPolicy(Qt::ClickFocus);
     pane->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -643,6 +645,8 @@ void TfrmBrenvo::checkLanguage()
 void TfrmBrenvo::showPortName(const std::string& portName)
 {
     statusPanel(0)->setText(QString::fromStdString(portName));
+    // The panel is 45 pixels wide: the whole path is a hover away.
+    statusPanel(0)->setToolTip(PlainToolTip(QString::fromStdString(TComm::PathFor(portName))));
 }
 
 void TfrmBrenvo::pClearClick()

@@ -50,12 +50,25 @@ struct StoreFolder {
     }
 };
 
+using Ports = QList<TfrmSettings::PortEntry>;
+
+// Ports as "name=location" or "name=location=description=manufacturer".
+Ports Listed(const QStringList& items)
+{
+    Ports ports;
+    for (const QString& item : items) {
+        const QStringList parts = item.split('=');
+        ports.append({parts.value(0), parts.value(1), parts.value(2), parts.value(3)});
+    }
+    return ports;
+}
+
 struct Dialog {
     DeviceState state;
     TComm comm;
     RecordingHost host;
     TfrmSettings form{state, comm, host};
-    QStringList ports;
+    Ports ports;
 
     Dialog()
     {
@@ -68,7 +81,7 @@ struct Dialog {
     {
         form.FormCreate();
         state.portName = pty.path().toStdString();
-        ports = QStringList{pty.path() + "=" + pty.path()} + otherPorts;
+        ports = Listed(QStringList{pty.path() + "=" + pty.path()} + otherPorts);
         comm.SetDeviceName(state.portName);
         comm.Open();
         form.showDialog();
@@ -94,6 +107,8 @@ private slots:
     void dialogLayout();
     void selection_data();
     void selection();
+    void labelsShowTheAdapter();
+    void listFollowsAdapters();
     void okWithSamePortKeepsLink();
     void okWithOtherPortClosesLink();
     void okWithNothingSelected();
@@ -352,18 +367,22 @@ void TestSettings::selection_data()
     QTest::addColumn<QString>("configured");
     QTest::addColumn<QStringList>("ports");
     QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("items");
     QTest::addColumn<QString>("chosen");
     const QStringList ports{"ttyS0=/dev/ttyS0", "COM3=/dev/ttyUSB0", "ttyACM0=/dev/ttyACM0"};
-    QTest::newRow("exact") << "COM3" << ports << "COM3=/dev/ttyUSB0"
-                           << "COM3";
-    QTest::newRow("other letter case") << "com3" << ports << "COM3=/dev/ttyUSB0"
-                                       << "COM3";
-    QTest::newRow("no longer listed") << "ttyUSB7" << ports << ""
-                                      << "";
-    QTest::newRow("placeholder") << "COM??" << ports << ""
-                                 << "";
-    QTest::newRow("two equal signs") << "odd" << QStringList{"odd=a=b"} << "odd=a=b"
-                                     << "odd";
+    QTest::newRow("exact") << "COM3" << ports << "COM3 (/dev/ttyUSB0)" << 3 << "COM3";
+    QTest::newRow("other letter case") << "com3" << ports << "COM3 (/dev/ttyUSB0)" << 3 << "COM3";
+    // The port in use stays on offer, so that OK does not lose it.
+    QTest::newRow("no longer listed")
+        << "ttyUSB7" << ports << "ttyUSB7 - not present" << 4 << "ttyUSB7";
+    QTest::newRow("a pseudo-terminal's path")
+        << "/dev/pts/7" << ports << "/dev/pts/7 - not present" << 4 << "/dev/pts/7";
+    QTest::newRow("placeholder, none chosen") << "COM??" << ports << "" << 3 << "COM??";
+    QTest::newRow("with a description")
+        << "ttyUSB0"
+        << QStringList{"ttyUSB0=/dev/ttyUSB0=FT232R USB UART=FTDI",
+                       "ttyACM0=/dev/ttyACM0=Arduino Uno=Arduino (www.arduino.cc)"}
+        << "ttyUSB0 - FT232R USB UART (FTDI)" << 2 << "ttyUSB0";
 }
 
 void TestSettings::selection()
@@ -371,20 +390,69 @@ void TestSettings::selection()
     QFETCH(QString, configured);
     QFETCH(QStringList, ports);
     QFETCH(QString, selected);
+    QFETCH(int, items);
     QFETCH(QString, chosen);
     StoreFolder store;
     Dialog d;
     d.form.FormCreate();
     d.state.portName = configured.toStdString();
-    d.ports = ports;
+    d.ports = Listed(ports);
     d.form.showDialog();
     QCOMPARE(d.portBox()->currentIndex() >= 0 ? d.portBox()->currentText() : QString(), selected);
-    QCOMPARE(d.portBox()->count(), ports.size());
+    QCOMPARE(d.portBox()->count(), items);
     d.form.findChild<QPushButton*>("btnOk")->click();
     QCOMPARE(QString::fromStdString(d.state.portName), chosen);
     QCOMPARE(d.host.ports.last(), chosen);
     QCOMPARE(d.host.debugLog, QStringList{"Configured serial port: " + chosen});
     QVERIFY(d.form.isHidden());
+}
+
+void TestSettings::labelsShowTheAdapter()
+{
+    StoreFolder store;
+    Dialog d;
+    d.form.FormCreate();
+    d.ports = Listed({"ttyUSB0=/dev/ttyUSB0=FT232R USB UART=FTDI", "ttyS0=/dev/ttyS0",
+                      "ttyACM0=/dev/ttyACM0=Uno=Arduino (www.arduino.cc)",
+                      "ttyUSB1=/dev/ttyUSB1=CP2102 USB to UART Bridge Controller=Silicon Labs"});
+    d.form.showDialog();
+    QStringList labels, names;
+    for (int i = 0; i < d.portBox()->count(); ++i) {
+        labels << d.portBox()->itemText(i);
+        names << d.portBox()->itemData(i).toString();
+    }
+    QCOMPARE(labels,
+             (QStringList{"ttyUSB0 - FT232R USB UART (FTDI)", "ttyS0 (/dev/ttyS0)",
+                          "ttyACM0 - Uno (Arduino (www.arduino.cc))",
+                          "ttyUSB1 - CP2102 USB to UART Bridge Controller (Silicon Labs)"}));
+    QCOMPARE(names, (QStringList{"ttyUSB0", "ttyS0", "ttyACM0", "ttyUSB1"}));
+    d.portBox()->setCurrentIndex(3);
+    d.form.findChild<QPushButton*>("btnOk")->click();
+    QCOMPARE(d.state.portName, std::string("ttyUSB1")); // the bare name is what is stored
+}
+
+void TestSettings::listFollowsAdapters()
+{
+    // While the dialog is open, adapters come and go; the operator's choice stays chosen.
+    StoreFolder store;
+    Dialog d;
+    d.form.FormCreate();
+    d.state.portName = "ttyUSB0";
+    d.ports = Listed({"ttyS0=/dev/ttyS0", "ttyUSB0=/dev/ttyUSB0=FT232R USB UART=FTDI"});
+    d.form.showDialog();
+    d.portBox()->setCurrentIndex(0); // ttyS0 chosen, not yet confirmed
+    d.ports = Listed({"ttyS0=/dev/ttyS0", "ttyACM0=/dev/ttyACM0=Uno=Arduino"});
+    QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemText(1), QString("ttyACM0 - Uno (Arduino)"), 3000);
+    QCOMPARE(d.portBox()->count(), 2);
+    QCOMPARE(d.portBox()->currentText(), QString("ttyS0 (/dev/ttyS0)"));
+
+    d.ports = Listed({"ttyACM0=/dev/ttyACM0=Uno=Arduino"}); // the chosen one is pulled out
+    QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemData(0).toString(), QString("ttyACM0"), 3000);
+    QCOMPARE(d.portBox()->currentText(), QString("ttyS0 - not present"));
+    d.form.findChild<QPushButton*>("btnCancel")->click();
+    d.ports = Listed({});
+    QTest::qWait(TfrmSettings::PortWatchIntervalMs + 300); // hidden: no longer watched
+    QCOMPARE(d.portBox()->count(), 2);
 }
 
 void TestSettings::okWithSamePortKeepsLink()
@@ -415,17 +483,17 @@ void TestSettings::okWithOtherPortClosesLink()
 
 void TestSettings::okWithNothingSelected()
 {
+    // Enter in a dialog with nothing chosen keeps the port in use and its link.
     StoreFolder store;
-    store.write("[General]\nConfiguredSerialPort=ttyUSB4\n");
+    Pty pty;
     Dialog d;
-    d.form.FormCreate();
-    d.form.showDialog(); // ttyUSB4 is not listed
-    d.form.findChild<QPushButton*>("btnOk")->click();
-    QCOMPARE(d.state.portName, std::string());
-    d.form.FormDestroy();
-    // The empty name is not stored: the configured port comes back at the next start.
-    QCOMPARE(QSettings(store.file(), QSettings::IniFormat).value("ConfiguredSerialPort").toString(),
-             QString("ttyUSB4"));
+    d.openOn(pty, {"ttyUSB1=/dev/ttyUSB1"});
+    d.portBox()->setCurrentIndex(-1);
+    QTest::keyClick(&d.form, Qt::Key_Return);
+    QVERIFY(d.form.isHidden());
+    QCOMPARE(QString::fromStdString(d.state.portName), pty.path());
+    QVERIFY(d.comm.IsOpen());
+    QCOMPARE(d.host.debugLog, QStringList{"Configured serial port: " + pty.path()});
 }
 
 void TestSettings::cancelChangesNothing()

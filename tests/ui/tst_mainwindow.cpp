@@ -613,6 +613,8 @@ void TestMainWindow::panesKeepTheirLastLines()
     QTRY_COMPARE(protocol->document()->lastBlock().text(), QString("DATA 6000"));
     QCOMPARE(protocol->blockCount(), 5000);
     QCOMPARE(debug->blockCount(), 5000);
+    for (auto* pane : {protocol, debug}) // nor do they keep what they dropped
+        QCOMPARE(pane->document()->availableUndoSteps(), 0);
     QCOMPARE(protocol->document()->firstBlock().text(), QString("DATA 1001"));
     QCOMPARE(debug->document()->lastBlock().text(), "* input from " + pty.path() + ": DATA 6000");
 }
@@ -686,6 +688,9 @@ void TestMainWindow::portNamesAreUtf8()
     w.show();
     w.form->settingsHost().showPortName(port);
     QCOMPARE(w.form->statusPanel(0)->text(), QString("/dev/pét"));
+    QCOMPARE(w.form->statusPanel(0)->toolTip(), QString("/dev/pét"));
+    w.form->settingsHost().showPortName("ttyUSB0");
+    QCOMPARE(w.form->statusPanel(0)->toolTip(), QString("/dev/ttyUSB0")); // the path opened
     auto* simulation = w.find<QLineEdit>("edtSimulation");
     simulation->setFocus();
     QTest::keyClick(simulation, Qt::Key_Return);

@@ -1,5 +1,7 @@
 #include "languagefile.h"
 
+#include "devicestate.h"
+
 #include <algorithm>
 
 namespace
@@ -48,4 +50,12 @@ std::string LookupLanguageKey(const std::vector<std::string>& lines, std::string
             return line.substr(equals + 1);
     }
     return {};
+}
+
+std::string LanguageText(const DeviceState& state, std::string_view key, std::string_view english)
+{
+    std::string value;
+    if (state.languageStrings)
+        value = LookupLanguageKey(*state.languageStrings, key);
+    return value.empty() ? std::string(english) : value;
 }
