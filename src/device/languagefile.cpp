@@ -52,10 +52,10 @@ std::string LookupLanguageKey(const std::vector<std::string>& lines, std::string
     return {};
 }
 
-std::string LanguageText(const DeviceState& state, std::string_view key, std::string_view english)
+std::string LanguageText(const DeviceState& state, const AddedText& text)
 {
     std::string value;
     if (state.languageStrings)
-        value = LookupLanguageKey(*state.languageStrings, key);
-    return value.empty() ? std::string(english) : value;
+        value = LookupLanguageKey(*state.languageStrings, text.key);
+    return value.empty() ? std::string(text.english) : value;
 }

@@ -2,7 +2,6 @@
 
 #include "detailederror.h"
 #include "formfont.h"
-#include "languagefile.h"
 #include "settingsstore.h"
 #include "tcomm.h"
 
@@ -198,8 +197,7 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& 
         }
     }
     // An unplugged adapter, a pseudo-terminal, a /dev/serial/by-id/ name: still the port in use.
-    const std::string absent = LanguageText(m_state, "portNotPresent", "not present");
-    cbSerialPort->addItem(selected + " - " + QString::fromStdString(absent), selected);
+    cbSerialPort->addItem(selected + " - " + m_notPresentText, selected);
     cbSerialPort->setCurrentIndex(cbSerialPort->count() - 1);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addedtexts.h"
 #include "devicestate.h"
 
 #include <QDialog>
@@ -31,6 +32,8 @@ public:
 class TfrmSettings : public QDialog
 {
     Q_OBJECT
+    // Marks the port in use when the system does not list it; set from the language file.
+    Q_PROPERTY(QString notPresentText MEMBER m_notPresentText)
 public:
     TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, QWidget* parent = nullptr);
     ~TfrmSettings() override;
@@ -78,6 +81,7 @@ private:
     bool m_positioned = false;
     PortSource m_portSource = SystemPorts;
     QList<PortEntry> m_listed;
+    QString m_notPresentText = added::PortNotPresent.english;
     QTimer* m_portWatch = nullptr;
 
     QGroupBox* gbCommunication = nullptr;

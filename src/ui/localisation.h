@@ -10,6 +10,9 @@
 class QObject;
 class QWidget;
 
+// What a status panel shows, for a screen reader: "Serial port" and the like, before its text.
+inline constexpr const char* RoleNameProperty = "roleName";
+
 inline constexpr std::string_view HungarianTitle = "Brenvo injektor impulzus m\xF3"
                                                    "dos\xED"
                                                    "t\xF3 - v1.0";

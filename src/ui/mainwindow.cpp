@@ -4,6 +4,7 @@
 #include "formfont.h"
 #include "localisation.h"
 #include "messageboxes.h"
+#include "portadvice.h"
 #include "text.h"
 
 #include <QAction>
@@ -86,6 +87,12 @@ QString PaneText(std::string_view line)
     return Decode(std::string(line));
 }
 
+// A caption as it reads: "&Zero" is "Zero", "R&&D" is "R&D".
+QString WithoutAccessKey(QString caption)
+{
+    return caption.replace("&&", QChar(0x1)).remove('&').replace(QChar(0x1), '&');
+}
+
 } // namespace
 
 TfrmBrenvo::TfrmBrenvo(MessageBoxes& boxes, QWidget* parent) : QMainWindow(parent), m_boxes(boxes)
@@ -105,6 +112,7 @@ TfrmBrenvo::TfrmBrenvo(MessageBoxes& boxes, QWidget* parent) : QMainWindow(paren
     m_comm.OnHangUp = [this](TComm&) {
         // The next board's first line must not be joined to this one's last, cut-off line.
         m_receiver.DiscardPartialLine();
+        m_portWentAway = true;
         if (m_state.debugMode) {
             appendDebugLog("* " + QString::fromStdString(m_state.portName) +
                            " went away; the next command reopens it");
@@ -130,6 +138,8 @@ QPushButton* TfrmBrenvo::button(QWidget* parent, const char* name, const QString
     b->setObjectName(name);
     b->setGeometry(geometry);
     b->setToolTip(hint);
+    if (!hint.isEmpty())
+        b->setAccessibleName(hint); // "<<<" says nothing to a screen reader
     return b;
 }
 
@@ -187,6 +197,8 @@ void TfrmBrenvo::buildControls()
     rightLayout->setSpacing(0);
     mProtocol = Pane(pnlRight, "mProtocol", false);
     mDebug = Pane(pnlRight, "mDebug", true);
+    mProtocol->setAccessibleName(added::ProtocolLog.english);
+    mDebug->setAccessibleName(added::DebugLog.english);
     mDebug->setFixedHeight(DebugPaneHeight);
     rightLayout->addWidget(mProtocol, 1);
     rightLayout->addWidget(mDebug);
@@ -270,6 +282,8 @@ void TfrmBrenvo::buildControls()
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(StatusBarHeight);
     const int widths[] = {45, 120, 50, 0};
+    const AddedText roles[] = {added::PortPanel, added::PowerupPanel, added::VersionPanel,
+                               added::DatePanel};
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(statusBar());
         panel->setTextFormat(Qt::PlainText);
@@ -278,6 +292,7 @@ void TfrmBrenvo::buildControls()
         panel->setFrameShadow(QFrame::Sunken);
         if (widths[i] > 0)
             panel->setFixedWidth(widths[i]);
+        panel->setProperty(RoleNameProperty, roles[i].english);
         statusBar()->addWidget(panel, widths[i] > 0 ? 0 : 1);
         m_panels[std::size_t(i)] = panel;
     }
@@ -382,6 +397,7 @@ void TfrmBrenvo::FormShow()
     if (!mEnglish->isChecked() && !mMagyar->isChecked()) {
         LoadLanguage(m_state, this, m_settingsDialog);
         checkLanguage();
+        nameValues();
     }
     m_sender.EnsurePortOpen();
 }
@@ -431,7 +447,7 @@ void TfrmBrenvo::FormDestroy()
 }
 
 void TfrmBrenvo::showError(const std::string& message, bool* failing,
-                           const std::string& detail) noexcept
+                           const QString& detail) noexcept
 {
     const bool repeated = failing && *failing;
     if (failing)
@@ -444,8 +460,20 @@ void TfrmBrenvo::showError(const std::string& message, bool* failing,
     }
     m_errorBoxOpen = true;
     releaseLogs();
-    m_boxes.error(this, ApplicationTitle, ErrorBoxText(message), QString::fromStdString(detail));
+    m_boxes.error(this, ApplicationTitle, ErrorBoxText(message), detail);
     m_errorBoxOpen = false;
+}
+
+QString TfrmBrenvo::portAdvice(const ECommError& error) noexcept
+{
+    try {
+        const QString advice = PortAdvice(m_state, m_comm.DevicePath(), error.code(),
+                                          m_portWentAway && error.code() > 0);
+        m_portWentAway = false;
+        return advice;
+    } catch (...) {
+        return {}; // the error itself is still told
+    }
 }
 
 void TfrmBrenvo::appendProtocolLog(const std::string& line)
@@ -497,6 +525,23 @@ void TfrmBrenvo::showDisplay(const DisplayValues& values)
     if (values.powerupPanel)
         statusPanel(1)->setText(Decode(*values.powerupPanel));
     statusPanel(3)->setText(Decode(values.datePanel));
+    nameValues();
+}
+
+void TfrmBrenvo::nameValues()
+{
+    // A screen reader reads a bar as its group and its percentage, a panel as what it shows
+    // and its text. Set only on a change: a talkative board refreshes many times a second.
+    auto name = [](QWidget* widget, const QString& text) {
+        if (widget->accessibleName() != text)
+            widget->setAccessibleName(text);
+    };
+    for (auto [bar, text] : {std::pair{pbBaseSignal, stBase}, std::pair{pbTemperature, stTemp}}) {
+        const QString group = qobject_cast<QGroupBox*>(bar->parentWidget())->title();
+        name(bar, WithoutAccessKey(group) + ": " + text->text());
+    }
+    for (QLabel* panel : m_panels)
+        name(panel, panel->property(RoleNameProperty).toString() + ": " + panel->text());
 }
 
 void TfrmBrenvo::btnBaseMinus125Click()
@@ -632,6 +677,7 @@ void TfrmBrenvo::switchLanguage(const char* code, const QString& title)
         m_state.language = code;
         checkLanguage();
         LoadLanguage(m_state, this, m_settingsDialog);
+        nameValues();
         setWindowTitle(title);
     });
 }
@@ -647,6 +693,7 @@ void TfrmBrenvo::showPortName(const std::string& portName)
     statusPanel(0)->setText(QString::fromStdString(portName));
     // The panel is 45 pixels wide: the whole path is a hover away.
     statusPanel(0)->setToolTip(PlainToolTip(QString::fromStdString(TComm::PathFor(portName))));
+    nameValues();
 }
 
 void TfrmBrenvo::pClearClick()

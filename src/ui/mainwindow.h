@@ -67,7 +67,9 @@ public:
             if (failing)
                 *failing = false;
         } catch (const DetailedError& error) {
-            showError(error.what(), failing, error.detail());
+            showError(error.what(), failing, QString::fromStdString(error.detail()));
+        } catch (const ECommError& error) {
+            showError(error.what(), failing, portAdvice(error));
         } catch (const std::exception& error) {
             showError(error.what(), failing);
         } catch (...) {
@@ -75,7 +77,7 @@ public:
         }
     }
     void showError(const std::string& message, bool* failing = nullptr,
-                   const std::string& detail = {}) noexcept;
+                   const QString& detail = {}) noexcept;
 
     // Status bar panels 0..3.
     QLabel* statusPanel(int index) const { return m_panels[std::size_t(index)]; }
@@ -117,6 +119,8 @@ private:
     void applyOuterSize();
     void switchLanguage(const char* code, const QString& title);
     void checkLanguage(); // the check marks follow the language in use
+    void nameValues();
+    QString portAdvice(const ECommError& error) noexcept;
     QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry,
                         const QString& hint = {});
 
@@ -145,6 +149,7 @@ private:
     int m_frameChecks = 0;
     bool m_errorBoxOpen = false;
     bool m_versionQueryFailing = false;
+    bool m_portWentAway = false; // told with the next failure to open it
     bool m_shown = false;
     TfrmSettings* m_settingsDialog = nullptr;
 

@@ -501,6 +501,8 @@ void TestLocalisation::shippedFilesAreComplete()
     const auto lines = SplitLanguageFile(std::string_view(bytes.constData(), size_t(bytes.size())));
     for (const QString& key : Keys)
         QVERIFY2(!LookupLanguageKey(lines, key.toStdString()).empty(), qPrintable(key));
+    for (const AddedText& text : added::All)
+        QVERIFY2(!LookupLanguageKey(lines, text.key).empty(), text.key);
 }
 
 QTEST_MAIN(TestLocalisation)

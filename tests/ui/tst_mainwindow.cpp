@@ -1,9 +1,14 @@
 #include "datafiles.h"
+#include "localisation.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
+#include "portadvice.h"
 
 #include "../serial/pty.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +23,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -27,6 +34,14 @@
 
 #include <functional>
 #include <memory>
+
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The real main window, offscreen, with a pseudo-terminal or the board simulator on the line.
 // Message boxes are answered by a recorder instead of a person.
@@ -125,6 +140,11 @@ private slots:
     void portNamesAreUtf8();
     void untypableCharacterRefused_data();
     void untypableCharacterRefused();
+    void portAdvice_data();
+    void portAdvice();
+    void adviceInTheErrorBox();
+    void busyPortNamesItsHolder();
+    void accessibleNames();
     void partialLineGoesWithHangUp();
 };
 
@@ -736,6 +756,173 @@ void TestMainWindow::untypableCharacterRefused()
     QCOMPARE(w.boxes.shown.size(), 1);
     if (box == "edtTextToSend")
         QCOMPARE(pty.readFor(3, 2000), QByteArray("V\xF5\r"));
+}
+
+void TestMainWindow::portAdvice_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("wentAway");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("advice"); // %1 the device, %2 its group, %3 the user
+    const QString permission =
+        "You may not open %1: it belongs to the group %2, and your account is not in it. Add "
+        "your account to the group with the command \"sudo adduser %3 %2\", then log out and in "
+        "again.";
+    const QString missing =
+        "There is no device %1. Plug the adapter in, or choose the port under Tools > Settings.";
+    const QString away = "The adapter at %1 went away while the port was open. Plug it in "
+                         "again; the next command opens the port again.";
+    QTest::newRow("EACCES") << EACCES << false << "EN" << permission;
+    QTest::newRow("EPERM") << EPERM << false << "EN" << permission;
+    QTest::newRow("EACCES in Hungarian")
+        << EACCES << false << "HU"
+        << "A(z) %1 eszközt nem nyithatja meg: a(z) %2 csoporté, és az Ön fiókja nem tagja. "
+           "Vegye fel a fiókját a csoportba a \"sudo adduser %3 %2\" paranccsal, majd "
+           "jelentkezzen ki és újra be.";
+    QTest::newRow("ENOENT") << ENOENT << false << "EN" << missing;
+    QTest::newRow("ENODEV") << ENODEV << false << "EN" << missing;
+    QTest::newRow("ENXIO") << ENXIO << false << "EN" << missing;
+    QTest::newRow("EBUSY, nobody to name")
+        << EBUSY << false << "EN"
+        << "%1 is in use by another program. Close that program, or choose another port under "
+           "Tools > Settings.";
+    QTest::newRow("EWOULDBLOCK in Hungarian")
+        << EWOULDBLOCK << false << "HU"
+        << "A(z) %1 portot egy másik program használja. Zárja be azt a programot, vagy "
+           "válasszon másik portot az Eszközök > Beállítások menüben.";
+    QTest::newRow("EIO") << EIO << false << "EN" << away;
+    QTest::newRow("ENOENT after a hang-up") << ENOENT << true << "EN" << away + " " + missing;
+    QTest::newRow("EINVAL") << EINVAL << false << "EN"
+                            << "";
+}
+
+void TestMainWindow::portAdvice()
+{
+    QFETCH(int, code);
+    QFETCH(bool, wentAway);
+    QFETCH(QString, language);
+    QFETCH(QString, advice);
+    // A device node of our own, owned by the serial ports' group.
+    QTemporaryDir dir;
+    const QString node = dir.filePath("ttyUSB9");
+    QFile file(node);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const group* serial = ::getgrnam("dialout");
+    if (!serial)
+        serial = ::getgrnam("uucp");
+    QVERIFY2(serial, "no dialout or uucp group");
+    QCOMPARE(::chown(QFile::encodeName(node).constData(), uid_t(-1), serial->gr_gid), 0);
+    const passwd* user = ::getpwuid(::getuid());
+    QVERIFY(user);
+
+    DeviceState state;
+    QFile texts(QString(DATA_DIR) + "/Language_" + language + ".ini");
+    QVERIFY(texts.open(QIODevice::ReadOnly));
+    const QByteArray bytes = texts.readAll();
+    state.languageStrings =
+        SplitLanguageFile(std::string_view(bytes.constData(), size_t(bytes.size())));
+    const QString expected = advice.isEmpty() ? QString()
+                                              : QString(advice)
+                                                    .replace("%1", node)
+                                                    .replace("%2", serial->gr_name)
+                                                    .replace("%3", user->pw_name);
+    QCOMPARE(PortAdvice(state, node.toStdString(), code, wentAway), expected);
+}
+
+void TestMainWindow::adviceInTheErrorBox()
+{
+    Window w(NoSuchPort, false);
+    w.show();
+    QCOMPARE(w.boxes.shown, QStringList{"error|Brenvo injector pulse modifier|Error accessing "
+                                        "specified device (Error: 2) "});
+    QCOMPARE(w.boxes.informative,
+             QStringList{QString("There is no device %1. Plug the adapter in, or choose the port "
+                                 "under Tools > Settings.")
+                             .arg(NoSuchPort)});
+}
+
+void TestMainWindow::busyPortNamesItsHolder()
+{
+    // A terminal program holding the port, played by a child that locks it.
+    Pty pty;
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(QFile::encodeName(pty.path()).constData(), O_RDWR | O_NOCTTY);
+        ::flock(fd, LOCK_EX);
+        ::prctl(PR_SET_NAME, "minicom");
+        [[maybe_unused]] auto n = ::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte;
+    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    QCOMPARE(w.boxes.informative,
+             QStringList{QString("%1 is in use by minicom (process %2). Close that program, or "
+                                 "choose another port under Tools > Settings.")
+                             .arg(pty.path())
+                             .arg(child)});
+}
+
+void TestMainWindow::accessibleNames()
+{
+    Window w(NoSuchPort, true);
+    w.show(); // reads Language_EN.ini
+    w.form->settingsHost().showPortName("ttyUSB0");
+    auto name = [&](const char* control) {
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(w.find<QWidget>(control));
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    };
+    const std::pair<const char*, QString> english[] = {
+        {"btnBaseMinus125", "Big decrease of base signal correction"},
+        {"btnTempPlus3", "Small increase of coldstart correction"},
+        {"pbBaseSignal", "Base signal correction: 0.00%"},
+        {"pbTemperature", "Coldstart Correction: 0%"},
+        {"mProtocol", "Protocol log"},
+        {"mDebug", "Debug log"},
+        {"sbStatusPanel0", "Serial port: ttyUSB0"},
+        {"btnFelso", "Send the upper value to register 06B"},
+        {"tbAlso", "Lower value for register 06B"},
+        {"edtSimulation", "Line to take as sent by the board"},
+        {"cbSorozat", "Ask for the firmware version twice a second"},
+    };
+    for (const auto& [control, expected] : english)
+        QCOMPARE(name(control), expected);
+
+    // Every control reads as words, not as "<<<".
+    for (QWidget* control : w.form->findChildren<QWidget*>()) {
+        if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QAbstractSlider*>(control) &&
+            !qobject_cast<QProgressBar*>(control) && !qobject_cast<QLineEdit*>(control) &&
+            !qobject_cast<QPlainTextEdit*>(control))
+            continue;
+        if (qobject_cast<QScrollBar*>(control) || control->objectName().startsWith("qt_"))
+            continue; // parts of a pane or of the menu bar
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        const QString words = accessible ? accessible->text(QAccessible::Name) : QString();
+        QVERIFY2(words.count(QRegularExpression("[[:alpha:]]{3,}")) >= 1,
+                 qPrintable(control->objectName() + " " + control->metaObject()->className() +
+                            ": " + words));
+    }
+
+    QTest::keyClick(w.form.get(), Qt::Key_M, Qt::ControlModifier); // Magyar
+    const std::pair<const char*, QString> hungarian[] = {
+        {"btnBaseMinus125", "Az alapjel-korrekció nagy lépésű csökkentése"},
+        {"pbBaseSignal", "Alapjel-korrekció: 0.00%"},
+        {"mProtocol", "Protokollnapló"},
+        {"sbStatusPanel0", "Soros port: ttyUSB0"},
+        {"btnFelso", "A felső érték küldése a 06B regiszterbe"},
+    };
+    for (const auto& [control, expected] : hungarian)
+        QCOMPARE(name(control), expected);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,0 +1,53 @@
+#pragma once
+
+// Texts added to the language files after their first 43 keys, each with the English text that
+// stands in when a file lacks it (an older or a hand-made file).
+struct AddedText {
+    const char* key;
+    const char* english;
+};
+
+namespace added
+{
+// The settings dialog's port list.
+inline constexpr AddedText PortNotPresent{"portNotPresent", "not present"};
+
+// The error box's second paragraph for a port that would not open. %1 is the device's path.
+inline constexpr AddedText NoPermission{
+    "adviceNoPermission",
+    "You may not open %1: it belongs to the group %2, and your account is not in it. Add your "
+    "account to the group with the command \"sudo adduser %3 %2\", then log out and in again."};
+inline constexpr AddedText NoDevice{
+    "adviceNoDevice",
+    "There is no device %1. Plug the adapter in, or choose the port under Tools > Settings."};
+inline constexpr AddedText Busy{
+    "adviceBusy",
+    "%1 is in use by %2. Close that program, or choose another port under Tools > Settings."};
+inline constexpr AddedText Holder{"adviceHolder", "%1 (process %2)"};
+inline constexpr AddedText AnotherProgram{"adviceAnotherProgram", "another program"};
+inline constexpr AddedText WentAway{
+    "adviceWentAway", "The adapter at %1 went away while the port was open. Plug it in again; "
+                      "the next command opens the port again."};
+
+// What a screen reader calls the controls that have no words of their own.
+inline constexpr AddedText ProtocolLog{"nameProtocolLog", "Protocol log"};
+inline constexpr AddedText DebugLog{"nameDebugLog", "Debug log"};
+inline constexpr AddedText PortPanel{"namePortPanel", "Serial port"};
+inline constexpr AddedText PowerupPanel{"namePowerupPanel", "Power-up count"};
+inline constexpr AddedText VersionPanel{"nameVersionPanel", "Firmware version"};
+inline constexpr AddedText DatePanel{"nameDatePanel", "Firmware date"};
+inline constexpr AddedText UpperButton{"nameUpperButton", "Send the upper value to register 06B"};
+inline constexpr AddedText LowerButton{"nameLowerButton", "Send the lower value to register 06B"};
+inline constexpr AddedText UpperValue{"nameUpperValue", "Upper value for register 06B"};
+inline constexpr AddedText LowerValue{"nameLowerValue", "Lower value for register 06B"};
+inline constexpr AddedText TextToSend{"nameTextToSend", "Text to send to the port"};
+inline constexpr AddedText Simulation{"nameSimulation", "Line to take as sent by the board"};
+inline constexpr AddedText VersionQuery{"nameVersionQuery",
+                                        "Ask for the firmware version twice a second"};
+
+inline constexpr AddedText All[] = {PortNotPresent, NoPermission,   NoDevice,     Busy,
+                                    Holder,         AnotherProgram, WentAway,     ProtocolLog,
+                                    DebugLog,       PortPanel,      PowerupPanel, VersionPanel,
+                                    DatePanel,      UpperButton,    LowerButton,  UpperValue,
+                                    LowerValue,     TextToSend,     Simulation,   VersionQuery};
+} // namespace added
