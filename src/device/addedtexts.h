@@ -13,10 +13,11 @@ namespace added
 inline constexpr AddedText PortNotPresent{"portNotPresent", "not present"};
 
 // The error box's second paragraph for a port that would not open. %1 is the device's path.
+// The command that mends it follows on a line of its own, ready to copy.
 inline constexpr AddedText NoPermission{
     "adviceNoPermission",
     "You may not open %1: it belongs to the group %2, and your account is not in it. Add your "
-    "account to the group with the command \"sudo adduser %3 %2\", then log out and in again."};
+    "account to the group with this command, then log out and in again:"};
 inline constexpr AddedText NoDevice{
     "adviceNoDevice",
     "There is no device %1. Plug the adapter in, or choose the port under Tools > Settings."};

@@ -15,8 +15,12 @@ void Show(QMessageBox::Icon icon, QWidget* parent, const QString& caption, const
     box.setTextFormat(Qt::PlainText);
     if (!informative.isEmpty()) {
         box.setInformativeText(informative);
-        if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+        if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel")) {
             label->setTextFormat(Qt::PlainText);
+            // It may hold a command to copy.
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
+        }
     }
     box.exec();
 }

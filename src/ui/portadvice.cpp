@@ -92,8 +92,8 @@ QString PortAdvice(const DeviceState& state, const std::string& path, int code, 
         std::string group = DeviceGroup(path);
         if (group.empty())
             group = "dialout";
-        advice =
-            Text(state, added::NoPermission).arg(Local(path), Local(group), Local(CurrentUser()));
+        advice = Text(state, added::NoPermission).arg(Local(path), Local(group)) +
+                 "\n\nsudo adduser " + Local(CurrentUser()) + " " + Local(group);
         break;
     }
     case ENOENT:

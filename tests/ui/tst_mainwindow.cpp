@@ -766,8 +766,8 @@ void TestMainWindow::portAdvice_data()
     QTest::addColumn<QString>("advice"); // %1 the device, %2 its group, %3 the user
     const QString permission =
         "You may not open %1: it belongs to the group %2, and your account is not in it. Add "
-        "your account to the group with the command \"sudo adduser %3 %2\", then log out and in "
-        "again.";
+        "your account to the group with this command, then log out and in again:\n\n"
+        "sudo adduser %3 %2";
     const QString missing =
         "There is no device %1. Plug the adapter in, or choose the port under Tools > Settings.";
     const QString away = "The adapter at %1 went away while the port was open. Plug it in "
@@ -777,8 +777,8 @@ void TestMainWindow::portAdvice_data()
     QTest::newRow("EACCES in Hungarian")
         << EACCES << false << "HU"
         << "A(z) %1 eszközt nem nyithatja meg: a(z) %2 csoporté, és az Ön fiókja nem tagja. "
-           "Vegye fel a fiókját a csoportba a \"sudo adduser %3 %2\" paranccsal, majd "
-           "jelentkezzen ki és újra be.";
+           "Vegye fel a fiókját a csoportba ezzel a paranccsal, majd jelentkezzen ki és újra "
+           "be:\n\nsudo adduser %3 %2";
     QTest::newRow("ENOENT") << ENOENT << false << "EN" << missing;
     QTest::newRow("ENODEV") << ENODEV << false << "EN" << missing;
     QTest::newRow("ENXIO") << ENXIO << false << "EN" << missing;
