@@ -432,6 +432,9 @@ void StartUpAndIdle(const QString& brenvo, const QString& minimal)
     environment.insert("XDG_CONFIG_HOME", config.path());
     environment.insert("QT_QPA_PLATFORM", "xcb");
 
+    // One untimed start of each first: the first start of anything reads its files from disk.
+    Start(watch, brenvo, environment);
+    Start(watch, minimal, environment);
     std::vector<double> ourTime, ourPeak, minimalTime, minimalPeak;
     for (int run = 0; run < 5; ++run) { // alternating, so that both meet the same machine
         Launch ours = Start(watch, brenvo, environment);
