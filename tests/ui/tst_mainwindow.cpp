@@ -774,6 +774,7 @@ void TestMainWindow::portAdvice_data()
                          "again; the next command opens the port again.";
     QTest::newRow("EACCES") << EACCES << false << "EN" << permission;
     QTest::newRow("EPERM") << EPERM << false << "EN" << permission;
+    QTest::newRow("EACCES, a file without the new keys") << EACCES << false << "" << permission;
     QTest::newRow("EACCES in Hungarian")
         << EACCES << false << "HU"
         << "A(z) %1 eszközt nem nyithatja meg: a(z) %2 csoporté, és az Ön fiókja nem tagja. "
