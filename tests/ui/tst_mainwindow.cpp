@@ -818,9 +818,12 @@ void TestMainWindow::portAdvice()
     QVERIFY(user);
 
     DeviceState state;
-    QFile texts(QString(DATA_DIR) + "/Language_" + language + ".ini");
-    QVERIFY(texts.open(QIODevice::ReadOnly));
-    const QByteArray bytes = texts.readAll();
+    QByteArray bytes = "menuFile=&File\r\n"; // an older file: English stands in
+    if (!language.isEmpty()) {
+        QFile texts(QString(DATA_DIR) + "/Language_" + language + ".ini");
+        QVERIFY(texts.open(QIODevice::ReadOnly));
+        bytes = texts.readAll();
+    }
     state.languageStrings =
         SplitLanguageFile(std::string_view(bytes.constData(), size_t(bytes.size())));
     const QString expected = advice.isEmpty() ? QString()
