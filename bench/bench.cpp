@@ -346,23 +346,6 @@ private:
     xcb_connection_t* m_connection = nullptr;
 };
 
-double StatusMegabytes(qint64 pid, const char* field)
-{
-    QFile status(QString("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field)))
-                       .trimmed()
-                       .split(' ')
-                       .value(0)
-                       .toDouble() /
-                   1024;
-    }
-    return 0;
-}
-
 // CPU time of every thread of a process, in seconds.
 double CpuSeconds(qint64 pid)
 {
@@ -402,7 +385,7 @@ Launch Start(MapWatch& watch, const QString& program, const QProcessEnvironment&
     if (auto mapped = watch.nextMapped(10000)) {
         launch.msToMapped = Ms(*mapped - started);
         ::usleep(500 * 1000); // the first paint and whatever the program does next
-        launch.peakMb = StatusMegabytes(process.processId(), "VmHWM:");
+        launch.peakMb = harness::StatusMegabytes(QString::number(process.processId()), "VmHWM:");
         if (idleCpuPercent) {
             const double before = CpuSeconds(process.processId());
             ::usleep(useconds_t(idleSeconds * 1e6));

@@ -111,31 +111,23 @@ double Window::msUntilShown(const SentStatus& sent, int timeoutMs)
     return double(elapsed.nsecsElapsed()) / 1e6;
 }
 
-namespace
+double StatusMegabytes(const QString& process, const char* field)
 {
-
-double StatusKilobytes(const char* field)
-{
-    QFile status("/proc/self/status");
+    QFile status("/proc/" + process + "/status");
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble();
+        if (line.startsWith(field)) {
+            const QByteArray kilobytes = line.mid(qsizetype(std::strlen(field))).trimmed();
+            return kilobytes.split(' ').value(0).toDouble() / 1024.0;
+        }
     }
     return 0;
 }
 
-} // namespace
-
 double ResidentMegabytes()
 {
-    return StatusKilobytes("VmRSS:") / 1024.0;
-}
-
-double PeakResidentMegabytes()
-{
-    return StatusKilobytes("VmHWM:") / 1024.0;
+    return StatusMegabytes("self", "VmRSS:");
 }
 
 double CpuSeconds()

@@ -72,8 +72,9 @@ private:
     QProgressBar* m_coldstart = nullptr;
 };
 
+// A size from /proc/<process>/status ("self" or a process id), such as "VmHWM:", in MB.
+double StatusMegabytes(const QString& process, const char* field);
 double ResidentMegabytes();
-double PeakResidentMegabytes();
 double CpuSeconds();
 
 } // namespace harness

@@ -6,7 +6,6 @@
 #include "tcomm.h"
 
 #include <QComboBox>
-
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <QScreen>
 #include <QSerialPortInfo>
 #include <QTimer>
+
 #include <cctype>
 #include <exception>
 

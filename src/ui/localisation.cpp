@@ -125,10 +125,12 @@ void LoadLanguage(DeviceState& state, QWidget* mainWindow, QWidget* settingsDial
         return;
     const std::string fileName = "Language_" + state.language + ".ini";
     std::string bytes;
-    if (!SafeLanguageCode(state.language) ||
-        !ReadRegularFile(
-             QFile::encodeName(DataFilePath(QString::fromStdString(fileName))).toStdString(), bytes)
-             .empty())
+    const bool read =
+        SafeLanguageCode(state.language) &&
+        ReadRegularFile(
+            QFile::encodeName(DataFilePath(QString::fromStdString(fileName))).toStdString(), bytes)
+            .empty();
+    if (!read)
         throw std::runtime_error("Cannot open file " + fileName);
     *state.languageStrings = SplitLanguageFile(bytes);
 
