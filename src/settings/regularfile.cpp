@@ -1,5 +1,6 @@
 #include "regularfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -39,8 +40,10 @@ std::string ReadRegularFile(const std::string& path, std::string& bytes, std::si
         return "it is not a regular file";
     if (static_cast<unsigned long long>(info.st_size) > maxBytes)
         return TooLarge(maxBytes);
-    // The size may change while we read: never take more than the bound.
-    bytes.resize(maxBytes + 1);
+    // Sized from the file, one byte more to see it grow; never more than the bound. Filling a
+    // buffer of the bound itself would cost every start a megabyte of zeroes.
+    std::size_t capacity = std::min(static_cast<std::size_t>(info.st_size), maxBytes) + 1;
+    bytes.resize(capacity);
     std::size_t got = 0;
     while (got < bytes.size()) {
         ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
@@ -53,6 +56,8 @@ std::string ReadRegularFile(const std::string& path, std::string& bytes, std::si
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
+        if (got == bytes.size() && bytes.size() <= maxBytes) // it grew since fstat
+            bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
     }
     if (got > maxBytes) {
         bytes.clear();
