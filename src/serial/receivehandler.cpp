@@ -12,14 +12,19 @@ void ReceiveHandler::CommRxChar(TComm& sender, int count)
     using Clock = std::chrono::steady_clock;
     m_idleTicks = 0;
     const auto roundEnd = Clock::now() + RoundTime;
+    int roundBytes = 0;
     // Bytes left in the link raise no notification of their own: read until it is dry.
     for (;;) {
         dropOverlongLine();
-        if (count <= 0 || readMore(sender, count) <= 0)
+        const int got = count > 0 ? readMore(sender, count) : 0;
+        if (got <= 0)
             break;
+        roundBytes += got;
         InterpretLines(m_state, m_view);
         count = sender.BytesWaiting();
-        if (count > 0 && Clock::now() >= roundEnd) {
+        const bool roundFull =
+            Clock::now() >= roundEnd || (m_state.debugMode && roundBytes >= DebugRoundBytes);
+        if (count > 0 && roundFull) {
             sender.NotifyAgain(); // the rest after the event loop has had its turn
             break;
         }

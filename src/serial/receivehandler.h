@@ -24,8 +24,11 @@ public:
     static constexpr int CleanupIntervalMs = 100;
     static constexpr int MaxIdleTicks = 80;
     // A board flooding the line must not freeze the window: what a round reads, the log lines
-    // it writes in debug mode and the paint that follows fit in one frame (16 ms).
+    // it writes in debug mode and the paint that follows fit in one frame (16 ms). In debug mode
+    // each line costs several times more once the panes take it, after the round: there a round
+    // also ends after a kilobyte (still hundreds of times what the line carries in a round).
     static constexpr std::chrono::milliseconds RoundTime{4};
+    static constexpr int DebugRoundBytes = 1024;
 
 private:
     int readMore(TComm& sender, int count);

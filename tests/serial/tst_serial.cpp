@@ -110,6 +110,7 @@ private slots:
     void overlongLineIsDropped();
     void backlogBehindSaveBoxIsRead();
     void completeLinesOutliveCleanupBehindBox();
+    void burstingWriterNeverStalls_data();
     void burstingWriterNeverStalls();
     void cleanupDiscardsAtTick81();
     void simulatorAnswersStep();
@@ -511,12 +512,21 @@ void TestSerial::completeLinesOutliveCleanupBehindBox()
     QCOMPARE(link.view.displays.back().baseText, std::string("19.61%"));
 }
 
+void TestSerial::burstingWriterNeverStalls_data()
+{
+    QTest::addColumn<bool>("debugMode");
+    QTest::newRow("normal mode") << false;
+    QTest::newRow("debug mode, shorter rounds") << true;
+}
+
 void TestSerial::burstingWriterNeverStalls()
 {
     // A board whose bursts fill the pty: if the tool stopped reading while bytes are queued,
     // the writer would wait for room for ever.
+    QFETCH(bool, debugMode);
     Pty pty;
     ReceivePath link(pty.path());
+    link.state.debugMode = debugMode;
     QByteArray burst;
     for (int i = 0; i < 50; ++i)
         burst += "Base:+128% Coldstart:+200% ADC:098 Powerupcount:000100\r";
@@ -538,6 +548,15 @@ void TestSerial::burstingWriterNeverStalls()
     QVERIFY2(!stalled, "the writer found no room for 3 s");
     QTRY_COMPARE(link.state.baseCorrection, 77);
     QCOMPARE(link.state.rxCount, 0);
+    if (debugMode) { // every line read, in order
+        const auto& debug = link.view.debugLog;
+        QCOMPARE(std::count_if(debug.begin(), debug.end(),
+                               [](const std::string& line) {
+                                   return line.find("Powerupcount:000100") != std::string::npos;
+                               }),
+                 std::ptrdiff_t(written / 55));
+        QVERIFY(debug.back().find("Base:+077%") != std::string::npos);
+    }
 }
 
 void TestSerial::cleanupDiscardsAtTick81()
