@@ -1,9 +1,9 @@
 #include "text.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTextDocument>
 
-#include <QStringEncoder>
 #include <stdexcept>
 
 namespace
