@@ -74,16 +74,17 @@ int main(int argc, char** argv)
     MessageBoxes boxes;
     auto frmBrenvo = std::make_unique<TfrmBrenvo>(boxes);
     // Created after the main window, whose state it loads; shown only from the Tools menu.
-    auto frmSettings = std::make_unique<TfrmSettings>(frmBrenvo->state(), frmBrenvo->comm(),
+    Session& session = frmBrenvo->session();
+    auto frmSettings = std::make_unique<TfrmSettings>(session.state(), session.comm(),
                                                       frmBrenvo->settingsHost(), frmBrenvo.get());
     frmBrenvo->setSettingsDialog(frmSettings.get());
-    frmBrenvo->guarded([&] { frmSettings->FormCreate(); });
+    session.guarded([&] { frmSettings->FormCreate(); });
 
     QTimer::singleShot(0, frmBrenvo.get(), [&] { frmBrenvo->showFirstTime(); });
     app.exec();
 
     // Reverse order of creation: the settings are saved while the main window's state exists.
-    frmBrenvo->guarded([&] { frmSettings->FormDestroy(); });
+    session.guarded([&] { frmSettings->FormDestroy(); });
     frmBrenvo->setSettingsDialog(nullptr);
     frmSettings.reset();
     frmBrenvo.reset();

@@ -1,11 +1,13 @@
 #include "mainwindow.h"
 
 #include "datafiles.h"
+#include "formbuilder.h"
 #include "formfont.h"
 #include "localisation.h"
+#include "logpane.h"
 #include "messageboxes.h"
-#include "portadvice.h"
 #include "text.h"
+#include "windowframe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -24,6 +25,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace
 {
@@ -33,51 +36,274 @@ constexpr QSize DebugOuterSize{730, 600};
 constexpr int RightPanelWidth = 330;
 constexpr int DebugPaneHeight = 121;
 constexpr int StatusBarHeight = 19;
-constexpr int FrameWatchIntervalMs = 50;
-constexpr int FrameWatchChecks = 60; // three seconds
 
-QLabel* Label(QWidget* parent, const char* name, QRect geometry)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    label->setTextFormat(Qt::PlainText); // what the board and the files say, never markup
-    return label;
-}
+using Handler = void (TfrmBrenvo::*)();
 
-QLineEdit* LineEdit(QWidget* parent, const char* name, QRect geometry, const QString& text)
-{
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(name);
-    edit->setGeometry(geometry);
-    return edit;
-}
+enum class Kind { Image, Group, Bar, Text, Button, Edit, TrackBar, CheckBox };
 
-QSlider* TrackBar(QWidget* parent, const char* name, QRect geometry, int position)
-{
-    auto* slider = new QSlider(Qt::Horizontal, parent);
-    slider->setObjectName(name);
-    slider->setGeometry(geometry);
-    slider->setRange(0, 255);
-    slider->setValue(position);
-    slider->setPageStep(16);
-    slider->setTickInterval(1);
-    slider->setTickPosition(QSlider::NoTicks);
-    return slider;
-}
+// One control of the form. Captions and hints are the English defaults that the language file
+// replaces by name.
+struct Control {
+    Kind kind;
+    const char* name;
+    const char* parent; // a group box, or the client panel when empty
+    QRect geometry;
+    const char* caption = "";
+    const char* hint = "";
+    Handler handler = nullptr; // clicked, toggled, or Enter in an edit box
+    int value = 0;             // a track bar's position, a bar's maximum
+    int tab = 0;               // place in the tab order; 0 when not reached by Tab
+    bool engineering = false;  // shown in debug mode only
+};
 
-QPlainTextEdit* Pane(QWidget* parent, const char* name, bool readOnly)
-{
-    auto* pane = new QPlainTextEdit(parent);
-    pane->setObjectName(name);
-    pane->setReadOnly(readOnly);
-    // Each log line would stay in the undo history: memory without bound on a talkative line.
-    pane->setUndoRedoEnabled(false);
-    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    pane->setFocusPolicy(Qt::ClickFocus);
-    pane->setContextMenuPolicy(Qt::CustomContextMenu);
-    return pane;
-}
+// In creation order, as the form has it: later controls are drawn above earlier ones.
+const Control Controls[] = {
+    {Kind::Image, "ITarvic", "", {139, 8, 210, 73}},
+    {Kind::Image, "IZolva", "", {51, 8, 90, 73}},
+    {Kind::Group, "gbBaseSignal", "", {16, 126, 360, 81}, "Base signal correction"},
+    {Kind::Bar, "pbBaseSignal", "gbBaseSignal", {10, 16, 340, 16}, "", "", nullptr, BaseBarMaximum},
+    {Kind::Button,
+     "btnBaseMinus125",
+     "gbBaseSignal",
+     {45, 40, 65, 30},
+     "<<<",
+     "Big decrease of base signal correction",
+     &TfrmBrenvo::btnBaseMinus125Click,
+     0,
+     3},
+    {Kind::Button,
+     "btnBaseMinus3",
+     "gbBaseSignal",
+     {110, 40, 45, 30},
+     "<",
+     "Small decrease of base signal correction",
+     &TfrmBrenvo::btnBaseMinus3Click,
+     0,
+     4},
+    // The form's 36 and 39 pixels fit its bitmap font; the desktop's sans-serif needs the gap
+    // between the buttons, about the same centre.
+    {Kind::Text, "stBase", "gbBaseSignal", {155, 48, 50, 17}},
+    {Kind::Button,
+     "btnBasePlus3",
+     "gbBaseSignal",
+     {205, 40, 45, 30},
+     ">",
+     "Small increase of base signal correction",
+     &TfrmBrenvo::btnBasePlus3Click,
+     0,
+     5},
+    {Kind::Button,
+     "btnBasePlus125",
+     "gbBaseSignal",
+     {250, 40, 65, 30},
+     ">>>",
+     "Big increase of base signal correction",
+     &TfrmBrenvo::btnBasePlus125Click,
+     0,
+     6},
+    {Kind::Group, "gbTempCorr", "", {16, 214, 360, 81}, "Coldstart Correction"},
+    {Kind::Bar,
+     "pbTemperature",
+     "gbTempCorr",
+     {10, 16, 340, 16},
+     "",
+     "",
+     nullptr,
+     ColdstartBarMaximum},
+    {Kind::Button,
+     "btnTempMinus125",
+     "gbTempCorr",
+     {45, 40, 65, 30},
+     "<<<",
+     "Big decrease of coldstart correction",
+     &TfrmBrenvo::btnTempMinus125Click,
+     0,
+     7},
+    {Kind::Button,
+     "btnTempMinus3",
+     "gbTempCorr",
+     {110, 40, 45, 30},
+     "<",
+     "Small decrease of coldstart correction",
+     &TfrmBrenvo::btnTempMinus3Click,
+     0,
+     8},
+    {Kind::Text, "stTemp", "gbTempCorr", {155, 48, 50, 17}},
+    {Kind::Button,
+     "btnTempPlus3",
+     "gbTempCorr",
+     {205, 40, 45, 30},
+     ">",
+     "Small increase of coldstart correction",
+     &TfrmBrenvo::btnTempPlus3Click,
+     0,
+     9},
+    {Kind::Button,
+     "btnTempPlus125",
+     "gbTempCorr",
+     {250, 40, 65, 30},
+     ">>>",
+     "Big increase of coldstart correction",
+     &TfrmBrenvo::btnTempPlus125Click,
+     0,
+     10},
+    {Kind::Button,
+     "btnSave",
+     "",
+     {209, 305, 150, 25},
+     "&Save",
+     "Press to save current parameters to eeprom.",
+     &TfrmBrenvo::mSaveToEepromClick,
+     0,
+     12},
+    {Kind::Button,
+     "btnReload",
+     "",
+     {41, 305, 150, 25},
+     "&Reload",
+     "Press to reload parameters from eeprom.",
+     &TfrmBrenvo::mReloadFromEepromClick,
+     0,
+     11},
+    {Kind::Button,
+     "btnRescan",
+     "",
+     {222, 96, 75, 25},
+     "&Rescan",
+     "Press to read (newly plugged) chip parameters",
+     &TfrmBrenvo::btnRescanClick,
+     0,
+     2},
+    {Kind::Button,
+     "btnZero",
+     "",
+     {94, 96, 75, 25},
+     "&Zero",
+     "Press to zero actual parameters",
+     &TfrmBrenvo::btnZeroClick,
+     0,
+     1},
+    {Kind::Edit,
+     "edtTextToSend",
+     "",
+     {128, 385, 249, 21},
+     "",
+     "",
+     &TfrmBrenvo::edtTextToSendKeyPress,
+     0,
+     13,
+     true},
+    // Texts that the form sized for its bitmap font run up to the next control instead of
+    // being cut off in the wider sans-serif.
+    {Kind::Text,
+     "stTextToSend",
+     "",
+     {24, 387, 104, 17},
+     "Send to Com port:",
+     "",
+     nullptr,
+     0,
+     0,
+     true},
+    {Kind::Button,
+     "btnFelso",
+     "",
+     {40, 441, 75, 25},
+     "Felso ->",
+     "",
+     &TfrmBrenvo::btnFelsoClick,
+     0,
+     14,
+     true},
+    {Kind::Button,
+     "btnAlso",
+     "",
+     {42, 489, 75, 25},
+     "Also ->",
+     "",
+     &TfrmBrenvo::btnAlsoClick,
+     0,
+     15,
+     true},
+    {Kind::TrackBar, "tbFelso", "", {128, 441, 257, 33}, "", "", nullptr, 64, 16, true},
+    {Kind::TrackBar, "tbAlso", "", {127, 489, 257, 33}, "", "", nullptr, 128, 17, true},
+    {Kind::Edit,
+     "edtSimulation",
+     "",
+     {128, 409, 121, 21},
+     "$80 123 * base",
+     "",
+     &TfrmBrenvo::edtSimulationKeyPress,
+     0,
+     18,
+     true},
+    {Kind::CheckBox,
+     "cbSorozat",
+     "",
+     {136, 472, 248, 17},
+     "RS232 sorozatos verziolekerdezes",
+     "",
+     &TfrmBrenvo::cbSorozatClick,
+     0,
+     19,
+     true},
+};
+
+struct Menu {
+    const char* name;
+    const char* title;
+};
+const Menu Menus[] = {{"mFile", "&File"}, {"mParameters", "&Parameters"}, {"mTools", "&Tools"}};
+
+// A row without a handler is a separator.
+struct MenuItem {
+    const char* menu;
+    const char* name;
+    const char* caption;
+    const char* keys;
+    Handler handler;
+    bool checkable = false;
+};
+const MenuItem MenuItems[] = {
+    {"mFile", "mExit", "E&xit", "Ctrl+X", &TfrmBrenvo::mExitClick},
+    {"mParameters", "mDecreaseBaseBig", "Decrease Base by 12,5%", "F1",
+     &TfrmBrenvo::btnBaseMinus125Click},
+    {"mParameters", "mDecreaseBaseSmall", "Decrease Base by 3%", "F2",
+     &TfrmBrenvo::btnBaseMinus3Click},
+    {"mParameters", "mIncreaseBaseSmall", "Increase Base by 3%", "F3",
+     &TfrmBrenvo::btnBasePlus3Click},
+    {"mParameters", "mIncreaseBaseBig", "Increase Base by 12,5%", "F4",
+     &TfrmBrenvo::btnBasePlus125Click},
+    {"mParameters", "N1", "", nullptr, nullptr},
+    {"mParameters", "mDecreaseTempBig", "Decrease Temp by 12,5%", "F5",
+     &TfrmBrenvo::btnTempMinus125Click},
+    {"mParameters", "mDecreaseTempSmall", "Decrease Temp by 3%", "F6",
+     &TfrmBrenvo::btnTempMinus3Click},
+    {"mParameters", "mIncreaseTempSmall", "Increase Temp by 3%", "F7",
+     &TfrmBrenvo::btnTempPlus3Click},
+    {"mParameters", "mIncreaseTempBig", "Increase Temp by 12,5%", "F8",
+     &TfrmBrenvo::btnTempPlus125Click},
+    {"mParameters", "N2", "", nullptr, nullptr},
+    {"mParameters", "mReloadFromEeprom", "Reload from EEPROM", "F9",
+     &TfrmBrenvo::mReloadFromEepromClick},
+    {"mParameters", "mSaveToEeprom", "Save to EEPROM", "F10", &TfrmBrenvo::mSaveToEepromClick},
+    {"mTools", "mSettings", "&Settings", nullptr, &TfrmBrenvo::mSettingsClick},
+    {"mTools", "mClear", "&Clear debug window", "Ctrl+D", &TfrmBrenvo::pClearClick},
+    {"mTools", "N3", "", nullptr, nullptr},
+    // Not grouped: the handlers set and clear the two check marks themselves.
+    {"mTools", "mEnglish", "&English", "Ctrl+E", &TfrmBrenvo::mEnglishClick, true},
+    {"mTools", "mMagyar", "&Magyar", "Ctrl+M", &TfrmBrenvo::mMagyarClick, true},
+};
+
+// The status bar's panels: width (0 takes the rest) and what a screen reader calls each.
+struct Panel {
+    int width;
+    AddedText role;
+};
+const Panel Panels[] = {{45, added::PortPanel},
+                        {120, added::PowerupPanel},
+                        {50, added::VersionPanel},
+                        {0, added::DatePanel}};
 
 // A log line may end in the CR of the command or line it quotes; the pane shows no break for it.
 QString PaneText(std::string_view line)
@@ -87,97 +313,32 @@ QString PaneText(std::string_view line)
     return Decode(std::string(line));
 }
 
-// A caption as it reads: "&Zero" is "Zero", "R&&D" is "R&D".
-QString WithoutAccessKey(QString caption)
-{
-    return caption.replace("&&", QChar(0x1)).remove('&').replace(QChar(0x1), '&');
-}
-
 } // namespace
 
-TfrmBrenvo::TfrmBrenvo(MessageBoxes& boxes, QWidget* parent) : QMainWindow(parent), m_boxes(boxes)
+TfrmBrenvo::TfrmBrenvo(MessageBoxes& boxes, QWidget* parent)
+    : QMainWindow(parent), m_boxes(boxes), m_session(*this, *this)
 {
     setObjectName("frmBrenvo");
     setWindowTitle("Brenvo tool");
     setFont(FormFont());
+    buildPanes();
     buildControls();
+    buildStatusBar();
     buildMenus();
-
-    m_comm.OnRxChar = [this](TComm& sender, int count) {
-        // A burst's log lines reach the panes together.
-        holdLogs();
-        guarded([&] { m_receiver.CommRxChar(sender, count); });
-        releaseLogs();
-    };
-    m_comm.OnHangUp = [this](TComm&) {
-        // The next board's first line must not be joined to this one's last, cut-off line.
-        m_receiver.DiscardPartialLine();
-        m_portWentAway = true;
-        if (m_state.debugMode) {
-            appendDebugLog("* " + QString::fromStdString(m_state.portName) +
-                           " went away; the next command reopens it");
-        }
-    };
-    m_cleanupTimer.setInterval(ReceiveHandler::CleanupIntervalMs);
-    connect(&m_cleanupTimer, &QTimer::timeout, this, &TfrmBrenvo::tRS232CleanupTimer);
-    m_versionTimer.setInterval(500);
-    connect(&m_versionTimer, &QTimer::timeout, this, &TfrmBrenvo::tSorozatTimer);
-
-    guarded([this] { FormCreate(); });
+    m_session.guarded([this] { FormCreate(); });
 }
 
 TfrmBrenvo::~TfrmBrenvo()
 {
-    guarded([this] { FormDestroy(); });
+    m_session.guarded([this] { FormDestroy(); });
 }
 
-QPushButton* TfrmBrenvo::button(QWidget* parent, const char* name, const QString& caption,
-                                QRect geometry, const QString& hint)
+template <typename T> T* TfrmBrenvo::control(const char* name) const
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(geometry);
-    b->setToolTip(hint);
-    if (!hint.isEmpty())
-        b->setAccessibleName(hint); // "<<<" says nothing to a screen reader
-    return b;
+    return findChild<T*>(name);
 }
 
-void TfrmBrenvo::buildGroup(QGroupBox* box, QProgressBar*& bar, QLabel*& text, const char* prefix,
-                            const char* what)
-{
-    const QString p = prefix;
-    const bool base = p == "Base";
-    bar = new QProgressBar(box);
-    bar->setObjectName(base ? "pbBaseSignal" : "pbTemperature");
-    bar->setGeometry(10, 16, 340, 16);
-    bar->setRange(0, 255);
-    bar->setValue(0);
-    bar->setTextVisible(false);
-    const QString w = what;
-    auto* minus125 = button(box, qPrintable("btn" + p + "Minus125"), "<<<", {45, 40, 65, 30},
-                            "Big decrease of " + w);
-    auto* minus3 = button(box, qPrintable("btn" + p + "Minus3"), "<", {110, 40, 45, 30},
-                          "Small decrease of " + w);
-    // The form's 36 and 39 pixels fit its bitmap font; the desktop's sans-serif needs the gap
-    // between the buttons, about the same centre.
-    text = Label(box, base ? "stBase" : "stTemp", {155, 48, 50, 17});
-    text->setAlignment(Qt::AlignCenter);
-    auto* plus3 = button(box, qPrintable("btn" + p + "Plus3"), ">", {205, 40, 45, 30},
-                         "Small increase of " + w);
-    auto* plus125 = button(box, qPrintable("btn" + p + "Plus125"), ">>>", {250, 40, 65, 30},
-                           "Big increase of " + w);
-    connect(minus125, &QPushButton::clicked, this,
-            base ? &TfrmBrenvo::btnBaseMinus125Click : &TfrmBrenvo::btnTempMinus125Click);
-    connect(minus3, &QPushButton::clicked, this,
-            base ? &TfrmBrenvo::btnBaseMinus3Click : &TfrmBrenvo::btnTempMinus3Click);
-    connect(plus3, &QPushButton::clicked, this,
-            base ? &TfrmBrenvo::btnBasePlus3Click : &TfrmBrenvo::btnTempPlus3Click);
-    connect(plus125, &QPushButton::clicked, this,
-            base ? &TfrmBrenvo::btnBasePlus125Click : &TfrmBrenvo::btnTempPlus125Click);
-}
-
-void TfrmBrenvo::buildControls()
+void TfrmBrenvo::buildPanes()
 {
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
@@ -195,8 +356,8 @@ void TfrmBrenvo::buildControls()
     auto* rightLayout = new QVBoxLayout(pnlRight);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
-    mProtocol = Pane(pnlRight, "mProtocol", false);
-    mDebug = Pane(pnlRight, "mDebug", true);
+    mProtocol = new LogPane(pnlRight, "mProtocol", LogPaneLines, false);
+    mDebug = new LogPane(pnlRight, "mDebug", LogPaneLines, true);
     mProtocol->setAccessibleName(added::ProtocolLog.english);
     mDebug->setAccessibleName(added::DebugLog.english);
     mDebug->setFixedHeight(DebugPaneHeight);
@@ -209,161 +370,138 @@ void TfrmBrenvo::buildControls()
     pClear->setObjectName("pClear");
     pClear->setShortcut(QKeySequence("Ctrl+D"));
     pClear->setShortcutContext(Qt::WidgetShortcut); // the menu item's Ctrl+D does the same
-    for (QPlainTextEdit* pane : {mProtocol, mDebug}) {
+    for (LogPane* pane : {mProtocol, mDebug}) {
         connect(pane, &QWidget::customContextMenuRequested, this,
                 [this, pane](const QPoint& at) { pmDebug->popup(pane->mapToGlobal(at)); });
     }
+}
 
-    // Creation order as the form has it: later controls are drawn above earlier ones.
-    ITarvic = Label(pnlClient, "ITarvic", {139, 8, 210, 73});
-    IZolva = Label(pnlClient, "IZolva", {51, 8, 90, 73});
-    for (QLabel* image : {ITarvic, IZolva})
-        image->setScaledContents(true);
-
-    auto* gbBaseSignal = new QGroupBox("Base signal correction", pnlClient);
-    gbBaseSignal->setObjectName("gbBaseSignal");
-    gbBaseSignal->setGeometry(16, 126, 360, 81);
-    buildGroup(gbBaseSignal, pbBaseSignal, stBase, "Base", "base signal correction");
-    auto* gbTempCorr = new QGroupBox("Coldstart Correction", pnlClient);
-    gbTempCorr->setObjectName("gbTempCorr");
-    gbTempCorr->setGeometry(16, 214, 360, 81);
-    buildGroup(gbTempCorr, pbTemperature, stTemp, "Temp", "coldstart correction");
-
-    auto* btnSave = button(pnlClient, "btnSave", "&Save", {209, 305, 150, 25},
-                           "Press to save current parameters to eeprom.");
-    auto* btnReload = button(pnlClient, "btnReload", "&Reload", {41, 305, 150, 25},
-                             "Press to reload parameters from eeprom.");
-    auto* btnRescan = button(pnlClient, "btnRescan", "&Rescan", {222, 96, 75, 25},
-                             "Press to read (newly plugged) chip parameters");
-    auto* btnZero =
-        button(pnlClient, "btnZero", "&Zero", {94, 96, 75, 25}, "Press to zero actual parameters");
-    edtTextToSend = LineEdit(pnlClient, "edtTextToSend", {128, 385, 249, 21}, {});
-    edtTextToSend->setFocusPolicy(Qt::ClickFocus);
-    // Texts that the form sized for its bitmap font run up to the next control instead of
-    // being cut off in the wider sans-serif.
-    auto* stTextToSend = Label(pnlClient, "stTextToSend", {24, 387, 104, 17});
-    stTextToSend->setText("Send to Com port:");
-    auto* btnFelso = button(pnlClient, "btnFelso", "Felso ->", {40, 441, 75, 25});
-    auto* btnAlso = button(pnlClient, "btnAlso", "Also ->", {42, 489, 75, 25});
-    tbFelso = TrackBar(pnlClient, "tbFelso", {128, 441, 257, 33}, 64);
-    tbAlso = TrackBar(pnlClient, "tbAlso", {127, 489, 257, 33}, 128);
-    edtSimulation = LineEdit(pnlClient, "edtSimulation", {128, 409, 121, 21}, "$80 123 * base");
-    cbSorozat = new QCheckBox("RS232 sorozatos verziolekerdezes", pnlClient);
-    cbSorozat->setObjectName("cbSorozat");
-    cbSorozat->setGeometry(136, 472, 248, 17);
-
-    m_engineeringControls = {edtTextToSend, stTextToSend, btnFelso,      btnAlso,
-                             tbFelso,       tbAlso,       edtSimulation, cbSorozat};
-
-    connect(btnSave, &QPushButton::clicked, this, &TfrmBrenvo::mSaveToEepromClick);
-    connect(btnReload, &QPushButton::clicked, this, &TfrmBrenvo::mReloadFromEepromClick);
-    connect(btnRescan, &QPushButton::clicked, this, &TfrmBrenvo::btnRescanClick);
-    connect(btnZero, &QPushButton::clicked, this, &TfrmBrenvo::btnZeroClick);
-    connect(edtTextToSend, &QLineEdit::returnPressed, this, &TfrmBrenvo::edtTextToSendKeyPress);
-    connect(edtSimulation, &QLineEdit::returnPressed, this, &TfrmBrenvo::edtSimulationKeyPress);
-    connect(btnFelso, &QPushButton::clicked, this, &TfrmBrenvo::btnFelsoClick);
-    connect(btnAlso, &QPushButton::clicked, this, &TfrmBrenvo::btnAlsoClick);
-    connect(cbSorozat, &QCheckBox::toggled, this, &TfrmBrenvo::cbSorozatClick);
-
-    const char* tabOrder[] = {"btnZero",       "btnRescan",      "btnBaseMinus125", "btnBaseMinus3",
-                              "btnBasePlus3",  "btnBasePlus125", "btnTempMinus125", "btnTempMinus3",
-                              "btnTempPlus3",  "btnTempPlus125", "btnReload",       "btnSave",
-                              "edtTextToSend", "btnFelso",       "btnAlso",         "tbFelso",
-                              "tbAlso",        "edtSimulation",  "cbSorozat"};
-    QWidget* previous = nullptr;
-    for (const char* name : tabOrder) {
-        auto* widget = pnlClient->findChild<QWidget*>(name);
-        if (previous)
-            setTabOrder(previous, widget);
-        previous = widget;
+void TfrmBrenvo::buildControls()
+{
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    for (const Control& c : Controls) {
+        QWidget* parent = *c.parent ? control<QWidget>(c.parent) : pnlClient;
+        QWidget* widget = nullptr;
+        switch (c.kind) {
+        case Kind::Image: {
+            auto* image = form::Label(parent, c.name, c.geometry);
+            image->setScaledContents(true);
+            widget = image;
+            break;
+        }
+        case Kind::Group:
+            widget = form::GroupBox(parent, c.name, c.geometry, c.caption);
+            break;
+        case Kind::Bar:
+            widget = form::ProgressBar(parent, c.name, c.geometry, c.value);
+            break;
+        case Kind::Text: {
+            auto* text = form::Label(parent, c.name, c.geometry, c.caption);
+            if (parent != pnlClient)
+                text->setAlignment(Qt::AlignCenter); // a value between its step buttons
+            widget = text;
+            break;
+        }
+        case Kind::Button: {
+            auto* button = form::Button(parent, c.name, c.geometry, c.caption);
+            button->setToolTip(c.hint);
+            if (*c.hint)
+                button->setAccessibleName(c.hint); // "<<<" says nothing to a screen reader
+            connect(button, &QPushButton::clicked, this, c.handler);
+            widget = button;
+            break;
+        }
+        case Kind::Edit: {
+            auto* edit = form::LineEdit(parent, c.name, c.geometry, c.caption);
+            connect(edit, &QLineEdit::returnPressed, this, c.handler);
+            widget = edit;
+            break;
+        }
+        case Kind::TrackBar:
+            widget = form::TrackBar(parent, c.name, c.geometry, c.value);
+            break;
+        case Kind::CheckBox: {
+            auto* box = form::CheckBox(parent, c.name, c.geometry, c.caption);
+            connect(box, &QCheckBox::toggled, this, c.handler);
+            widget = box;
+            break;
+        }
+        }
+        if (c.tab > 0)
+            tabOrder.emplace_back(c.tab, widget);
+        if (c.engineering)
+            m_engineeringControls.push_back(widget);
     }
+    std::sort(tabOrder.begin(), tabOrder.end());
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
 
+    ITarvic = control<QLabel>("ITarvic");
+    IZolva = control<QLabel>("IZolva");
+    pbBaseSignal = control<QProgressBar>("pbBaseSignal");
+    pbTemperature = control<QProgressBar>("pbTemperature");
+    stBase = control<QLabel>("stBase");
+    stTemp = control<QLabel>("stTemp");
+    edtTextToSend = control<QLineEdit>("edtTextToSend");
+    edtSimulation = control<QLineEdit>("edtSimulation");
+    tbFelso = control<QSlider>("tbFelso");
+    tbAlso = control<QSlider>("tbAlso");
+    cbSorozat = control<QCheckBox>("cbSorozat");
+    // Typing a command is a deliberate act: the box is clicked, never tabbed into.
+    edtTextToSend->setFocusPolicy(Qt::ClickFocus);
+}
+
+void TfrmBrenvo::buildStatusBar()
+{
     statusBar()->setObjectName("sbStatus");
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(StatusBarHeight);
-    const int widths[] = {45, 120, 50, 0};
-    const AddedText roles[] = {added::PortPanel, added::PowerupPanel, added::VersionPanel,
-                               added::DatePanel};
-    for (int i = 0; i < 4; ++i) {
-        auto* panel = new QLabel(statusBar());
-        panel->setTextFormat(Qt::PlainText);
-        panel->setObjectName(QString("sbStatusPanel%1").arg(i));
+    for (std::size_t i = 0; i < std::size(Panels); ++i) {
+        auto* panel = form::Label(statusBar(), qPrintable(QString("sbStatusPanel%1").arg(i)), {});
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        if (widths[i] > 0)
-            panel->setFixedWidth(widths[i]);
-        panel->setProperty(RoleNameProperty, roles[i].english);
-        statusBar()->addWidget(panel, widths[i] > 0 ? 0 : 1);
-        m_panels[std::size_t(i)] = panel;
+        if (Panels[i].width > 0)
+            panel->setFixedWidth(Panels[i].width);
+        panel->setProperty(RoleNameProperty, Panels[i].role.english);
+        statusBar()->addWidget(panel, Panels[i].width > 0 ? 0 : 1);
+        m_panels[i] = panel;
     }
 }
 
 void TfrmBrenvo::buildMenus()
 {
-    auto item = [this](QMenu* menu, const char* name, const QString& caption, const char* keys,
-                       void (TfrmBrenvo::*handler)()) {
-        QAction* action = menu->addAction(caption, this, handler);
-        action->setObjectName(name);
-        if (keys)
-            action->setShortcut(QKeySequence(keys));
-        return action;
-    };
-    QMenu* mFile = menuBar()->addMenu("&File");
-    mFile->setObjectName("mFile");
-    item(mFile, "mExit", "E&xit", "Ctrl+X", &TfrmBrenvo::mExitClick);
-
-    QMenu* mParameters = menuBar()->addMenu("&Parameters");
-    mParameters->setObjectName("mParameters");
-    item(mParameters, "mDecreaseBaseBig", "Decrease Base by 12,5%", "F1",
-         &TfrmBrenvo::btnBaseMinus125Click);
-    item(mParameters, "mDecreaseBaseSmall", "Decrease Base by 3%", "F2",
-         &TfrmBrenvo::btnBaseMinus3Click);
-    item(mParameters, "mIncreaseBaseSmall", "Increase Base by 3%", "F3",
-         &TfrmBrenvo::btnBasePlus3Click);
-    item(mParameters, "mIncreaseBaseBig", "Increase Base by 12,5%", "F4",
-         &TfrmBrenvo::btnBasePlus125Click);
-    mParameters->addSeparator()->setObjectName("N1");
-    item(mParameters, "mDecreaseTempBig", "Decrease Temp by 12,5%", "F5",
-         &TfrmBrenvo::btnTempMinus125Click);
-    item(mParameters, "mDecreaseTempSmall", "Decrease Temp by 3%", "F6",
-         &TfrmBrenvo::btnTempMinus3Click);
-    item(mParameters, "mIncreaseTempSmall", "Increase Temp by 3%", "F7",
-         &TfrmBrenvo::btnTempPlus3Click);
-    item(mParameters, "mIncreaseTempBig", "Increase Temp by 12,5%", "F8",
-         &TfrmBrenvo::btnTempPlus125Click);
-    mParameters->addSeparator()->setObjectName("N2");
-    item(mParameters, "mReloadFromEeprom", "Reload from EEPROM", "F9",
-         &TfrmBrenvo::mReloadFromEepromClick);
-    item(mParameters, "mSaveToEeprom", "Save to EEPROM", "F10", &TfrmBrenvo::mSaveToEepromClick);
-
-    QMenu* mTools = menuBar()->addMenu("&Tools");
-    mTools->setObjectName("mTools");
-    item(mTools, "mSettings", "&Settings", nullptr, &TfrmBrenvo::mSettingsClick);
-    mClear = item(mTools, "mClear", "&Clear debug window", "Ctrl+D", &TfrmBrenvo::pClearClick);
-    mTools->addSeparator()->setObjectName("N3");
-    // Not grouped: the handlers set and clear the two check marks themselves.
-    mEnglish = item(mTools, "mEnglish", "&English", "Ctrl+E", &TfrmBrenvo::mEnglishClick);
-    mMagyar = item(mTools, "mMagyar", "&Magyar", "Ctrl+M", &TfrmBrenvo::mMagyarClick);
-    for (QAction* language : {mEnglish, mMagyar})
-        language->setCheckable(true);
+    for (const Menu& m : Menus) {
+        QMenu* menu = menuBar()->addMenu(m.title);
+        menu->setObjectName(m.name);
+        for (const MenuItem& item : MenuItems) {
+            if (std::string_view(item.menu) != m.name)
+                continue;
+            if (!item.handler) {
+                menu->addSeparator()->setObjectName(item.name);
+                continue;
+            }
+            QAction* action = menu->addAction(item.caption, this, item.handler);
+            action->setObjectName(item.name);
+            if (item.keys)
+                action->setShortcut(QKeySequence(item.keys));
+            action->setCheckable(item.checkable);
+        }
+    }
+    mClear = findChild<QAction*>("mClear");
+    mEnglish = findChild<QAction*>("mEnglish");
+    mMagyar = findChild<QAction*>("mMagyar");
 }
 
 void TfrmBrenvo::FormCreate()
 {
-    m_state.languageStrings.emplace();
     setWindowTitle(EnglishTitle);
-    mDebug->clear();
-    mProtocol->clear();
-    m_state.powerupCount = -1;
-    pbTemperature->setMaximum(ColdstartBarMaximum);
+    mDebug->clearLines();
+    mProtocol->clearLines();
     for (int panel : {0, 2, 1, 3})
         statusPanel(panel)->clear();
     loadLogos();
-    RefreshDisplay(m_state, *this);
-    m_state.adjustGroup = AdjustGroup::None;
-    m_state.powerupLabel = "Powerup:";
     edtTextToSend->clear();
-    m_cleanupTimer.start();
+    m_session.FormCreate();
 }
 
 void TfrmBrenvo::loadLogos()
@@ -387,7 +525,7 @@ void TfrmBrenvo::loadLogos()
 
 void TfrmBrenvo::FormShow()
 {
-    const bool debug = m_state.debugMode;
+    const bool debug = m_session.state().debugMode;
     pnlRight->setVisible(debug);
     mClear->setVisible(debug);
     // A control out of sight must not take the focus, nor a key that would send to the board.
@@ -395,16 +533,16 @@ void TfrmBrenvo::FormShow()
         control->setVisible(debug);
     applyOuterSize();
     if (!mEnglish->isChecked() && !mMagyar->isChecked()) {
-        LoadLanguage(m_state, this, m_settingsDialog);
+        LoadLanguage(m_session.state(), this, m_settingsDialog);
         checkLanguage();
         nameValues();
     }
-    m_sender.EnsurePortOpen();
+    m_session.openPort();
 }
 
 void TfrmBrenvo::applyOuterSize()
 {
-    const QSize outer = m_state.debugMode ? DebugOuterSize : NormalOuterSize;
+    const QSize outer = m_session.state().debugMode ? DebugOuterSize : NormalOuterSize;
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     m_appliedFrame = frame;
     setFixedSize(outer.width() - frame.left() - frame.right(),
@@ -416,97 +554,61 @@ void TfrmBrenvo::showFirstTime()
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    m_session.guarded([this] { FormShow(); });
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        const QSize outer = m_state.debugMode ? DebugOuterSize : NormalOuterSize;
+        const QSize outer = m_session.state().debugMode ? DebugOuterSize : NormalOuterSize;
         move(std::max(area.x() + (area.width() - outer.width()) / 2, 0),
              std::max(area.y() + (area.height() - outer.height()) / 2, 0));
     }
     show();
-    // A window manager reports the frame (_NET_FRAME_EXTENTS) some time after mapping, with no
-    // event of its own: the size follows it for the first seconds.
-    auto followFrame = [this] {
+    FollowWindowFrame(*this, [this] {
         if (windowHandle() && windowHandle()->frameMargins() != m_appliedFrame)
             applyOuterSize();
-    };
-    QTimer::singleShot(0, this, followFrame);
-    m_frameWatch.setInterval(FrameWatchIntervalMs);
-    connect(&m_frameWatch, &QTimer::timeout, this, [this, followFrame] {
-        followFrame();
-        if (++m_frameChecks >= FrameWatchChecks)
-            m_frameWatch.stop();
     });
-    m_frameWatch.start();
 }
 
 void TfrmBrenvo::FormDestroy()
 {
-    m_state.languageStrings.reset();
-    m_comm.Close();
+    m_session.FormDestroy();
 }
 
-void TfrmBrenvo::showError(const std::string& message, bool* failing,
-                           const QString& detail) noexcept
+void TfrmBrenvo::showErrorBox(const std::string& message, const QString& informative)
 {
-    const bool repeated = failing && *failing;
-    if (failing)
-        *failing = true;
-    // Errors while a box is open, or repeats of one, must not pile box upon box.
-    if (m_errorBoxOpen || repeated) {
-        if (m_state.debugMode)
-            appendDebugLog("* " + QString::fromStdString(message));
-        return;
-    }
-    m_errorBoxOpen = true;
-    releaseLogs();
-    m_boxes.error(this, ApplicationTitle, ErrorBoxText(message), detail);
-    m_errorBoxOpen = false;
-}
-
-QString TfrmBrenvo::portAdvice(const ECommError& error) noexcept
-{
-    try {
-        const QString advice = PortAdvice(m_state, m_comm.DevicePath(), error.code(),
-                                          m_portWentAway && error.code() > 0);
-        m_portWentAway = false;
-        return advice;
-    } catch (...) {
-        return {}; // the error itself is still told
-    }
+    m_boxes.error(this, ApplicationTitle, ErrorBoxText(message), informative);
 }
 
 void TfrmBrenvo::appendProtocolLog(const std::string& line)
 {
-    m_protocolLog.append(PaneText(line));
+    mProtocol->append(PaneText(line));
 }
 
 void TfrmBrenvo::appendDebugLog(const std::string& line)
 {
-    m_debugLog.append(PaneText(line));
+    mDebug->append(PaneText(line));
 }
 
 void TfrmBrenvo::appendPortLog(const std::string& before, const std::string& portName,
                                const std::string& after)
 {
-    m_debugLog.append(Decode(before) + QString::fromStdString(portName) + PaneText(after));
+    mDebug->append(Decode(before) + QString::fromStdString(portName) + PaneText(after));
 }
 
 void TfrmBrenvo::appendDebugLog(const QString& line)
 {
-    m_debugLog.append(line);
+    mDebug->append(line);
 }
 
 void TfrmBrenvo::holdLogs()
 {
-    m_protocolLog.hold();
-    m_debugLog.hold();
+    mProtocol->hold();
+    mDebug->hold();
 }
 
 void TfrmBrenvo::releaseLogs()
 {
-    m_protocolLog.release();
-    m_debugLog.release();
+    mProtocol->release();
+    mDebug->release();
 }
 
 void TfrmBrenvo::showSaveResult(const std::string& caption, const std::string& text)
@@ -538,7 +640,7 @@ void TfrmBrenvo::nameValues()
     };
     for (auto [bar, text] : {std::pair{pbBaseSignal, stBase}, std::pair{pbTemperature, stTemp}}) {
         const QString group = qobject_cast<QGroupBox*>(bar->parentWidget())->title();
-        name(bar, WithoutAccessKey(group) + ": " + text->text());
+        name(bar, form::WithoutAccessKey(group) + ": " + text->text());
     }
     for (QLabel* panel : m_panels)
         name(panel, panel->property(RoleNameProperty).toString() + ": " + panel->text());
@@ -546,108 +648,89 @@ void TfrmBrenvo::nameValues()
 
 void TfrmBrenvo::btnBaseMinus125Click()
 {
-    guarded([this] { m_parameters.Step(AdjustGroup::Base, protocol::Step::BigDecrease); });
+    m_session.step(AdjustGroup::Base, protocol::Step::BigDecrease);
 }
 
 void TfrmBrenvo::btnBaseMinus3Click()
 {
-    guarded([this] { m_parameters.Step(AdjustGroup::Base, protocol::Step::SmallDecrease); });
+    m_session.step(AdjustGroup::Base, protocol::Step::SmallDecrease);
 }
 
 void TfrmBrenvo::btnBasePlus3Click()
 {
-    guarded([this] { m_parameters.Step(AdjustGroup::Base, protocol::Step::SmallIncrease); });
+    m_session.step(AdjustGroup::Base, protocol::Step::SmallIncrease);
 }
 
 void TfrmBrenvo::btnBasePlus125Click()
 {
-    guarded([this] { m_parameters.Step(AdjustGroup::Base, protocol::Step::BigIncrease); });
+    m_session.step(AdjustGroup::Base, protocol::Step::BigIncrease);
 }
 
 void TfrmBrenvo::btnTempMinus125Click()
 {
-    guarded([this] { m_parameters.Step(AdjustGroup::Coldstart, protocol::Step::BigDecrease); });
+    m_session.step(AdjustGroup::Coldstart, protocol::Step::BigDecrease);
 }
 
 void TfrmBrenvo::btnTempMinus3Click()
 {
-    guarded([this] { m_parameters.Step(AdjustGroup::Coldstart, protocol::Step::SmallDecrease); });
+    m_session.step(AdjustGroup::Coldstart, protocol::Step::SmallDecrease);
 }
 
 void TfrmBrenvo::btnTempPlus3Click()
 {
-    guarded([this] { m_parameters.Step(AdjustGroup::Coldstart, protocol::Step::SmallIncrease); });
+    m_session.step(AdjustGroup::Coldstart, protocol::Step::SmallIncrease);
 }
 
 void TfrmBrenvo::btnTempPlus125Click()
 {
-    guarded([this] { m_parameters.Step(AdjustGroup::Coldstart, protocol::Step::BigIncrease); });
+    m_session.step(AdjustGroup::Coldstart, protocol::Step::BigIncrease);
 }
 
 void TfrmBrenvo::mReloadFromEepromClick()
 {
-    guarded([this] { m_parameters.Reload(); });
+    m_session.reload();
 }
 
 void TfrmBrenvo::mSaveToEepromClick()
 {
-    guarded([this] { m_parameters.Save(); });
+    m_session.save();
 }
 
 void TfrmBrenvo::btnZeroClick()
 {
-    guarded([this] { m_parameters.Zero(); });
+    m_session.zero();
 }
 
 void TfrmBrenvo::btnRescanClick()
 {
-    guarded([this] { m_parameters.Rescan(); });
+    m_session.rescan();
 }
 
 void TfrmBrenvo::edtTextToSendKeyPress()
 {
-    guarded([this] {
-        m_panel.SendTypedText(EncodeTyped(edtTextToSend->text()));
+    if (m_session.sendTypedText([this] { return EncodeTyped(edtTextToSend->text()); }))
         edtTextToSend->selectAll();
-    });
 }
 
 void TfrmBrenvo::edtSimulationKeyPress()
 {
-    guarded([this] {
-        edtSimulation->selectAll();
-        m_panel.InjectSimulatedLine(EncodeTyped(edtSimulation->text()));
-    });
+    edtSimulation->selectAll();
+    m_session.injectSimulatedLine([this] { return EncodeTyped(edtSimulation->text()); });
 }
 
 void TfrmBrenvo::btnFelsoClick()
 {
-    guarded([this] { m_panel.WriteRegister(std::uint8_t(tbFelso->value())); });
+    m_session.writeRegister(std::uint8_t(tbFelso->value()));
 }
 
 void TfrmBrenvo::btnAlsoClick()
 {
-    guarded([this] { m_panel.WriteRegister(std::uint8_t(tbAlso->value())); });
+    m_session.writeRegister(std::uint8_t(tbAlso->value()));
 }
 
-void TfrmBrenvo::cbSorozatClick(bool checked)
+void TfrmBrenvo::cbSorozatClick()
 {
-    m_versionQueryFailing = false; // each run of the query reports its first failure
-    if (checked)
-        m_versionTimer.start();
-    else
-        m_versionTimer.stop();
-}
-
-void TfrmBrenvo::tSorozatTimer()
-{
-    // Every tick fails alike while the port is missing: one box per run of failures.
-    guarded([this] { m_panel.QueryVersion(); }, &m_versionQueryFailing);
-}
-
-void TfrmBrenvo::tRS232CleanupTimer()
-{
-    m_receiver.CleanupTick();
+    m_session.setVersionQuery(cbSorozat->isChecked());
 }
 
 void TfrmBrenvo::mExitClick()
@@ -673,10 +756,10 @@ void TfrmBrenvo::mMagyarClick()
 
 void TfrmBrenvo::switchLanguage(const char* code, const QString& title)
 {
-    guarded([&] {
-        m_state.language = code;
+    m_session.guarded([&] {
+        m_session.state().language = code;
         checkLanguage();
-        LoadLanguage(m_state, this, m_settingsDialog);
+        LoadLanguage(m_session.state(), this, m_settingsDialog);
         nameValues();
         setWindowTitle(title);
     });
@@ -684,8 +767,8 @@ void TfrmBrenvo::switchLanguage(const char* code, const QString& title)
 
 void TfrmBrenvo::checkLanguage()
 {
-    mEnglish->setChecked(m_state.language == "EN");
-    mMagyar->setChecked(m_state.language == "HU");
+    mEnglish->setChecked(m_session.state().language == "EN");
+    mMagyar->setChecked(m_session.state().language == "HU");
 }
 
 void TfrmBrenvo::showPortName(const std::string& portName)
@@ -698,6 +781,6 @@ void TfrmBrenvo::showPortName(const std::string& portName)
 
 void TfrmBrenvo::pClearClick()
 {
-    m_debugLog.clear();
-    m_protocolLog.clear();
+    mDebug->clearLines();
+    mProtocol->clearLines();
 }

@@ -90,10 +90,10 @@ struct Fixture {
         QDir::setCurrent(dir.path());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
         window = std::make_unique<TfrmBrenvo>(boxes);
-        settings =
-            std::make_unique<TfrmSettings>(window->state(), window->comm(), window->settingsHost());
+        settings = std::make_unique<TfrmSettings>(window->session().state(),
+                                                  window->session().comm(), window->settingsHost());
         window->setSettingsDialog(settings.get());
-        window->state().portName = "/dev/brenvo-no-such-port";
+        window->session().state().portName = "/dev/brenvo-no-such-port";
     }
     ~Fixture()
     {
@@ -108,7 +108,7 @@ struct Fixture {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    DeviceState& state() { return window->state(); }
+    DeviceState& state() { return window->session().state(); }
     void load() { LoadLanguage(state(), window.get(), settings.get()); }
     QString menuTitle(const char* name) { return window->findChild<QMenu*>(name)->title(); }
     QAction* action(const char* name) { return window->findChild<QAction*>(name); }
@@ -481,7 +481,7 @@ void TestLocalisation::missingFileAtFirstShow()
              QStringList{"Brenvo injector pulse modifier|Cannot open file Language_HU.ini."});
     QVERIFY(!f.action("mEnglish")->isChecked());
     QVERIFY(!f.action("mMagyar")->isChecked());
-    QVERIFY(!f.window->comm().IsOpen()); // the rest of the show is skipped
+    QVERIFY(!f.window->session().comm().IsOpen()); // the rest of the show is skipped
     QCOMPARE(f.window->windowTitle(), QString("Brenvo injektor impulzus módosító - v1.0"));
 }
 

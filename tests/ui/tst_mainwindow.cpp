@@ -81,9 +81,9 @@ struct Window {
     Window(const std::string& port, bool debug)
     {
         form = std::make_unique<TfrmBrenvo>(boxes);
-        form->state().portName = port;
-        form->state().debugMode = debug;
-        form->state().language = "EN";
+        form->session().state().portName = port;
+        form->session().state().debugMode = debug;
+        form->session().state().language = "EN";
     }
     void show()
     {
@@ -265,7 +265,7 @@ void TestMainWindow::engineeringControlsOnlyInDebugMode()
 void TestMainWindow::startState()
 {
     Window w(NoSuchPort, false);
-    DeviceState& state = w.form->state();
+    DeviceState& state = w.form->session().state();
     QCOMPARE(w.form->windowTitle(), QString("Brenvo injector pulse modifier - v1.0"));
     QCOMPARE(state.powerupCount, -1);
     QCOMPARE(state.adjustGroup, AdjustGroup::None);
@@ -453,10 +453,10 @@ void TestMainWindow::sendWithoutPort()
     w.find<QPushButton>("btnBasePlus3")->click();
     QCOMPARE(w.boxes.shown.size(), 2);
     QVERIFY(w.debugLines().isEmpty());
-    QCOMPARE(w.form->state().adjustGroup, AdjustGroup::None);
+    QCOMPARE(w.form->session().state().adjustGroup, AdjustGroup::None);
 
     Pty pty; // the adapter is plugged in: the next send opens it, in full form
-    w.form->state().portName = pty.path().toStdString();
+    w.form->session().state().portName = pty.path().toStdString();
     w.find<QPushButton>("btnBasePlus3")->click();
     QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
     QCOMPARE(w.boxes.shown.size(), 2);
@@ -474,10 +474,10 @@ void TestMainWindow::failingTimerShowsOneBox()
     QVERIFY(w.debugLines().front().startsWith("* Error accessing specified device"));
 
     Pty pty;
-    w.form->state().portName = pty.path().toStdString();
+    w.form->session().state().portName = pty.path().toStdString();
     QCOMPARE(pty.readFor(4, 2000), QByteArray("V\rV\r"));
-    w.form->state().portName = NoSuchPort;
-    w.form->comm().Close();
+    w.form->session().state().portName = NoSuchPort;
+    w.form->session().comm().Close();
     QTRY_COMPARE(w.boxes.shown.size(), 2); // a new run of failures is reported again
     w.find<QCheckBox>("cbSorozat")->click();
 
@@ -508,7 +508,7 @@ void TestMainWindow::errorBoxText()
     QFETCH(QString, message);
     QFETCH(QString, shown);
     Window w(NoSuchPort, false);
-    w.form->guarded([&] { throw std::runtime_error(message.toStdString()); });
+    w.form->session().guarded([&] { throw std::runtime_error(message.toStdString()); });
     QCOMPARE(w.boxes.shown, QStringList{"error|Brenvo injector pulse modifier|" + shown});
 }
 
@@ -560,10 +560,10 @@ void TestMainWindow::simulationWithPortClosed()
     auto* simulation = w.find<QLineEdit>("edtSimulation");
     simulation->setFocus();
     QTest::keyClick(simulation, Qt::Key_Return);
-    QCOMPARE(w.form->state().baseCorrection, 123);
+    QCOMPARE(w.form->session().state().baseCorrection, 123);
     QCOMPARE(w.find<QLabel>("stBase")->text(), QString("24.12%"));
     QCOMPARE(w.find<QProgressBar>("pbBaseSignal")->value(), 123);
-    QVERIFY(!w.form->comm().IsOpen());
+    QVERIFY(!w.form->session().comm().IsOpen());
     QVERIFY(w.boxes.shown.isEmpty());
     QCOMPARE(w.debugLines(),
              (QStringList{QString("@ sent to %1: $80 123 * base").arg(NoSuchPort),
@@ -606,7 +606,7 @@ void TestMainWindow::endToEndWithSimulator()
     QTest::keyClick(w.form.get(), Qt::Key_F10);
     QTRY_COMPARE(w.boxes.shown, QStringList{"warning|Save to EEPROM|The parameters have been "
                                             "saved to the EEPROM."});
-    QCOMPARE(w.form->state().pendingEeprom, EepromOp::None);
+    QCOMPARE(w.form->session().state().pendingEeprom, EepromOp::None);
 
     w.find<QCheckBox>("cbSorozat")->click();
     QTRY_COMPARE(w.form->statusPanel(2)->text(), QString("v01.00"));
@@ -652,17 +652,17 @@ void TestMainWindow::partialLineGoesWithHangUp()
     w.find<QPushButton>("btnZero")->click();
     QCOMPARE(first->readFor(2, 2000), QByteArray("Z\r"));
     first->write("$00 PARTIAL-OLD");
-    QTRY_VERIFY(w.form->state().rxCount > 0);
+    QTRY_VERIFY(w.form->session().state().rxCount > 0);
     first.reset(); // unplugged
     QVERIFY(QFile::remove(node));
-    QTRY_VERIFY(!w.form->comm().IsOpen());
+    QTRY_VERIFY(!w.form->session().comm().IsOpen());
 
     Pty second;
     QVERIFY(QFile::link(second.path(), node));
     w.find<QPushButton>("btnZero")->click(); // reopens the port
     QCOMPARE(second.readFor(2, 2000), QByteArray("Z\r"));
     second.write("$00 NEW\r");
-    QTRY_COMPARE(w.form->state().productId, std::string("NEW"));
+    QTRY_COMPARE(w.form->session().state().productId, std::string("NEW"));
     QVERIFY(w.boxes.shown.isEmpty());
 }
 
@@ -749,7 +749,7 @@ void TestMainWindow::untypableCharacterRefused()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(w.boxes.shown, QStringList{"error|Brenvo injector pulse modifier|" + error});
     QCOMPARE(pty.readFor(1, 300), QByteArray());
-    QVERIFY(w.form->state().productId.empty());
+    QVERIFY(w.form->session().state().productId.empty());
 
     edit->setText("V\u0151"); // ő is in the code page: it goes out as its byte
     QTest::keyClick(edit, Qt::Key_Return);

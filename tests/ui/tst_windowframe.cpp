@@ -67,9 +67,9 @@ void TestWindowFrame::outerSize()
         QSKIP("needs an X server with a window manager: run through tests/ui/under-openbox");
     SilentBoxes boxes;
     TfrmBrenvo form(boxes);
-    form.state().portName = "/dev/brenvo-no-such-port";
-    form.state().debugMode = debug;
-    form.state().language = "EN";
+    form.session().state().portName = "/dev/brenvo-no-such-port";
+    form.session().state().debugMode = debug;
+    form.session().state().language = "EN";
     form.showFirstTime();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_COMPARE_WITH_TIMEOUT(OuterSize(form.winId()), size, 5000);

@@ -1,11 +1,11 @@
 #include "portadvice.h"
 
 #include "languagefile.h"
-#include "text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <climits>
@@ -22,7 +22,8 @@ namespace
 
 QString Text(const DeviceState& state, const AddedText& text)
 {
-    return Decode(LanguageText(state, text));
+    const std::string bytes = LanguageText(state, text);
+    return QStringDecoder("windows-1250")(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 QString Local(const std::string& text)

@@ -2,6 +2,7 @@
 
 #include "addedtexts.h"
 #include "devicestate.h"
+#include "portlist.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -43,18 +44,10 @@ public:
     // Shows the dialog; a hidden dialog is refilled first, a visible one only comes forward.
     void showDialog();
 
-    // A port on offer, with what the system knows of it.
-    struct PortEntry {
-        QString name; // what is stored and opened
-        QString location;
-        QString description;
-        QString manufacturer;
-        bool operator==(const PortEntry&) const = default;
-    };
+    using PortEntry = ::PortEntry;
     // The ports on offer; the system's serial ports by default.
     using PortSource = std::function<QList<PortEntry>()>;
     void setPortSource(PortSource source) { m_portSource = std::move(source); }
-    static QList<PortEntry> SystemPorts();
     // How often the open dialog looks for adapters plugged in or out.
     static constexpr int PortWatchIntervalMs = 1000;
 

@@ -1,7 +1,9 @@
 #include "settingsdialog.h"
 
 #include "detailederror.h"
+#include "formbuilder.h"
 #include "formfont.h"
+#include "portlist.h"
 #include "settingsstore.h"
 #include "tcomm.h"
 
@@ -11,42 +13,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSerialPortInfo>
 #include <QTimer>
 
 #include <cctype>
 #include <exception>
-
-namespace
-{
-
-QLabel* Label(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setTextFormat(Qt::PlainText); // language files are data, never markup
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    return label;
-}
-
-QComboBox* DropDown(QWidget* parent, const char* name, QRect geometry)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
-    box->setEditable(false);
-    return box;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    return button;
-}
-
-} // namespace
 
 TfrmSettings::TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, QWidget* parent)
     : QDialog(parent), m_state(state), m_comm(comm), m_host(host)
@@ -56,23 +26,21 @@ TfrmSettings::TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, 
     setModal(false);
     setFixedSize(278, 149);
 
-    gbCommunication = new QGroupBox("Communication", this);
-    gbCommunication->setObjectName("gbCommunication");
-    gbCommunication->setGeometry(0, 0, 273, 89);
+    gbCommunication = form::GroupBox(this, "gbCommunication", {0, 0, 273, 89}, "Communication");
     // The labels run up to the drop-down lists, so that the sans-serif and the Hungarian
     // texts are not cut off.
-    lblSerialPort = Label(gbCommunication, "lblSerialPort", "&SerialPort:", {8, 27, 108, 13});
-    lblBaud = Label(gbCommunication, "lblBaud", "Baudrate:", {8, 60, 108, 13});
-    cbSerialPort = DropDown(gbCommunication, "cbSerialPort", {120, 23, 145, 21});
-    cbBaudrate = DropDown(gbCommunication, "cbBaudrate", {120, 56, 145, 21});
+    lblSerialPort = form::Label(gbCommunication, "lblSerialPort", {8, 27, 108, 13}, "&SerialPort:");
+    lblBaud = form::Label(gbCommunication, "lblBaud", {8, 60, 108, 13}, "Baudrate:");
+    cbSerialPort = form::DropDown(gbCommunication, "cbSerialPort", {120, 23, 145, 21});
+    cbBaudrate = form::DropDown(gbCommunication, "cbBaudrate", {120, 56, 145, 21});
     cbBaudrate->addItem("19200");
     cbBaudrate->setCurrentIndex(-1);
     cbBaudrate->setEnabled(false);
     lblSerialPort->setBuddy(cbSerialPort);
-    btnOk = Button(this, "btnOk", "&Ok", {120, 121, 75, 25});
+    btnOk = form::Button(this, "btnOk", {120, 121, 75, 25}, "&Ok");
     btnOk->setDefault(true);
     btnOk->setAutoDefault(true);
-    btnCancel = Button(this, "btnCancel", "&Cancel", {200, 121, 75, 25});
+    btnCancel = form::Button(this, "btnCancel", {200, 121, 75, 25}, "&Cancel");
     btnCancel->setAutoDefault(false);
     setTabOrder(btnCancel, btnOk);
     setTabOrder(btnOk, cbSerialPort);
@@ -155,16 +123,6 @@ void TfrmSettings::FormShow()
 {
     ListSerialPorts();
     m_portWatch->start(); // adapters plugged in or out while the dialog is open
-}
-
-QList<TfrmSettings::PortEntry> TfrmSettings::SystemPorts()
-{
-    QList<PortEntry> ports;
-    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
-        ports.append(
-            {port.portName(), port.systemLocation(), port.description(), port.manufacturer()});
-    }
-    return ports;
 }
 
 void TfrmSettings::ListSerialPorts()

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// A serial port the system offers, with what it knows of it.
+struct PortEntry {
+    QString name; // what is stored and opened
+    QString location;
+    QString description;
+    QString manufacturer;
+    bool operator==(const PortEntry&) const = default;
+};
+
+// The system's serial ports, as its own list has them.
+QList<PortEntry> SystemPorts();

@@ -1,0 +1,12 @@
+#include "portlist.h"
+
+#include <QSerialPortInfo>
+
+QList<PortEntry> SystemPorts()
+{
+    QList<PortEntry> ports;
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
+        ports.append(
+            {port.portName(), port.systemLocation(), port.description(), port.manufacturer()});
+    return ports;
+}
