@@ -225,7 +225,8 @@ const Control Controls[] = {
      0,
      15,
      true},
-    {Kind::TrackBar, "tbFelso", "", {128, 441, 257, 33}, "", "", nullptr, 64, 16, true},
+    // Two pixels shorter than the form's 33, which ran under the check box below it.
+    {Kind::TrackBar, "tbFelso", "", {128, 441, 257, 31}, "", "", nullptr, 64, 16, true},
     {Kind::TrackBar, "tbAlso", "", {127, 489, 257, 33}, "", "", nullptr, 128, 17, true},
     {Kind::Edit,
      "edtSimulation",

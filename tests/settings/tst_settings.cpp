@@ -5,6 +5,9 @@
 #include "tcomm.h"
 
 #include "../serial/pty.h"
+#include "../ui/formcheck.h"
+#include "datafiles.h"
+#include "localisation.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -108,6 +111,7 @@ private slots:
     void unreadableStore();
     void unwritableStore_data();
     void unwritableStore();
+    void dialogLayout_data();
     void dialogLayout();
     void selection_data();
     void selection();
@@ -369,39 +373,37 @@ void TestSettings::unwritableStore()
     }
 }
 
+void TestSettings::dialogLayout_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "EN";
+    QTest::newRow("Hungarian") << "HU";
+}
+
 void TestSettings::dialogLayout()
 {
+    QFETCH(QString, language);
     StoreFolder store;
     Dialog d;
     d.form.FormCreate();
+    d.state.language = language.toStdString();
+    SetInstalledDataFolder(DATA_DIR);
+    LoadLanguage(d.state, nullptr, &d.form);
+    SetInstalledDataFolder({});
+    d.form.showDialog();
     QCOMPARE(d.form.size(), QSize(278, 149));
     QVERIFY(!d.form.isModal());
-    struct Expected {
-        const char* name;
-        QRect geometry;
-        QString caption;
-    };
-    for (const Expected& e : {Expected{"gbCommunication", {0, 0, 273, 89}, "Communication"},
-                              Expected{"lblSerialPort", {8, 27, 108, 13}, "&SerialPort:"},
-                              Expected{"lblBaud", {8, 60, 108, 13}, "Baudrate:"},
-                              Expected{"cbSerialPort", {120, 23, 145, 21}, ""},
-                              Expected{"cbBaudrate", {120, 56, 145, 21}, "19200"},
-                              Expected{"btnOk", {120, 121, 75, 25}, "&Ok"},
-                              Expected{"btnCancel", {200, 121, 75, 25}, "&Cancel"}}) {
-        auto* w = d.form.findChild<QWidget*>(e.name);
-        QVERIFY2(w, e.name);
-        QCOMPARE(w->geometry(), e.geometry);
-        QString caption;
-        if (auto* box = qobject_cast<QGroupBox*>(w))
-            caption = box->title();
-        else if (auto* label = qobject_cast<QLabel*>(w))
-            caption = label->text();
-        else if (auto* button = qobject_cast<QPushButton*>(w))
-            caption = button->text();
-        else if (auto* combo = qobject_cast<QComboBox*>(w))
-            caption = combo->currentText();
-        QCOMPARE(caption, e.caption);
+    if (language == "EN") {
+        const std::pair<const char*, QString> captions[] = {{"gbCommunication", "Communication"},
+                                                            {"lblSerialPort", "&SerialPort:"},
+                                                            {"lblBaud", "Baudrate:"},
+                                                            {"cbBaudrate", "19200"},
+                                                            {"btnOk", "&Ok"},
+                                                            {"btnCancel", "&Cancel"}};
+        for (const auto& [name, caption] : captions)
+            QCOMPARE(FormCheck::caption(d.form.findChild<QWidget*>(name)), caption);
     }
+    FormCheck::check(&d.form);
     QVERIFY(d.form.findChild<QPushButton*>("btnOk")->isDefault());
     QVERIFY(!d.form.findChild<QComboBox*>("cbBaudrate")->isEnabled());
     QCOMPARE(d.form.findChild<QLabel*>("lblSerialPort")->buddy(), d.portBox());

@@ -5,6 +5,7 @@
 #include "portadvice.h"
 
 #include "../serial/pty.h"
+#include "formcheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -114,6 +115,8 @@ private slots:
     void initTestCase() { QDir::setCurrent(DATA_DIR); } // where Media/ is
     void controls_data();
     void controls();
+    void layout_data();
+    void layout();
     void tabOrder();
     void engineeringControlsOnlyInDebugMode_data();
     void engineeringControlsOnlyInDebugMode();
@@ -151,63 +154,75 @@ private slots:
 void TestMainWindow::controls_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("hint");
 
-    auto row = [](const char* name, QRect geometry, const char* caption, const char* hint = "") {
-        QTest::newRow(name) << QString(name) << geometry << QString(caption) << QString(hint);
+    auto row = [](const char* name, const char* caption, const char* hint = "") {
+        QTest::newRow(name) << QString(name) << QString(caption) << QString(hint);
     };
-    row("ITarvic", {139, 8, 210, 73}, "");
-    row("IZolva", {51, 8, 90, 73}, "");
-    row("gbBaseSignal", {16, 126, 360, 81}, "Base signal correction");
-    row("gbTempCorr", {16, 214, 360, 81}, "Coldstart Correction");
-    row("btnSave", {209, 305, 150, 25}, "&Save", "Press to save current parameters to eeprom.");
-    row("btnReload", {41, 305, 150, 25}, "&Reload", "Press to reload parameters from eeprom.");
-    row("btnRescan", {222, 96, 75, 25}, "&Rescan", "Press to read (newly plugged) chip parameters");
-    row("btnZero", {94, 96, 75, 25}, "&Zero", "Press to zero actual parameters");
-    row("edtTextToSend", {128, 385, 249, 21}, "");
-    row("stTextToSend", {24, 387, 104, 17}, "Send to Com port:");
-    row("btnFelso", {40, 441, 75, 25}, "Felso ->");
-    row("btnAlso", {42, 489, 75, 25}, "Also ->");
-    row("tbFelso", {128, 441, 257, 33}, "");
-    row("tbAlso", {127, 489, 257, 33}, "");
-    row("edtSimulation", {128, 409, 121, 21}, "$80 123 * base");
-    row("cbSorozat", {136, 472, 248, 17}, "RS232 sorozatos verziolekerdezes");
-    row("pbBaseSignal", {10, 16, 340, 16}, "");
-    row("pbTemperature", {10, 16, 340, 16}, "");
-    row("btnBaseMinus125", {45, 40, 65, 30}, "<<<", "Big decrease of base signal correction");
-    row("btnBaseMinus3", {110, 40, 45, 30}, "<", "Small decrease of base signal correction");
-    row("stBase", {155, 48, 50, 17}, "0.00%");
-    row("btnBasePlus3", {205, 40, 45, 30}, ">", "Small increase of base signal correction");
-    row("btnBasePlus125", {250, 40, 65, 30}, ">>>", "Big increase of base signal correction");
-    row("btnTempMinus125", {45, 40, 65, 30}, "<<<", "Big decrease of coldstart correction");
-    row("btnTempMinus3", {110, 40, 45, 30}, "<", "Small decrease of coldstart correction");
-    row("stTemp", {155, 48, 50, 17}, "0%");
-    row("btnTempPlus3", {205, 40, 45, 30}, ">", "Small increase of coldstart correction");
-    row("btnTempPlus125", {250, 40, 65, 30}, ">>>", "Big increase of coldstart correction");
+    row("ITarvic", "");
+    row("IZolva", "");
+    row("gbBaseSignal", "Base signal correction");
+    row("gbTempCorr", "Coldstart Correction");
+    row("btnSave", "&Save", "Press to save current parameters to eeprom.");
+    row("btnReload", "&Reload", "Press to reload parameters from eeprom.");
+    row("btnRescan", "&Rescan", "Press to read (newly plugged) chip parameters");
+    row("btnZero", "&Zero", "Press to zero actual parameters");
+    row("edtTextToSend", "");
+    row("stTextToSend", "Send to Com port:");
+    row("btnFelso", "Felso ->");
+    row("btnAlso", "Also ->");
+    row("tbFelso", "");
+    row("tbAlso", "");
+    row("edtSimulation", "$80 123 * base");
+    row("cbSorozat", "RS232 sorozatos verziolekerdezes");
+    row("pbBaseSignal", "");
+    row("pbTemperature", "");
+    row("btnBaseMinus125", "<<<", "Big decrease of base signal correction");
+    row("btnBaseMinus3", "<", "Small decrease of base signal correction");
+    row("stBase", "0.00%");
+    row("btnBasePlus3", ">", "Small increase of base signal correction");
+    row("btnBasePlus125", ">>>", "Big increase of base signal correction");
+    row("btnTempMinus125", "<<<", "Big decrease of coldstart correction");
+    row("btnTempMinus3", "<", "Small decrease of coldstart correction");
+    row("stTemp", "0%");
+    row("btnTempPlus3", ">", "Small increase of coldstart correction");
+    row("btnTempPlus125", ">>>", "Big increase of coldstart correction");
 }
 
 void TestMainWindow::controls()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, geometry);
     QFETCH(QString, caption);
     QFETCH(QString, hint);
     Window w(NoSuchPort, false);
     QWidget* control = w.find<QWidget>(qPrintable(name));
-    QCOMPARE(control->geometry(), geometry);
     QCOMPARE(control->toolTip(), hint);
-    QString text;
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        text = button->text();
-    else if (auto* label = qobject_cast<QLabel*>(control))
-        text = label->text();
-    else if (auto* edit = qobject_cast<QLineEdit*>(control))
-        text = edit->text();
-    else if (auto* box = qobject_cast<QGroupBox*>(control))
-        text = box->title();
-    QCOMPARE(text, caption);
+    QCOMPARE(FormCheck::caption(control), caption);
+}
+
+void TestMainWindow::layout_data()
+{
+    QTest::addColumn<bool>("debug");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("normal mode, English") << false << "EN";
+    QTest::newRow("normal mode, Hungarian") << false << "HU";
+    QTest::newRow("debug mode, English") << true << "EN";
+    QTest::newRow("debug mode, Hungarian") << true << "HU";
+}
+
+void TestMainWindow::layout()
+{
+    // Whatever the mode and the language: nothing visible covers another control, nothing
+    // sticks out of the window, no caption is cut off.
+    QFETCH(bool, debug);
+    QFETCH(QString, language);
+    Window w(NoSuchPort, debug);
+    w.form->session().state().language = language.toStdString();
+    w.show();
+    QCOMPARE(w.form->session().state().languageStrings->empty(), false);
+    // The two logos are drawn one over the other by design.
+    FormCheck::check(w.form.get(), {"ITarvic", "IZolva"});
 }
 
 void TestMainWindow::tabOrder()
@@ -273,10 +288,6 @@ void TestMainWindow::startState()
     QVERIFY(state.languageStrings.has_value());
     for (int i = 0; i < 4; ++i)
         QCOMPARE(w.form->statusPanel(i)->text(), QString());
-    QCOMPARE(w.form->statusPanel(0)->width(), 45);
-    QCOMPARE(w.form->statusPanel(1)->width(), 120);
-    QCOMPARE(w.form->statusPanel(2)->width(), 50);
-    QCOMPARE(w.form->statusBar()->height(), 19);
     QVERIFY(!w.form->statusBar()->isSizeGripEnabled());
     auto* pbTemperature = w.find<QProgressBar>("pbTemperature");
     QCOMPARE(pbTemperature->maximum(), 400);

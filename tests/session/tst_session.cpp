@@ -1,0 +1,177 @@
+#include "session.h"
+
+#include "../device/recordingview.h"
+#include "../serial/pty.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+// The session's policies without a window: what reaches the error box, the debug log and the
+// line when handlers fail, fail again, or the adapter goes away.
+
+namespace
+{
+
+const char* const NoSuchPort = "/dev/brenvo-no-such-port";
+
+struct RecordingWindow : RecordingView, SessionWindow {
+    QStringList boxes; // "message|informative"
+    QStringList debugLines;
+    std::function<void()> whileBoxOpen;
+    int held = 0;
+
+    void showErrorBox(const std::string& message, const QString& informative) override
+    {
+        boxes << QString::fromStdString(message) + "|" + informative;
+        if (whileBoxOpen)
+            whileBoxOpen();
+    }
+    void holdLogs() override { ++held; }
+    void releaseLogs() override { held = 0; }
+    void appendDebugLog(const QString& line) override { debugLines << line; }
+    using RecordingView::appendDebugLog;
+};
+
+struct Fixture {
+    RecordingWindow window;
+    Session session{window, window};
+
+    explicit Fixture(const QString& port, bool debug = true)
+    {
+        session.state().portName = port.toStdString();
+        session.state().debugMode = debug;
+        session.FormCreate();
+    }
+};
+
+} // namespace
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void guardReportsEveryKindOfError_data();
+    void guardReportsEveryKindOfError();
+    void errorsWhileABoxIsOpenGoToTheLog();
+    void failingQueryShowsOneBoxPerRun();
+    void hangUpDropsThePartialLineAndIsToldWithTheNextFailure();
+    void stepsReachTheLine();
+};
+
+void TestSession::guardReportsEveryKindOfError_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("plain error") << 0 << "Cannot open file Language_XX.ini|";
+    QTest::newRow("error with detail") << 1 << "Failed to set data for 'Language'|disk full";
+    QTest::newRow("something unknown") << 2 << "Unknown error|";
+    QTest::newRow("port that is not there")
+        << 3
+        << QString("Error accessing specified device (Error: 2) |There is no device %1. Plug the "
+                   "adapter in, or choose the port under Tools > Settings.")
+               .arg(NoSuchPort);
+}
+
+void TestSession::guardReportsEveryKindOfError()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, box);
+    Fixture f(NoSuchPort);
+    const bool ran = f.session.guarded([&] {
+        switch (kind) {
+        case 0:
+            throw std::runtime_error("Cannot open file Language_XX.ini");
+        case 1:
+            throw DetailedError("Failed to set data for 'Language'", "disk full");
+        case 2:
+            throw 42;
+        default:
+            f.session.openPort();
+        }
+    });
+    QVERIFY(!ran);
+    QCOMPARE(f.window.boxes, QStringList{box});
+    QVERIFY(f.session.guarded([] {}));
+}
+
+void TestSession::errorsWhileABoxIsOpenGoToTheLog()
+{
+    Fixture f(NoSuchPort);
+    f.window.whileBoxOpen = [&] {
+        f.window.whileBoxOpen = nullptr;
+        f.session.zero(); // a timer's handler failing while the first box waits for OK
+    };
+    f.session.guarded([] { throw std::runtime_error("first"); });
+    QCOMPARE(f.window.boxes, QStringList{"first|"});
+    QCOMPARE(f.window.debugLines, QStringList{"* Error accessing specified device (Error: 2) "});
+}
+
+void TestSession::failingQueryShowsOneBoxPerRun()
+{
+    Fixture f(NoSuchPort, false);
+    f.session.setVersionQuery(true);
+    for (int tick = 0; tick < 3; ++tick)
+        f.session.tSorozatTimer();
+    QCOMPARE(f.window.boxes.size(), 1);
+
+    Pty pty; // the adapter is plugged in: the run of failures ends
+    f.session.state().portName = pty.path().toStdString();
+    f.session.tSorozatTimer();
+    QCOMPARE(pty.readFor(2, 2000), QByteArray("V\r"));
+    f.session.state().portName = NoSuchPort;
+    f.session.comm().Close();
+    f.session.tSorozatTimer();
+    f.session.tSorozatTimer();
+    QCOMPARE(f.window.boxes.size(), 2);
+
+    // Switched off and on in the middle of a run: the new run reports its first failure.
+    f.session.setVersionQuery(false);
+    f.session.setVersionQuery(true);
+    QVERIFY(f.session.versionQueryRunning());
+    f.session.tSorozatTimer();
+    QCOMPARE(f.window.boxes.size(), 3);
+    f.session.setVersionQuery(false);
+    QVERIFY(!f.session.versionQueryRunning());
+}
+
+void TestSession::hangUpDropsThePartialLineAndIsToldWithTheNextFailure()
+{
+    auto pty = std::make_unique<Pty>();
+    const QString path = pty->path();
+    Fixture f(path);
+    f.session.zero();
+    QCOMPARE(pty->readFor(2, 2000), QByteArray("Z\r"));
+    pty->write("$00 PARTIAL");
+    QTRY_VERIFY(f.session.state().rxCount > 0);
+    pty.reset(); // the adapter is pulled out
+    QTRY_VERIFY(!f.session.comm().IsOpen());
+    QCOMPARE(f.session.state().rxCount, 0);
+    QCOMPARE(f.window.debugLines.last(), "* " + path + " went away; the next command reopens it");
+
+    f.session.zero(); // the device node went with the adapter
+    QCOMPARE(f.window.boxes.size(), 1);
+    QVERIFY2(f.window.boxes.first().contains("went away while the port was open"),
+             qPrintable(f.window.boxes.first()));
+    f.session.zero(); // told once
+    QVERIFY(!f.window.boxes.last().contains("went away"));
+}
+
+void TestSession::stepsReachTheLine()
+{
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.session.step(AdjustGroup::Base, protocol::Step::SmallIncrease);
+    f.session.step(AdjustGroup::Base, protocol::Step::SmallIncrease);
+    f.session.step(AdjustGroup::Coldstart, protocol::Step::BigDecrease);
+    f.session.reload();
+    f.session.save();
+    f.session.writeRegister(0x4A);
+    QCOMPARE(pty.readFor(23, 2000), QByteArray("B>\r>\rC-\rR\rS\rW R06B:4A\r"));
+    QCOMPARE(f.session.state().pendingEeprom, EepromOp::Save);
+    QVERIFY(f.window.boxes.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSession)
+
+#include "tst_session.moc"

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "formbuilder.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+#include <algorithm>
+
+// Properties every fixed form keeps, whatever its texts: checked on the real widgets.
+namespace FormCheck
+{
+
+inline QString caption(const QWidget* control)
+{
+    if (auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (auto* box = qobject_cast<const QGroupBox*>(control))
+        return box->title();
+    if (auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    return {};
+}
+
+// The room a caption has inside its control, in pixels, and the room it needs.
+inline std::pair<int, int> roomFor(const QWidget* control)
+{
+    const QString text = form::WithoutAccessKey(caption(control));
+    const int needed = control->fontMetrics().horizontalAdvance(text);
+    const QStyle* style = control->style();
+    if (auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        // Where the style draws the caption.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const bool check = qobject_cast<const QCheckBox*>(control);
+        const QRect contents = style->subElementRect(
+            check ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, button);
+        return {contents.width(), needed};
+    }
+    if (qobject_cast<const QGroupBox*>(control))
+        return {control->width() - 16, needed};
+    if (qobject_cast<const QLabel*>(control) &&
+        !qobject_cast<const QLabel*>(control)->hasScaledContents())
+        return {control->width(), needed};
+    return {control->width(), 0}; // edit boxes scroll, lists and images have no caption to fit
+}
+
+inline bool isControl(const QWidget* widget)
+{
+    return !widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_") &&
+           widget->isVisibleTo(widget->window()) && !widget->inherits("QScrollBar") &&
+           !widget->inherits("QMenuBar") && !widget->inherits("QStatusBar") &&
+           !widget->inherits("QStackedWidget");
+}
+
+// `together`: names of controls that may overlap each other.
+inline void check(QWidget* window, const QStringList& together = {})
+{
+    const QRect inside = window->rect();
+    QList<QWidget*> controls;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (isControl(widget) && widget->parentWidget() != nullptr)
+            controls << widget;
+    }
+    QVERIFY(!controls.isEmpty());
+    for (QWidget* control : controls) {
+        const QRect where(control->mapTo(window, QPoint(0, 0)), control->size());
+        QVERIFY2(inside.contains(where),
+                 qPrintable(control->objectName() + " lies outside the window"));
+        const auto [room, needed] = roomFor(control);
+        QVERIFY2(needed <= room,
+                 qPrintable(control->objectName() + ": \"" + caption(control) + "\" needs " +
+                            QString::number(needed) + " pixels, has " + QString::number(room)));
+        for (QWidget* other : controls) {
+            if (other == control || other->parentWidget() != control->parentWidget() ||
+                (together.contains(control->objectName()) &&
+                 together.contains(other->objectName())))
+                continue;
+            QVERIFY2(!control->geometry().intersects(other->geometry()),
+                     qPrintable(control->objectName() + " overlaps " + other->objectName()));
+        }
+    }
+}
+
+} // namespace FormCheck
