@@ -46,9 +46,31 @@ inline constexpr AddedText Simulation{"nameSimulation", "Line to take as sent by
 inline constexpr AddedText VersionQuery{"nameVersionQuery",
                                         "Ask for the firmware version twice a second"};
 
-inline constexpr AddedText All[] = {PortNotPresent, NoPermission,   NoDevice,     Busy,
-                                    Holder,         AnotherProgram, WentAway,     ProtocolLog,
-                                    DebugLog,       PortPanel,      PowerupPanel, VersionPanel,
-                                    DatePanel,      UpperButton,    LowerButton,  UpperValue,
-                                    LowerValue,     TextToSend,     Simulation,   VersionQuery};
+// The link at a glance (status bar), and values that are not the board's current ones. %1 in
+// the silent hint is the time of the last line, or of the opening.
+inline constexpr AddedText LinkNoPort{"linkNoPort", "Closed"};
+inline constexpr AddedText LinkNoPortHint{"linkNoPortHint", "No port is open."};
+inline constexpr AddedText LinkSilent{"linkSilent", "Silent"};
+inline constexpr AddedText LinkSilentHint{
+    "linkSilentHint", "The port is open; nothing heard from the board since %1."};
+inline constexpr AddedText LinkAnswering{"linkAnswering", "Live"};
+inline constexpr AddedText LinkAnsweringHint{"linkAnsweringHint", "The board is answering."};
+inline constexpr AddedText ValuesNotReadYet{"valuesNotReadYet", "not read yet"};
+inline constexpr AddedText ValuesLastKnown{"valuesLastKnown", "last known"};
+// A save or reload that the board did not acknowledge in time.
+inline constexpr AddedText SaveNotConfirmed{
+    "textSaveNotConfirmed",
+    "The board did not confirm the save to the EEPROM. Check the connection, then save again."};
+inline constexpr AddedText ReloadNotConfirmed{
+    "textReloadNotConfirmed", "The board did not confirm the reload from the EEPROM"};
+
+inline constexpr AddedText All[] = {
+    PortNotPresent,   NoPermission,      NoDevice,         Busy,
+    Holder,           AnotherProgram,    WentAway,         ProtocolLog,
+    DebugLog,         PortPanel,         PowerupPanel,     VersionPanel,
+    DatePanel,        UpperButton,       LowerButton,      UpperValue,
+    LowerValue,       TextToSend,        Simulation,       VersionQuery,
+    LinkNoPort,       LinkNoPortHint,    LinkSilent,       LinkSilentHint,
+    LinkAnswering,    LinkAnsweringHint, ValuesNotReadYet, ValuesLastKnown,
+    SaveNotConfirmed, ReloadNotConfirmed};
 } // namespace added

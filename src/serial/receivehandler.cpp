@@ -20,6 +20,7 @@ void ReceiveHandler::CommRxChar(TComm& sender, int count)
         if (got <= 0)
             break;
         roundBytes += got;
+        m_lineHeard = m_lineHeard || CompleteLinesLength(m_state) > 0;
         InterpretLines(m_state, m_view);
         count = sender.BytesWaiting();
         const bool roundFull =

@@ -3,6 +3,7 @@
 #include "devicestate.h"
 
 #include <chrono>
+#include <utility>
 
 class TComm;
 
@@ -20,6 +21,8 @@ public:
     void DiscardPartialLine();
 
     int idleTicks() const { return m_idleTicks; }
+    // Whether a complete line came off the link since the last call.
+    bool takeLineHeard() { return std::exchange(m_lineHeard, false); }
 
     static constexpr int CleanupIntervalMs = 100;
     static constexpr int MaxIdleTicks = 80;
@@ -38,4 +41,5 @@ private:
     DeviceView& m_view;
     int m_idleTicks = 0;
     bool m_skippingOverlongLine = false; // dropping bytes up to the end of a line too long to hold
+    bool m_lineHeard = false;
 };

@@ -1,17 +1,33 @@
 #include "session.h"
 
+#include "languagefile.h"
 #include "portadvice.h"
+
+#include <QFileInfo>
+
+namespace
+{
+
+bool PortPathExists(const std::string& path)
+{
+    return QFileInfo::exists(QString::fromStdString(path));
+}
+
+} // namespace
 
 Session::Session(DeviceView& view, SessionWindow& window, QObject* parent)
     : QObject(parent), m_view(view), m_window(window)
 {
-    m_comm.OnRxChar = [this](TComm& sender, int count) {
-        // A burst's log lines reach the panes together.
-        m_window.holdLogs();
-        guarded([&] { m_receiver.CommRxChar(sender, count); });
-        m_window.releaseLogs();
-    };
+    m_comm.OnRxChar = [this](TComm& sender, int count) { onBytes(sender, count); };
     m_comm.OnHangUp = [this](TComm&) { onHangUp(); };
+    m_silence.setSingleShot(true);
+    m_silence.setInterval(AnswerWindowMs);
+    connect(&m_silence, &QTimer::timeout, this, [this] { updateLink(); });
+    m_returnWatch.setInterval(ReturnWatchMs);
+    connect(&m_returnWatch, &QTimer::timeout, this, &Session::lookForAdapter);
+    m_acknowledgement.setSingleShot(true);
+    m_acknowledgement.setInterval(AcknowledgementMs);
+    connect(&m_acknowledgement, &QTimer::timeout, this, &Session::acknowledgementOverdue);
     m_cleanupTimer.setInterval(ReceiveHandler::CleanupIntervalMs);
     connect(&m_cleanupTimer, &QTimer::timeout, this, &Session::tRS232CleanupTimer);
     m_versionTimer.setInterval(VersionQueryIntervalMs);
@@ -33,6 +49,7 @@ void Session::FormCreate()
     m_state.adjustGroup = AdjustGroup::None;
     m_state.powerupLabel = "Powerup:";
     m_cleanupTimer.start();
+    m_window.showLink(m_link);
 }
 
 void Session::FormDestroy() noexcept
@@ -70,14 +87,109 @@ QString Session::portAdvice(const ECommError& error) noexcept
     }
 }
 
+void Session::onBytes(TComm& sender, int count)
+{
+    // A burst's log lines reach the panes together.
+    m_window.holdLogs();
+    guarded([&] { m_receiver.CommRxChar(sender, count); });
+    if (m_receiver.takeLineHeard()) {
+        m_valuesRead = true;
+        m_silence.start();
+        m_quietSince = {};
+        updateLink();
+    }
+    m_window.releaseLogs();
+}
+
 void Session::onHangUp()
 {
     // The next board's first line must not be joined to this one's last, cut-off line.
     m_receiver.DiscardPartialLine();
     m_portWentAway = true;
+    m_silence.stop();
     if (m_state.debugMode) {
         m_window.appendDebugLog("* " + QString::fromStdString(m_state.portName) +
-                                " went away; the next command reopens it");
+                                " went away; it is opened again when it is back");
+    }
+    // Its path comes back with the adapter (or the restarted board): then it is opened again.
+    m_returnWatch.start();
+    updateLink();
+}
+
+void Session::lookForAdapter()
+{
+    if (m_comm.IsOpen()) { // a command opened it meanwhile
+        m_returnWatch.stop();
+        return;
+    }
+    if (!PortPathExists(m_comm.DevicePath()))
+        return;
+    // Only opened: nothing is sent that the operator did not ask for. A port that exists but
+    // will not open yet (udev still setting its group) is tried again at the next look.
+    try {
+        m_sender.EnsurePortOpen();
+        m_returnWatch.stop();
+        m_portWentAway = false;
+        if (m_state.debugMode) {
+            m_window.appendDebugLog("* " + QString::fromStdString(m_state.portName) +
+                                    " is back and open again");
+        }
+    } catch (const std::exception&) {
+    }
+    updateLink();
+}
+
+void Session::portChanged()
+{
+    m_returnWatch.stop();
+    m_portWentAway = false;
+    m_valuesRead = false;
+    m_silence.stop();
+    updateLink();
+}
+
+void Session::updateLink() noexcept
+{
+    LinkStatus now;
+    if (!m_comm.IsOpen()) {
+        now.state = LinkState::NoPort;
+        m_quietSince = {};
+    } else if (m_silence.isActive()) {
+        now.state = LinkState::Answering;
+    } else {
+        now.state = LinkState::Silent;
+        if (!m_quietSince.isValid())
+            m_quietSince = QDateTime::currentDateTime();
+        now.since = m_quietSince;
+    }
+    now.values = now.state == LinkState::Answering ? ValuesAge::Live
+                 : m_valuesRead                    ? ValuesAge::LastKnown
+                                                   : ValuesAge::NotReadYet;
+    if (now == m_link)
+        return;
+    m_link = now;
+    m_window.showLink(m_link);
+}
+
+void Session::awaitAcknowledgement(EepromOp op)
+{
+    m_awaited = op;
+    m_acknowledgement.start();
+}
+
+void Session::acknowledgementOverdue()
+{
+    // Told once; a late "!" is still taken as the result.
+    if (m_state.pendingEeprom != m_awaited || m_awaited == EepromOp::None)
+        return;
+    const bool save = m_awaited == EepromOp::Save;
+    m_awaited = EepromOp::None;
+    if (save) {
+        m_window.releaseLogs();
+        m_view.showSaveResult(m_state.savingCaptionText,
+                              LanguageText(m_state, added::SaveNotConfirmed));
+    } else if (m_state.debugMode) {
+        m_view.appendDebugLog("* " + LanguageText(m_state, added::ReloadNotConfirmed));
     }
 }
 
@@ -88,12 +200,14 @@ void Session::step(AdjustGroup group, protocol::Step step)
 
 void Session::reload()
 {
-    guarded([this] { m_parameters.Reload(); });
+    if (guarded([this] { m_parameters.Reload(); }))
+        awaitAcknowledgement(EepromOp::Reload);
 }
 
 void Session::save()
 {
-    guarded([this] { m_parameters.Save(); });
+    if (guarded([this] { m_parameters.Save(); }))
+        awaitAcknowledgement(EepromOp::Save);
 }
 
 void Session::zero()

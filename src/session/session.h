@@ -20,12 +20,34 @@
 #include "receivehandler.h"
 #include "tcomm.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <exception>
 #include <string>
+
+// What the operator sees of the link at a glance.
+enum class LinkState {
+    NoPort,    // no port open
+    Silent,    // open, and no line from the board for a while (or ever since opening)
+    Answering, // a line from the board within the last few seconds
+};
+
+// Whether the values on screen are the board's current ones.
+enum class ValuesAge {
+    NotReadYet, // nothing read from a board on this port yet: what is shown is no board's
+    LastKnown,  // read once, but the board has gone quiet or away since
+    Live,
+};
+
+struct LinkStatus {
+    LinkState state = LinkState::NoPort;
+    ValuesAge values = ValuesAge::NotReadYet;
+    QDateTime since; // Silent: the last line, or the opening when no line came since
+    bool operator==(const LinkStatus&) const = default;
+};
 
 class SessionWindow
 {
@@ -38,6 +60,7 @@ public:
     virtual void holdLogs() = 0;
     virtual void releaseLogs() = 0;
     virtual void appendDebugLog(const QString& line) = 0;
+    virtual void showLink(const LinkStatus& status) = 0;
 };
 
 class Session : public QObject
@@ -58,6 +81,11 @@ public:
     // Returns whether the handler ran to its end.
     template <typename Handler> bool guarded(Handler&& handler, bool* failing = nullptr) noexcept
     {
+        // Any handler may have opened or closed the port.
+        struct Follow {
+            Session& s;
+            ~Follow() { s.updateLink(); }
+        } follow{*this};
         try {
             handler();
             if (failing)
@@ -80,7 +108,11 @@ public:
     // The window's creation: a board not heard from yet, the cleanup tick running.
     void FormCreate();
     // The window's first showing: the port is opened (errors reach the caller's guard).
-    void openPort() { m_sender.EnsurePortOpen(); }
+    void openPort()
+    {
+        m_sender.EnsurePortOpen();
+        updateLink();
+    }
     // The window's destruction: the language list goes and the port closes.
     void FormDestroy() noexcept;
 
@@ -100,6 +132,8 @@ public:
         return guarded([&] { m_panel.InjectSimulatedLine(encode()); });
     }
     void writeRegister(std::uint8_t value);
+    // Another port was chosen: whatever is on screen is not from a board on it.
+    void portChanged();
     // The periodic version query; each run of it reports its first failure.
     void setVersionQuery(bool on);
 
@@ -107,11 +141,25 @@ public:
     void tRS232CleanupTimer();
 
     bool versionQueryRunning() const { return m_versionTimer.isActive(); }
+    const LinkStatus& link() const { return m_link; }
+    bool waitingForAdapter() const { return m_returnWatch.isActive(); }
+
     static constexpr int VersionQueryIntervalMs = 500;
+    // The board reports about once a second: three seconds without a line is silence.
+    static constexpr int AnswerWindowMs = 3000;
+    // A save or reload is acknowledged at once; after this the operator is told.
+    static constexpr int AcknowledgementMs = 3000;
+    // How often the path of an adapter that went away is looked for.
+    static constexpr int ReturnWatchMs = 500;
 
 private:
     QString portAdvice(const ECommError& error) noexcept;
     void onHangUp();
+    void onBytes(TComm& sender, int count);
+    void updateLink() noexcept;
+    void awaitAcknowledgement(EepromOp op);
+    void acknowledgementOverdue();
+    void lookForAdapter();
 
     DeviceView& m_view;
     SessionWindow& m_window;
@@ -123,6 +171,13 @@ private:
     ReceiveHandler m_receiver{m_state, m_view};
     QTimer m_cleanupTimer;
     QTimer m_versionTimer;
+    QTimer m_silence;     // runs while the board answers; its end is silence
+    QTimer m_returnWatch; // runs while an adapter that went away is awaited
+    QTimer m_acknowledgement;
+    EepromOp m_awaited = EepromOp::None;
+    bool m_valuesRead = false; // a line from a board on this port since start or port change
+    QDateTime m_quietSince;
+    LinkStatus m_link;
     bool m_errorBoxOpen = false;
     bool m_versionQueryFailing = false;
     bool m_portWentAway = false; // told with the next failure to open it

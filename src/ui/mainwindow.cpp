@@ -3,6 +3,7 @@
 #include "datafiles.h"
 #include "formbuilder.h"
 #include "formfont.h"
+#include "languagefile.h"
 #include "localisation.h"
 #include "logpane.h"
 #include "messageboxes.h"
@@ -16,7 +17,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -467,6 +470,16 @@ void TfrmBrenvo::buildStatusBar()
         statusBar()->addWidget(panel, Panels[i].width > 0 ? 0 : 1);
         m_panels[i] = panel;
     }
+    sbLink = new QWidget(statusBar());
+    sbLink->setObjectName("sbLink");
+    auto* layout = new QHBoxLayout(sbLink);
+    layout->setContentsMargins(2, 0, 4, 0);
+    layout->setSpacing(3);
+    m_linkMark = form::Label(sbLink, "sbLinkMark", {});
+    m_linkWord = form::Label(sbLink, "sbLinkWord", {});
+    layout->addWidget(m_linkMark);
+    layout->addWidget(m_linkWord);
+    statusBar()->addPermanentWidget(sbLink);
 }
 
 void TfrmBrenvo::buildMenus()
@@ -534,11 +547,17 @@ void TfrmBrenvo::FormShow()
         control->setVisible(debug);
     applyOuterSize();
     if (!mEnglish->isChecked() && !mMagyar->isChecked()) {
+        struct Names { // also when the file cannot be read
+            TfrmBrenvo& w;
+            ~Names()
+            {
+                w.showLinkTexts();
+                w.nameValues();
+            }
+        } names{*this};
         LoadLanguage(m_session.state(), this, m_settingsDialog);
         checkLanguage();
-        nameValues();
     }
-    m_session.openPort();
 }
 
 void TfrmBrenvo::applyOuterSize()
@@ -555,18 +574,31 @@ void TfrmBrenvo::showFirstTime()
     if (m_shown)
         return;
     m_shown = true;
-    m_session.guarded([this] { FormShow(); });
+    // Texts first, so that the window never shows itself in the wrong language; what failed is
+    // told over the window once it is up.
+    std::exception_ptr failure;
+    try {
+        FormShow();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         const QSize outer = m_session.state().debugMode ? DebugOuterSize : NormalOuterSize;
         move(std::max(area.x() + (area.width() - outer.width()) / 2, 0),
              std::max(area.y() + (area.height() - outer.height()) / 2, 0));
     }
+    // No command button has the focus at start: a stray Space or Enter must not reach the board.
+    pnlClient->setFocus(Qt::OtherFocusReason);
     show();
     FollowWindowFrame(*this, [this] {
         if (windowHandle() && windowHandle()->frameMargins() != m_appliedFrame)
             applyOuterSize();
     });
+    if (failure)
+        m_session.guarded([&] { std::rethrow_exception(failure); });
+    // A language file that cannot be read does not keep the port closed.
+    m_session.guarded([this] { m_session.openPort(); });
 }
 
 void TfrmBrenvo::FormDestroy()
@@ -631,6 +663,52 @@ void TfrmBrenvo::showDisplay(const DisplayValues& values)
     nameValues();
 }
 
+void TfrmBrenvo::showLink(const LinkStatus& status)
+{
+    // The values stay as they are; only their look says whether they are the board's now.
+    const bool live = status.values == ValuesAge::Live;
+    for (QWidget* value : {static_cast<QWidget*>(pbBaseSignal),
+                           static_cast<QWidget*>(pbTemperature), static_cast<QWidget*>(stBase),
+                           static_cast<QWidget*>(stTemp), static_cast<QWidget*>(statusPanel(1))})
+        value->setEnabled(live);
+    showLinkTexts();
+    nameValues();
+}
+
+void TfrmBrenvo::showLinkTexts()
+{
+    const LinkStatus& status = m_session.link();
+    const DeviceState& state = m_session.state();
+    struct Look {
+        AddedText word;
+        AddedText hint;
+        QColor colour;
+    };
+    const Look look =
+        status.state == LinkState::Answering
+            ? Look{added::LinkAnswering, added::LinkAnsweringHint, QColor(0x2e, 0x7d, 0x32)}
+        : status.state == LinkState::Silent
+            ? Look{added::LinkSilent, added::LinkSilentHint, QColor(0xc7, 0x7c, 0x02)}
+            : Look{added::LinkNoPort, added::LinkNoPortHint, QColor(0x80, 0x80, 0x80)};
+    QPixmap mark(8 * devicePixelRatio(), 8 * devicePixelRatio());
+    mark.setDevicePixelRatio(devicePixelRatio());
+    mark.fill(Qt::transparent);
+    {
+        QPainter painter(&mark);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(look.colour);
+        painter.drawEllipse(QRectF(0.5, 0.5, 7, 7));
+    }
+    m_linkMark->setPixmap(mark);
+    m_linkWord->setText(Decode(LanguageText(state, look.word)));
+    QString hint = Decode(LanguageText(state, look.hint));
+    if (status.state == LinkState::Silent)
+        hint = hint.arg(QLocale::system().toString(status.since.time(), "HH:mm:ss"));
+    sbLink->setToolTip(PlainToolTip(hint));
+    sbLink->setAccessibleName(m_linkWord->text() + ": " + hint);
+}
+
 void TfrmBrenvo::nameValues()
 {
     // A screen reader reads a bar as its group and its percentage, a panel as what it shows
@@ -639,9 +717,18 @@ void TfrmBrenvo::nameValues()
         if (widget->accessibleName() != text)
             widget->setAccessibleName(text);
     };
+    const ValuesAge age = m_session.link().values;
+    const QString stale =
+        age == ValuesAge::Live
+            ? QString()
+            : " (" +
+                  Decode(LanguageText(m_session.state(), age == ValuesAge::NotReadYet
+                                                             ? added::ValuesNotReadYet
+                                                             : added::ValuesLastKnown)) +
+                  ")";
     for (auto [bar, text] : {std::pair{pbBaseSignal, stBase}, std::pair{pbTemperature, stTemp}}) {
         const QString group = qobject_cast<QGroupBox*>(bar->parentWidget())->title();
-        name(bar, form::WithoutAccessKey(group) + ": " + text->text());
+        name(bar, form::WithoutAccessKey(group) + ": " + text->text() + stale);
     }
     for (QLabel* panel : m_panels)
         name(panel, panel->property(RoleNameProperty).toString() + ": " + panel->text());
@@ -761,6 +848,7 @@ void TfrmBrenvo::switchLanguage(const char* code, const QString& title)
         m_session.state().language = code;
         checkLanguage();
         LoadLanguage(m_session.state(), this, m_settingsDialog);
+        showLinkTexts();
         nameValues();
         setWindowTitle(title);
     });
@@ -778,6 +866,11 @@ void TfrmBrenvo::showPortName(const std::string& portName)
     // The panel is 45 pixels wide: the whole path is a hover away.
     statusPanel(0)->setToolTip(PlainToolTip(QString::fromStdString(TComm::PathFor(portName))));
     nameValues();
+}
+
+void TfrmBrenvo::portChanged()
+{
+    m_session.portChanged();
 }
 
 void TfrmBrenvo::pClearClick()

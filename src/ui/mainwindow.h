@@ -93,6 +93,7 @@ private:
     void switchLanguage(const char* code, const QString& title);
     void checkLanguage(); // the check marks follow the language in use
     void nameValues();
+    void showLinkTexts(); // in the language in use
     template <typename T> T* control(const char* name) const;
 
     // DeviceView
@@ -107,8 +108,10 @@ private:
     void holdLogs() override;
     void releaseLogs() override; // what was held is shown, before any box and after each burst
     void appendDebugLog(const QString& line) override;
+    void showLink(const LinkStatus& status) override;
     // SettingsHost
     void showPortName(const std::string& portName) override;
+    void portChanged() override;
 
     MessageBoxes& m_boxes;
     Session m_session;
@@ -136,6 +139,9 @@ private:
     QAction* mMagyar = nullptr;
     QMenu* pmDebug = nullptr;
     std::array<QLabel*, 4> m_panels{};
+    QWidget* sbLink = nullptr; // the link at a glance, right of the four panels
+    QLabel* m_linkMark = nullptr;
+    QLabel* m_linkWord = nullptr;
     // Below the normal window's edge: shown, and reachable, in debug mode only.
     std::vector<QWidget*> m_engineeringControls;
 };

@@ -176,9 +176,12 @@ void TfrmSettings::btnOkClick()
                                      ? cbSerialPort->currentData().toString().toStdString()
                                      : m_state.portName;
     // Exact comparison: a port chosen again in other letter case is a new name.
-    if (portName != m_state.portName)
+    const bool changed = portName != m_state.portName;
+    if (changed)
         m_comm.Close();
     m_state.portName = portName;
+    if (changed)
+        m_host.portChanged();
     m_host.showPortName(portName);
     m_host.appendDebugLog("Configured serial port: " + QString::fromStdString(portName));
     hide();

@@ -26,6 +26,8 @@ public:
     // Port names are file names: UTF-8 text.
     virtual void showPortName(const std::string& portName) = 0;
     virtual void appendDebugLog(const QString& line) = 0;
+    // Another port was chosen and the link to the old one closed.
+    virtual void portChanged() = 0;
 };
 
 // Chooses the serial port from the ports the system lists. Not modal. It owns the settings

@@ -3,7 +3,11 @@
 #include "../device/recordingview.h"
 #include "../serial/pty.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -31,6 +35,8 @@ struct RecordingWindow : RecordingView, SessionWindow {
     void releaseLogs() override { held = 0; }
     void appendDebugLog(const QString& line) override { debugLines << line; }
     using RecordingView::appendDebugLog;
+    void showLink(const LinkStatus& status) override { links.push_back(status); }
+    std::vector<LinkStatus> links;
 };
 
 struct Fixture {
@@ -57,6 +63,11 @@ private slots:
     void failingQueryShowsOneBoxPerRun();
     void hangUpDropsThePartialLineAndIsToldWithTheNextFailure();
     void stepsReachTheLine();
+    void linkGoesFromNoPortToSilentToAnsweringAndBack();
+    void boardRestartedOnTheSameLinkIsOpenedWithoutAKey();
+    void unacknowledgedSaveIsToldOnce();
+    void unacknowledgedReloadIsLogged();
+    void otherPortMeansValuesNotReadYet();
 };
 
 void TestSession::guardReportsEveryKindOfError_data()
@@ -147,7 +158,8 @@ void TestSession::hangUpDropsThePartialLineAndIsToldWithTheNextFailure()
     pty.reset(); // the adapter is pulled out
     QTRY_VERIFY(!f.session.comm().IsOpen());
     QCOMPARE(f.session.state().rxCount, 0);
-    QCOMPARE(f.window.debugLines.last(), "* " + path + " went away; the next command reopens it");
+    QCOMPARE(f.window.debugLines.last(),
+             "* " + path + " went away; it is opened again when it is back");
 
     f.session.zero(); // the device node went with the adapter
     QCOMPARE(f.window.boxes.size(), 1);
@@ -170,6 +182,121 @@ void TestSession::stepsReachTheLine()
     QCOMPARE(pty.readFor(23, 2000), QByteArray("B>\r>\rC-\rR\rS\rW R06B:4A\r"));
     QCOMPARE(f.session.state().pendingEeprom, EepromOp::Save);
     QVERIFY(f.window.boxes.isEmpty());
+}
+
+void TestSession::linkGoesFromNoPortToSilentToAnsweringAndBack()
+{
+    auto pty = std::make_unique<Pty>();
+    Fixture f(pty->path(), false);
+    QCOMPARE(f.session.link().state, LinkState::NoPort);
+    QCOMPARE(f.session.link().values, ValuesAge::NotReadYet);
+    QCOMPARE(f.window.links.size(), std::size_t(1)); // shown from the start
+
+    f.session.openPort();
+    QCOMPARE(f.session.link().state, LinkState::Silent);
+    QVERIFY(f.session.link().since.isValid());
+    QCOMPARE(f.session.link().values, ValuesAge::NotReadYet);
+
+    pty->write("Base:+128%\r");
+    QTRY_COMPARE(f.session.link().state, LinkState::Answering);
+    QCOMPARE(f.session.link().values, ValuesAge::Live);
+    QCOMPARE(f.session.state().baseCorrection, 128);
+
+    // The board goes quiet: its values are the last known ones.
+    QTRY_COMPARE_WITH_TIMEOUT(f.session.link().state, LinkState::Silent,
+                              Session::AnswerWindowMs + 2000);
+    QCOMPARE(f.session.link().values, ValuesAge::LastKnown);
+    pty->write("Base:+130%\r");
+    QTRY_COMPARE(f.session.link().values, ValuesAge::Live);
+
+    pty.reset(); // the adapter is pulled out
+    QTRY_COMPARE(f.session.link().state, LinkState::NoPort);
+    QCOMPARE(f.session.link().values, ValuesAge::LastKnown);
+    QCOMPARE(f.session.state().baseCorrection, 130); // the values themselves stay
+}
+
+void TestSession::boardRestartedOnTheSameLinkIsOpenedWithoutAKey()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath("board");
+    auto first = std::make_unique<Pty>();
+    QVERIFY(QFile::link(first->path(), link));
+    Fixture f(link, true);
+    f.session.openPort();
+    first->write("Base:+051%\r");
+    QTRY_COMPARE(f.session.state().baseCorrection, 51);
+
+    first.reset(); // the board stops and takes its link away
+    QVERIFY(QFile::remove(link));
+    QTRY_COMPARE(f.session.link().state, LinkState::NoPort);
+    QVERIFY(f.session.waitingForAdapter());
+    QTest::qWait(2 * Session::ReturnWatchMs); // nothing there yet: it stays closed
+    QVERIFY(!f.session.comm().IsOpen());
+
+    Pty second; // started again on the same link, with other values
+    QVERIFY(QFile::link(second.path(), link));
+    QTRY_VERIFY_WITH_TIMEOUT(f.session.comm().IsOpen(), 4 * Session::ReturnWatchMs);
+    QVERIFY(!f.session.waitingForAdapter());
+    QCOMPARE(f.session.link().values, ValuesAge::LastKnown);
+    second.write("Base:+200%\r");
+    QTRY_COMPARE(f.session.state().baseCorrection, 200);
+    QCOMPARE(f.session.link().values, ValuesAge::Live);
+    QCOMPARE(second.readFor(1, 300), QByteArray()); // nobody asked for anything
+    QVERIFY(f.window.boxes.isEmpty());
+}
+
+void TestSession::unacknowledgedSaveIsToldOnce()
+{
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.session.state().savingCaptionText = "Save to EEPROM";
+    f.session.save();
+    QCOMPARE(pty.readFor(2, 2000), QByteArray("S\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.window.saveResults.size(), std::size_t(1),
+                              Session::AcknowledgementMs + 2000);
+    QCOMPARE(f.window.saveResults.front(),
+             std::string("Save to EEPROM|The board did not confirm the save to the EEPROM. Check "
+                         "the connection, then save again."));
+    QTest::qWait(Session::AcknowledgementMs + 500);
+    QCOMPARE(f.window.saveResults.size(), std::size_t(1));
+
+    // A late acknowledgement is still the result.
+    QCOMPARE(f.session.state().pendingEeprom, EepromOp::Save);
+    pty.write("!\r");
+    QTRY_COMPARE(f.window.saveResults.size(), std::size_t(2));
+    QCOMPARE(f.session.state().pendingEeprom, EepromOp::None);
+
+    // Acknowledged in time: nothing more is said.
+    f.session.save();
+    pty.write("!\r");
+    QTRY_COMPARE(f.window.saveResults.size(), std::size_t(3));
+    QTest::qWait(Session::AcknowledgementMs + 500);
+    QCOMPARE(f.window.saveResults.size(), std::size_t(3));
+}
+
+void TestSession::unacknowledgedReloadIsLogged()
+{
+    Pty pty;
+    Fixture f(pty.path(), true);
+    f.session.reload();
+    QTRY_VERIFY_WITH_TIMEOUT(std::count(f.window.debugLog.begin(), f.window.debugLog.end(),
+                                        "* The board did not confirm the reload from the EEPROM") ==
+                                 1,
+                             Session::AcknowledgementMs + 2000);
+    QVERIFY(f.window.saveResults.empty());
+}
+
+void TestSession::otherPortMeansValuesNotReadYet()
+{
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.session.openPort();
+    pty.write("Base:+128%\r");
+    QTRY_COMPARE(f.session.link().values, ValuesAge::Live);
+    f.session.comm().Close();
+    f.session.portChanged();
+    QCOMPARE(f.session.link().state, LinkState::NoPort);
+    QCOMPARE(f.session.link().values, ValuesAge::NotReadYet);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -35,6 +35,8 @@ struct RecordingHost : SettingsHost {
         ports << QString::fromStdString(portName);
     }
     void appendDebugLog(const QString& line) override { debugLog << line; }
+    void portChanged() override { ++changes; }
+    int changes = 0;
 };
 
 struct StoreFolder {

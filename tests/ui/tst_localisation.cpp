@@ -4,6 +4,8 @@
 #include "messageboxes.h"
 #include "settingsdialog.h"
 
+#include "../serial/pty.h"
+
 #include <QAction>
 #include <QFile>
 #include <QGroupBox>
@@ -475,13 +477,15 @@ void TestLocalisation::hungarianToIncompleteEnglish()
 void TestLocalisation::missingFileAtFirstShow()
 {
     Fixture f;
+    Pty pty;
     f.state().language = "HU";
+    f.state().portName = pty.path().toStdString();
     f.window->showFirstTime();
     QCOMPARE(f.boxes.shown,
              QStringList{"Brenvo injector pulse modifier|Cannot open file Language_HU.ini."});
     QVERIFY(!f.action("mEnglish")->isChecked());
     QVERIFY(!f.action("mMagyar")->isChecked());
-    QVERIFY(!f.window->session().comm().IsOpen()); // the rest of the show is skipped
+    QVERIFY(f.window->session().comm().IsOpen()); // the port opens all the same
     QCOMPARE(f.window->windowTitle(), QString("Brenvo injektor impulzus módosító - v1.0"));
 }
 

@@ -900,8 +900,8 @@ void TestMainWindow::accessibleNames()
     const std::pair<const char*, QString> english[] = {
         {"btnBaseMinus125", "Big decrease of base signal correction"},
         {"btnTempPlus3", "Small increase of coldstart correction"},
-        {"pbBaseSignal", "Base signal correction: 0.00%"},
-        {"pbTemperature", "Coldstart Correction: 0%"},
+        {"pbBaseSignal", "Base signal correction: 0.00% (not read yet)"},
+        {"pbTemperature", "Coldstart Correction: 0% (not read yet)"},
         {"mProtocol", "Protocol log"},
         {"mDebug", "Debug log"},
         {"sbStatusPanel0", "Serial port: ttyUSB0"},
@@ -931,7 +931,7 @@ void TestMainWindow::accessibleNames()
     QTest::keyClick(w.form.get(), Qt::Key_M, Qt::ControlModifier); // Magyar
     const std::pair<const char*, QString> hungarian[] = {
         {"btnBaseMinus125", "Az alapjel-korrekció nagy lépésű csökkentése"},
-        {"pbBaseSignal", "Alapjel-korrekció: 0.00%"},
+        {"pbBaseSignal", "Alapjel-korrekció: 0.00% (még nincs beolvasva)"},
         {"mProtocol", "Protokollnapló"},
         {"sbStatusPanel0", "Soros port: ttyUSB0"},
         {"btnFelso", "A felső érték küldése a 06B regiszterbe"},
