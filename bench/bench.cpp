@@ -4,6 +4,7 @@
 
 #include "harness.h"
 #include "interpreter.h"
+#include "text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -182,6 +183,47 @@ void InterpreterThroughput()
     Row("interpreter, normal mode", Format("%.0f MB/s", normal), ">= 100 MB/s",
         Verdict(normal >= 100));
     Row("interpreter, debug mode (log text)", Format("%.0f MB/s", debug), "-", "");
+    benchmark::ClearRegisteredBenchmarks();
+}
+
+// --- Decoding for display -------------------------------------------------------------------
+
+// Every log line is decoded on its way to a pane: the corpus line by line.
+void DecodeLines(benchmark::State& run, const std::vector<std::string>* lines)
+{
+    std::size_t bytes = 0;
+    for (const std::string& line : *lines)
+        bytes += line.size();
+    for (auto _ : run) {
+        for (const std::string& line : *lines) {
+            QString text = Decode(line);
+            benchmark::DoNotOptimize(text);
+        }
+    }
+    run.SetBytesProcessed(std::int64_t(run.iterations()) * std::int64_t(bytes));
+}
+
+void DecodeThroughput()
+{
+    static std::vector<std::string> board;
+    std::size_t from = 0;
+    const std::string& corpus = Corpus();
+    for (std::size_t end; (end = corpus.find('\r', from)) != std::string::npos; from = end + 1)
+        board.push_back(corpus.substr(from, end - from));
+    // Hungarian texts as the language files hold them: a high byte in every few.
+    static std::vector<std::string> hungarian(
+        4096, "Alapjel cs\xF6kkent\xE9se 3%-kal, hidegind\xEDt\xE1s n\xF6vel\xE9se "
+              "12,5%-kal: \xE1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFAr\xF3g\xE9p");
+    benchmark::RegisterBenchmark("board", DecodeLines, &board)->MinTime(1.0);
+    benchmark::RegisterBenchmark("hungarian", DecodeLines, &hungarian)->MinTime(1.0);
+    CaptureRates rates;
+    benchmark::RunSpecifiedBenchmarks(&rates);
+    const double average = double(corpus.size()) / double(board.size());
+    Row("decode, board's lines",
+        Format("%.0f MB/s (%.0f B a line)", rates.bytesPerSecond["board"] / 1e6, average), "-", "");
+    Row("decode, Hungarian text", Format("%.0f MB/s", rates.bytesPerSecond["hungarian"] / 1e6), "-",
+        "");
+    benchmark::ClearRegisteredBenchmarks();
 }
 
 // --- Byte to screen -------------------------------------------------------------------------
@@ -466,6 +508,8 @@ int main(int argc, char** argv)
     auto wanted = [only](const char* section) { return !only || std::strstr(only, section); };
     if (wanted("interpreter"))
         InterpreterThroughput();
+    if (wanted("decode"))
+        DecodeThroughput();
     if (wanted("start"))
         StartUpAndIdle(brenvo, minimal); // before this process shows windows of its own
     if (wanted("screen"))

@@ -1,5 +1,7 @@
 #include "devicestate.h"
 
+#include "languagefile.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -35,4 +37,9 @@ DisplayValues ComputeDisplay(const DeviceState& state)
 void RefreshDisplay(const DeviceState& state, DeviceView& view)
 {
     view.showDisplay(ComputeDisplay(state));
+}
+
+std::string LanguageText(const DeviceState& state, const AddedText& text)
+{
+    return state.languageStrings ? LanguageText(*state.languageStrings, text) : text.english;
 }

@@ -93,3 +93,7 @@ DisplayValues ComputeDisplay(const DeviceState& state);
 // Hands the display values to the view; the one writer of the bars, the percentage texts and
 // status panels 1 to 3.
 void RefreshDisplay(const DeviceState& state, DeviceView& view);
+
+struct AddedText;
+// An added text in the language of the file last read, or in English when the file lacks it.
+std::string LanguageText(const DeviceState& state, const AddedText& text);

@@ -1,42 +1,42 @@
 #include "text.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "cp1250.h"
+
 #include <QTextDocument>
 
 #include <stdexcept>
-
-namespace
-{
-constexpr const char* CodePage = "windows-1250";
-}
+#include <vector>
 
 QString Decode(const std::string& bytes)
 {
-    QStringDecoder decoder(CodePage);
-    return decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    DecodeCp1250(bytes, reinterpret_cast<char16_t*>(text.data()));
+    return text;
 }
 
 std::string Encode(const QString& text)
 {
-    QStringEncoder encoder(CodePage);
-    QByteArray bytes = encoder(text);
-    return bytes.toStdString();
+    return EncodeCp1250(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                            std::size_t(text.size())));
 }
 
 std::string EncodeTyped(const QString& text)
 {
-    for (char32_t c : text.toUcs4()) {
-        const QString one = QString::fromUcs4(&c, 1);
-        if (Decode(Encode(one)) != one) {
-            throw std::runtime_error(
-                QString("Cannot send \"%1\" (U+%2): the board's character "
-                        "set, Windows-1250, has no such character")
-                    .arg(one, QString::number(uint(c), 16).toUpper().rightJustified(4, '0'))
-                    .toStdString());
-        }
+    std::vector<char32_t> lacking;
+    std::string bytes =
+        EncodeCp1250(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                         std::size_t(text.size())),
+                     &lacking);
+    if (!lacking.empty()) {
+        const char32_t c = lacking.front();
+        throw std::runtime_error(
+            QString("Cannot send \"%1\" (U+%2): the board's character "
+                    "set, Windows-1250, has no such character")
+                .arg(QString::fromUcs4(&c, 1),
+                     QString::number(uint(c), 16).toUpper().rightJustified(4, '0'))
+                .toStdString());
     }
-    return Encode(text);
+    return bytes;
 }
 
 QString ErrorBoxText(const std::string& message)

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes through the language-file reader: files that users edit and share. The
 // lines must come out without their breaks, and every lookup must give the rest of a line that
-// holds the key. Seeds: the shipped language files (scripts/test copies them in).
+// holds the key; every line must come back from decoding and encoding in the code page byte for
+// byte. Seeds: the shipped language files (scripts/test copies them in).
 
+#include "cp1250.h"
 #include "languagefile.h"
 
 #include <cstdint>
@@ -55,7 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::string_view key :
          {"menuFile", "MENUEXIT", "textSavingDone", "btnTempPlus125Hint", "labelBaudrate", "", "="})
         CheckLookup(lines, key);
-    for (const std::string& line : lines) // every name the file itself uses
+    for (const std::string& line : lines) { // every name the file itself uses
         CheckLookup(lines, std::string_view(line).substr(0, line.find('=')));
+        std::vector<char32_t> lacking;
+        if (EncodeCp1250(DecodeCp1250Utf16(line), &lacking) != line || !lacking.empty())
+            std::abort();
+    }
     return 0;
 }

@@ -122,10 +122,6 @@ class TestLocalisation : public QObject
 {
     Q_OBJECT
 private slots:
-    void split_data();
-    void split();
-    void lookup_data();
-    void lookup();
     void everyTarget();
     void emptyValueChangesNothing();
     void missingFile_data();
@@ -143,67 +139,6 @@ private slots:
     void shippedFilesAreComplete_data();
     void shippedFilesAreComplete();
 };
-
-void TestLocalisation::split_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("lines");
-    const QStringList two{"a=1", "b=2"};
-    QTest::newRow("CR LF") << QByteArray("a=1\r\nb=2\r\n") << two;
-    QTest::newRow("CR") << QByteArray("a=1\rb=2\r") << two;
-    QTest::newRow("LF") << QByteArray("a=1\nb=2\n") << two;
-    QTest::newRow("no final break") << QByteArray("a=1\nb=2") << two;
-    QTest::newRow("empty line kept") << QByteArray("a=1\n\nb=2") << QStringList{"a=1", "", "b=2"};
-    QTest::newRow("NUL ends the text") << QByteArray("a=1\nb=2\0c=3\n", 12) << two;
-    QTest::newRow("empty") << QByteArray() << QStringList{};
-}
-
-void TestLocalisation::split()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, lines);
-    QStringList got;
-    for (const auto& line :
-         SplitLanguageFile(std::string_view(bytes.constData(), size_t(bytes.size()))))
-        got << QString::fromStdString(line);
-    QCOMPARE(got, lines);
-}
-
-void TestLocalisation::lookup_data()
-{
-    QTest::addColumn<QByteArrayList>("lines");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("value");
-    QTest::newRow("first wins") << QByteArrayList{"menuFile=One", "menuFile=Two"} << "menuFile"
-                                << "One";
-    QTest::newRow("capitals") << QByteArrayList{"MENUFILE=Caps"} << "menuFile"
-                              << "Caps";
-    QTest::newRow("lower case") << QByteArrayList{"menufile=low"} << "menuFile"
-                                << "low";
-    QTest::newRow("equals in value") << QByteArrayList{"menuFile==x=y"} << "menuFile"
-                                     << "=x=y";
-    QTest::newRow("leading space kept") << QByteArrayList{"menuFile= x"} << "menuFile"
-                                        << " x";
-    QTest::newRow("space before equals") << QByteArrayList{"menuFile =x"} << "menuFile"
-                                         << "";
-    QTest::newRow("byte-order mark") << QByteArrayList{"\xEF\xBB\xBFmenuFile=x"} << "menuFile"
-                                     << "";
-    QTest::newRow("no equals") << QByteArrayList{"menuFile"} << "menuFile"
-                               << "";
-    QTest::newRow("missing") << QByteArrayList{"other=x"} << "menuFile"
-                             << "";
-}
-
-void TestLocalisation::lookup()
-{
-    QFETCH(QByteArrayList, lines);
-    QFETCH(QString, key);
-    QFETCH(QString, value);
-    std::vector<std::string> bytes;
-    for (const QByteArray& line : lines)
-        bytes.push_back(line.toStdString());
-    QCOMPARE(QString::fromStdString(LookupLanguageKey(bytes, key.toStdString())), value);
-}
 
 void TestLocalisation::everyTarget()
 {

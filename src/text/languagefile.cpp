@@ -1,7 +1,5 @@
 #include "languagefile.h"
 
-#include "devicestate.h"
-
 #include <algorithm>
 
 namespace
@@ -52,10 +50,8 @@ std::string LookupLanguageKey(const std::vector<std::string>& lines, std::string
     return {};
 }
 
-std::string LanguageText(const DeviceState& state, const AddedText& text)
+std::string LanguageText(const std::vector<std::string>& lines, const AddedText& text)
 {
-    std::string value;
-    if (state.languageStrings)
-        value = LookupLanguageKey(*state.languageStrings, text.key);
+    std::string value = LookupLanguageKey(lines, text.key);
     return value.empty() ? std::string(text.english) : value;
 }

@@ -9,13 +9,11 @@
 
 #include "addedtexts.h"
 
-struct DeviceState;
-
 // A language file's lines: split at CR LF, CR and LF; a NUL ends the text.
 std::vector<std::string> SplitLanguageFile(std::string_view bytes);
 
 // The value of the first entry whose name equals key, letter case aside; empty when none.
 std::string LookupLanguageKey(const std::vector<std::string>& lines, std::string_view key);
 
-// An added text in the language of the file last read, or in English when the file lacks it.
-std::string LanguageText(const DeviceState& state, const AddedText& text);
+// An added text from a language file's lines, or its English text when they lack it.
+std::string LanguageText(const std::vector<std::string>& lines, const AddedText& text);
