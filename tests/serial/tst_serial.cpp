@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // The link over real pseudo-terminals. Ptys ignore the baud rate and the modem lines, so the
 // line settings are read back rather than measured. Delivery through a pty is asynchronous:
@@ -184,15 +185,28 @@ void TestSerial::lineSettings()
 
 void TestSerial::openErrors_data()
 {
+    // In names, %dir stands for a temporary folder and %pty for a pseudo-terminal.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("code");
-    QTest::newRow("missing device") << "/dev/brenvo-no-such-device"
-                                    << "Error accessing specified device (Error: 2) " << 2;
-    QTest::newRow("placeholder port") << "COM??"
-                                      << "Error accessing specified device (Error: 2) " << 2;
-    QTest::newRow("not a terminal") << "/dev/null"
-                                    << "Invalid device handle, access denied (Error: -1) " << -1;
+    QTest::addColumn<ECommError::Kind>("kind");
+    const QString accessing = "Error accessing specified device (Error: %1) ";
+    const QString invalid = "Invalid device handle, access denied (Error: -1) ";
+    using Kind = ECommError::Kind;
+    QTest::newRow("missing device")
+        << "/dev/brenvo-no-such-device" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
+    QTest::newRow("placeholder port")
+        << "COM??" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
+    QTest::newRow("missing folder")
+        << "%dir/usb/ttyUSB0" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
+    QTest::newRow("below a file") << "%dir/file/ttyUSB0" << accessing.arg(ENOTDIR) << ENOTDIR
+                                  << Kind::NoDevice;
+    QTest::newRow("/dev/null") << "/dev/null" << invalid << -1 << Kind::NotSerial;
+    QTest::newRow("regular file") << "%dir/file" << invalid << -1 << Kind::NotSerial;
+    QTest::newRow("folder") << "%dir" << accessing.arg(EISDIR) << EISDIR << Kind::NotSerial;
+    QTest::newRow("named pipe") << "%dir/fifo" << invalid << -1 << Kind::NotSerial;
+    QTest::newRow("terminal without permission, not as root")
+        << "%pty" << accessing.arg(EACCES) << EACCES << Kind::NoPermission;
 }
 
 void TestSerial::openErrors()
@@ -200,6 +214,19 @@ void TestSerial::openErrors()
     QFETCH(QString, name);
     QFETCH(QString, message);
     QFETCH(int, code);
+    QFETCH(ECommError::Kind, kind);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+    Pty pty;
+    if (name == "%pty") {
+        if (::geteuid() == 0)
+            QSKIP("root opens a terminal whatever its mode");
+        QCOMPARE(::chmod(QFile::encodeName(pty.path()).constData(), 0), 0);
+    }
+    name.replace("%dir", dir.path()).replace("%pty", pty.path());
     TComm comm;
     comm.SetDeviceName(Std(name));
     try {
@@ -208,6 +235,7 @@ void TestSerial::openErrors()
     } catch (const ECommError& error) {
         QCOMPARE(QString::fromStdString(error.what()), message);
         QCOMPARE(error.code(), code);
+        QCOMPARE(error.kind(), kind);
     }
     QVERIFY(!comm.IsOpen());
 }
@@ -225,6 +253,7 @@ void TestSerial::busyPort()
         QFAIL("a second open of a held port succeeded");
     } catch (const ECommError& error) {
         QCOMPARE(error.code(), EWOULDBLOCK);
+        QCOMPARE(error.kind(), ECommError::Kind::Busy);
         QCOMPARE(QString::fromStdString(error.what()),
                  QString("Error accessing specified device (Error: %1) ").arg(EWOULDBLOCK));
     }
