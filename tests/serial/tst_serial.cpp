@@ -252,10 +252,13 @@ void TestSerial::busyPort()
         second.Open();
         QFAIL("a second open of a held port succeeded");
     } catch (const ECommError& error) {
-        QCOMPARE(error.code(), EWOULDBLOCK);
+        // An ordinary account meets the first one's exclusive mode; root passes it and meets
+        // the lock.
+        const int code = ::geteuid() == 0 ? EWOULDBLOCK : EBUSY;
+        QCOMPARE(error.code(), code);
         QCOMPARE(error.kind(), ECommError::Kind::Busy);
         QCOMPARE(QString::fromStdString(error.what()),
-                 QString("Error accessing specified device (Error: %1) ").arg(EWOULDBLOCK));
+                 QString("Error accessing specified device (Error: %1) ").arg(code));
     }
     QVERIFY(!second.IsOpen());
     first.Close();
@@ -632,6 +635,9 @@ void TestSerial::simulatorAnswersStep()
     QCOMPARE(sim.exitCode(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestSerial)
+QObject* NewSerialTest()
+{
+    return new TestSerial;
+}
 
 #include "tst_serial.moc"
