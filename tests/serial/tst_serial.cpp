@@ -36,6 +36,15 @@ void SleepWithoutEvents(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// Letters a to z over and over: where a piece of it went missing shows.
+QByteArray Letters(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char('a' + i % 26);
+    return bytes;
+}
+
 double CpuSeconds()
 {
     rusage usage{};
@@ -103,6 +112,7 @@ private slots:
     void closeDeliversWaitingNotification();
     void writeWholeAndRead();
     void writeToStalledPeer();
+    void pendingWritesDroppedAtDeadline();
     void hangUpClosesWithoutSpinning();
 
     void receiveTwoLinesOneNotification();
@@ -391,20 +401,42 @@ void TestSerial::writeToStalledPeer()
     TComm comm;
     comm.SetDeviceName(Std(pty.path()));
     comm.Open();
-    QByteArray big(256 * 1024, '\0');
-    for (qsizetype i = 0; i < big.size(); ++i)
-        big[i] = char('a' + i % 26);
+    QByteArray big = Letters(256 * 1024);
     // The pty takes a few kilobytes; the call does not wait for the rest.
     QCOMPARE(comm.Write(big.constData(), int(big.size())), -1);
     QCOMPARE(comm.Write("tail", 4), -1); // queued behind, in order
     big.fill('\0');                      // the link kept its own copy
-    QByteArray expected(256 * 1024, '\0');
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        expected[i] = char('a' + i % 26);
-    expected += "tail";
+    const QByteArray expected = Letters(256 * 1024) + "tail";
     QByteArray received = pty.readFor(expected.size(), 5000);
     QCOMPARE(received.size(), expected.size());
     QVERIFY(received == expected);
+}
+
+void TestSerial::pendingWritesDroppedAtDeadline()
+{
+    // Nobody reads the pty until the writes' deadline has passed: what the pty took goes out,
+    // what still waited in the link is gone, and a later write goes out after it.
+    Pty pty;
+    TComm comm;
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    const QByteArray big = Letters(256 * 1024);
+    QCOMPARE(comm.Write(big.constData(), int(big.size())), -1);
+    QCOMPARE(comm.Write("tail", 4), -1);
+    QTest::qWait(int(TComm::WriteTimeout.count()) + 300);
+    QCOMPARE(comm.Write("next", 4), -1); // the pty is still full: queued anew
+
+    QByteArray received;
+    QDeadlineTimer deadline(5000);
+    while (!received.endsWith("next") && !deadline.hasExpired())
+        received += pty.readFor(1, 50);
+    received += pty.readFor(1, 200); // and nothing after it
+    QVERIFY(received.endsWith("next"));
+    const QByteArray taken = received.chopped(4);
+    QVERIFY2(!taken.isEmpty(), "the pty took nothing before the deadline");
+    QVERIFY2(taken.size() < big.size(), "nothing was dropped");
+    QVERIFY(big.startsWith(taken));
+    QVERIFY(!received.contains("tail"));
 }
 
 void TestSerial::hangUpClosesWithoutSpinning()
