@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <poll.h>
@@ -124,6 +125,8 @@ private slots:
     void burstingWriterNeverStalls_data();
     void burstingWriterNeverStalls();
     void cleanupDiscardsAtTick81();
+    void partialLineWaits_data();
+    void partialLineWaits();
     void simulatorAnswersStep();
 };
 
@@ -644,6 +647,49 @@ void TestSerial::cleanupDiscardsAtTick81()
     handler.CommRxChar(comm, 0);
     QCOMPARE(handler.idleTicks(), 0);
     QCOMPARE(view.displays.size(), std::size_t(1));
+}
+
+void TestSerial::partialLineWaits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("saveBox"); // the board's bytes answer a save, whose box is open
+    QTest::addColumn<bool>("partial");
+    QTest::newRow("complete line") << QByteArray("Base:+128%\r") << false << false;
+    QTest::newRow("partial line") << QByteArray("ADC:0") << false << true;
+    QTest::newRow("complete line and a partial one")
+        << QByteArray("Base:+128%\rADC:0") << false << true;
+    QTest::newRow("overlong line, its end not yet come") << QByteArray(300, 'x') << false << true;
+    QTest::newRow("overlong line and its end") << QByteArray(300, 'x') + "\r" << false << false;
+    QTest::newRow("complete line behind the save box")
+        << QByteArray("!Save Ok\rBase:+100%\r") << true << false;
+    QTest::newRow("partial line behind the save box")
+        << QByteArray("!Save Ok\rADC:0") << true << true;
+}
+
+void TestSerial::partialLineWaits()
+{
+    // The cleanup tick need only run while this holds; the 81st quiet tick ends it.
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, saveBox);
+    QFETCH(bool, partial);
+    Pty pty;
+    ReceivePath link(pty.path());
+    std::optional<bool> inBox;
+    if (saveBox) {
+        link.state.pendingEeprom = EepromOp::Save;
+        link.view.whileMessageOpen = [&] { inBox = link.handler.HasPartialLine(); };
+    }
+    QVERIFY(!link.handler.HasPartialLine());
+    pty.write(bytes);
+    QTRY_VERIFY(!link.view.displays.empty() && link.comm.BytesWaiting() == 0);
+    QCOMPARE(link.handler.HasPartialLine(), partial);
+    if (saveBox)
+        QCOMPARE(inBox, std::optional<bool>(partial));
+    for (int tick = 1; tick <= ReceiveHandler::MaxIdleTicks; ++tick)
+        link.handler.CleanupTick();
+    QCOMPARE(link.handler.HasPartialLine(), partial);
+    link.handler.CleanupTick();
+    QVERIFY(!link.handler.HasPartialLine());
 }
 
 void TestSerial::simulatorAnswersStep()
