@@ -91,6 +91,8 @@ struct ReceivePath {
         comm.SetDeviceName(Std(device));
         comm.Open();
     }
+    // A notification still pending is delivered by the close, while the handler is alive.
+    ~ReceivePath() { comm.Close(); }
 };
 
 } // namespace
@@ -554,7 +556,8 @@ void TestSerial::backlogBehindSaveBoxIsRead()
     };
     pty.write("!Save Ok\r");
     QTRY_COMPARE(link.view.saveResults.size(), std::size_t(1));
-    QCOMPARE(link.state.baseCorrection, 128);
+    // The pty passes on what was written during the box in its own time.
+    QTRY_COMPARE(link.state.baseCorrection, 128);
     pty.write("Base:+077%\r");
     QTRY_COMPARE_WITH_TIMEOUT(link.state.baseCorrection, 77, 5000);
     QCOMPARE(link.state.rxCount, 0);
