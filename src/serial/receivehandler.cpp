@@ -79,6 +79,11 @@ void ReceiveHandler::CleanupTick()
     }
 }
 
+bool ReceiveHandler::HasPartialLine() const
+{
+    return m_skippingOverlongLine || m_state.rxCount > CompleteLinesLength(m_state);
+}
+
 void ReceiveHandler::DiscardPartialLine()
 {
     // Complete lines stay: they may be waiting behind a save-result box.

@@ -20,6 +20,10 @@ public:
     // Drops the partial line at the end of the buffer; complete lines before it stay.
     void DiscardPartialLine();
 
+    // Whether the cleanup tick has anything to drop: a partial line at the end of the buffer,
+    // or the rest of an overlong line still being skipped. Its timer need only run meanwhile.
+    bool HasPartialLine() const;
+
     int idleTicks() const { return m_idleTicks; }
     // Whether a complete line came off the link since the last call.
     bool takeLineHeard() { return std::exchange(m_lineHeard, false); }

@@ -11,9 +11,7 @@
 #include <memory>
 #include <string>
 
-#include <termios.h>
-
-class QSocketNotifier;
+class CommDevice;
 
 // The one serial port of the program: 19200 bit/s, 8 data bits, no parity, 2 stop bits, no
 // handshake. All calls are made on the GUI thread; a worker thread only waits for received
@@ -25,7 +23,7 @@ public:
     explicit TComm(QObject* parent = nullptr);
     ~TComm() override;
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_device != nullptr; }
     void Open();
     void Close() noexcept;
     // Never blocks: returns count when everything went out at once, otherwise -1 (the rest is
@@ -42,7 +40,8 @@ public:
 
     const std::string& DeviceName() const { return m_deviceName; }
     void SetDeviceName(const std::string& name);
-    // The path that Open uses: an absolute name as it is, any other under /dev.
+    // The path that Open uses. Linux: an absolute name as it is, any other under /dev; Windows:
+    // the name in the device namespace (\\.\COM3).
     std::string DevicePath() const { return PathFor(m_deviceName); }
     static std::string PathFor(const std::string& deviceName);
 
@@ -67,14 +66,12 @@ private:
     void closeDevice() noexcept;
 
     std::string m_deviceName = "Com2";
-    int m_fd = -1;
-    termios m_deviceSettings{}; // as found at opening, put back at closing
+    std::unique_ptr<CommDevice> m_device; // the platform's part; set while open
     std::shared_ptr<Watcher> m_watcher;
     bool m_closing = false;
-    bool m_readFailedWithIo = false;
+    bool m_readFoundGone = false;
     bool m_lastWriteTaken = false;
     bool m_notifyAgain = false;
     std::deque<PendingWrite> m_pendingWrites;
-    QSocketNotifier* m_writeNotifier = nullptr;
     QTimer m_writeDeadline;
 };

@@ -78,8 +78,8 @@ void Session::showError(const std::string& message, bool* failing, const QString
 QString Session::portAdvice(const ECommError& error) noexcept
 {
     try {
-        const QString advice = PortAdvice(m_state, m_comm.DevicePath(), error.code(),
-                                          m_portWentAway && error.code() > 0);
+        const QString advice = PortAdvice(m_state, ProbePort(m_comm.DevicePath(), error.kind()),
+                                          error.kind(), error.code(), m_portWentAway);
         m_portWentAway = false;
         return advice;
     } catch (...) {

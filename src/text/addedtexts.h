@@ -12,18 +12,38 @@ namespace added
 // The settings dialog's port list.
 inline constexpr AddedText PortNotPresent{"portNotPresent", "not present"};
 
-// The error box's second paragraph for a port that would not open. %1 is the device's path.
-// The command that mends it follows on a line of its own, ready to copy.
+// The error box's second paragraph for a port that would not open. %1 is the device's path, %2
+// the group, folder, owner or mode that the text names. The command that joins a group follows
+// on a line of its own, ready to copy.
 inline constexpr AddedText NoPermission{
     "adviceNoPermission",
     "You may not open %1: it belongs to the group %2, and your account is not in it. Add your "
     "account to the group with this command, then log out and in again:"};
+inline constexpr AddedText LogInAgain{
+    "adviceLogInAgain", "You may not open %1 yet: your account joined the group %2, which may "
+                        "open it, after this session began. Log out and in again."};
+inline constexpr AddedText Folder{
+    "adviceFolder", "You may not open %1: your account may not enter the folder %2 on its path. "
+                    "Choose another port, or ask an administrator for access to the folder."};
+inline constexpr AddedText OnlyOwner{
+    "adviceOnlyOwner", "You may not open %1: only its owner, %2, may read and write it. An "
+                       "administrator can give you access, for example with a udev rule."};
+inline constexpr AddedText Nobody{
+    "adviceNobody", "You may not open %1: its permissions (%2) let no account read and write it, "
+                    "not even its owner. An administrator can give access, for example with a "
+                    "udev rule."};
+inline constexpr AddedText Denied{
+    "adviceDenied",
+    "You may not open %1. An administrator can give you access, for example with a udev rule."};
 inline constexpr AddedText NoDevice{
     "adviceNoDevice",
     "There is no device %1. Plug the adapter in, or choose the port under Tools > Settings."};
 inline constexpr AddedText Busy{
     "adviceBusy",
     "%1 is in use by %2. Close that program, or choose another port under Tools > Settings."};
+inline constexpr AddedText NotSerial{
+    "adviceNotSerial",
+    "%1 is not a serial device. Choose the port of your adapter under Tools > Settings."};
 inline constexpr AddedText Holder{"adviceHolder", "%1 (process %2)"};
 inline constexpr AddedText AnotherProgram{"adviceAnotherProgram", "another program"};
 inline constexpr AddedText WentAway{
@@ -64,13 +84,40 @@ inline constexpr AddedText SaveNotConfirmed{
 inline constexpr AddedText ReloadNotConfirmed{
     "textReloadNotConfirmed", "The board did not confirm the reload from the EEPROM"};
 
-inline constexpr AddedText All[] = {
-    PortNotPresent,   NoPermission,      NoDevice,         Busy,
-    Holder,           AnotherProgram,    WentAway,         ProtocolLog,
-    DebugLog,         PortPanel,         PowerupPanel,     VersionPanel,
-    DatePanel,        UpperButton,       LowerButton,      UpperValue,
-    LowerValue,       TextToSend,        Simulation,       VersionQuery,
-    LinkNoPort,       LinkNoPortHint,    LinkSilent,       LinkSilentHint,
-    LinkAnswering,    LinkAnsweringHint, ValuesNotReadYet, ValuesLastKnown,
-    SaveNotConfirmed, ReloadNotConfirmed};
+inline constexpr AddedText All[] = {PortNotPresent,
+                                    NoPermission,
+                                    LogInAgain,
+                                    Folder,
+                                    OnlyOwner,
+                                    Nobody,
+                                    Denied,
+                                    NoDevice,
+                                    Busy,
+                                    NotSerial,
+                                    Holder,
+                                    AnotherProgram,
+                                    WentAway,
+                                    ProtocolLog,
+                                    DebugLog,
+                                    PortPanel,
+                                    PowerupPanel,
+                                    VersionPanel,
+                                    DatePanel,
+                                    UpperButton,
+                                    LowerButton,
+                                    UpperValue,
+                                    LowerValue,
+                                    TextToSend,
+                                    Simulation,
+                                    VersionQuery,
+                                    LinkNoPort,
+                                    LinkNoPortHint,
+                                    LinkSilent,
+                                    LinkSilentHint,
+                                    LinkAnswering,
+                                    LinkAnsweringHint,
+                                    ValuesNotReadYet,
+                                    ValuesLastKnown,
+                                    SaveNotConfirmed,
+                                    ReloadNotConfirmed};
 } // namespace added

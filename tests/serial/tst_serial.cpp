@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // The link over real pseudo-terminals. Ptys ignore the baud rate and the modem lines, so the
 // line settings are read back rather than measured. Delivery through a pty is asynchronous:
@@ -33,6 +35,15 @@ std::string Std(const QString& s)
 void SleepWithoutEvents(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Letters a to z over and over: where a piece of it went missing shows.
+QByteArray Letters(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char('a' + i % 26);
+    return bytes;
 }
 
 double CpuSeconds()
@@ -80,6 +91,8 @@ struct ReceivePath {
         comm.SetDeviceName(Std(device));
         comm.Open();
     }
+    // A notification still pending is delivered by the close, while the handler is alive.
+    ~ReceivePath() { comm.Close(); }
 };
 
 } // namespace
@@ -102,6 +115,7 @@ private slots:
     void closeDeliversWaitingNotification();
     void writeWholeAndRead();
     void writeToStalledPeer();
+    void pendingWritesDroppedAtDeadline();
     void hangUpClosesWithoutSpinning();
 
     void receiveTwoLinesOneNotification();
@@ -113,6 +127,8 @@ private slots:
     void burstingWriterNeverStalls_data();
     void burstingWriterNeverStalls();
     void cleanupDiscardsAtTick81();
+    void partialLineWaits_data();
+    void partialLineWaits();
     void simulatorAnswersStep();
 };
 
@@ -184,15 +200,28 @@ void TestSerial::lineSettings()
 
 void TestSerial::openErrors_data()
 {
+    // In names, %dir stands for a temporary folder and %pty for a pseudo-terminal.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("code");
-    QTest::newRow("missing device") << "/dev/brenvo-no-such-device"
-                                    << "Error accessing specified device (Error: 2) " << 2;
-    QTest::newRow("placeholder port") << "COM??"
-                                      << "Error accessing specified device (Error: 2) " << 2;
-    QTest::newRow("not a terminal") << "/dev/null"
-                                    << "Invalid device handle, access denied (Error: -1) " << -1;
+    QTest::addColumn<ECommError::Kind>("kind");
+    const QString accessing = "Error accessing specified device (Error: %1) ";
+    const QString invalid = "Invalid device handle, access denied (Error: -1) ";
+    using Kind = ECommError::Kind;
+    QTest::newRow("missing device")
+        << "/dev/brenvo-no-such-device" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
+    QTest::newRow("placeholder port")
+        << "COM??" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
+    QTest::newRow("missing folder")
+        << "%dir/usb/ttyUSB0" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
+    QTest::newRow("below a file") << "%dir/file/ttyUSB0" << accessing.arg(ENOTDIR) << ENOTDIR
+                                  << Kind::NoDevice;
+    QTest::newRow("/dev/null") << "/dev/null" << invalid << -1 << Kind::NotSerial;
+    QTest::newRow("regular file") << "%dir/file" << invalid << -1 << Kind::NotSerial;
+    QTest::newRow("folder") << "%dir" << accessing.arg(EISDIR) << EISDIR << Kind::NotSerial;
+    QTest::newRow("named pipe") << "%dir/fifo" << invalid << -1 << Kind::NotSerial;
+    QTest::newRow("terminal without permission, not as root")
+        << "%pty" << accessing.arg(EACCES) << EACCES << Kind::NoPermission;
 }
 
 void TestSerial::openErrors()
@@ -200,6 +229,19 @@ void TestSerial::openErrors()
     QFETCH(QString, name);
     QFETCH(QString, message);
     QFETCH(int, code);
+    QFETCH(ECommError::Kind, kind);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+    Pty pty;
+    if (name == "%pty") {
+        if (::geteuid() == 0)
+            QSKIP("root opens a terminal whatever its mode");
+        QCOMPARE(::chmod(QFile::encodeName(pty.path()).constData(), 0), 0);
+    }
+    name.replace("%dir", dir.path()).replace("%pty", pty.path());
     TComm comm;
     comm.SetDeviceName(Std(name));
     try {
@@ -208,6 +250,7 @@ void TestSerial::openErrors()
     } catch (const ECommError& error) {
         QCOMPARE(QString::fromStdString(error.what()), message);
         QCOMPARE(error.code(), code);
+        QCOMPARE(error.kind(), kind);
     }
     QVERIFY(!comm.IsOpen());
 }
@@ -224,9 +267,13 @@ void TestSerial::busyPort()
         second.Open();
         QFAIL("a second open of a held port succeeded");
     } catch (const ECommError& error) {
-        QCOMPARE(error.code(), EWOULDBLOCK);
+        // An ordinary account meets the first one's exclusive mode; root passes it and meets
+        // the lock.
+        const int code = ::geteuid() == 0 ? EWOULDBLOCK : EBUSY;
+        QCOMPARE(error.code(), code);
+        QCOMPARE(error.kind(), ECommError::Kind::Busy);
         QCOMPARE(QString::fromStdString(error.what()),
-                 QString("Error accessing specified device (Error: %1) ").arg(EWOULDBLOCK));
+                 QString("Error accessing specified device (Error: %1) ").arg(code));
     }
     QVERIFY(!second.IsOpen());
     first.Close();
@@ -359,20 +406,42 @@ void TestSerial::writeToStalledPeer()
     TComm comm;
     comm.SetDeviceName(Std(pty.path()));
     comm.Open();
-    QByteArray big(256 * 1024, '\0');
-    for (qsizetype i = 0; i < big.size(); ++i)
-        big[i] = char('a' + i % 26);
+    QByteArray big = Letters(256 * 1024);
     // The pty takes a few kilobytes; the call does not wait for the rest.
     QCOMPARE(comm.Write(big.constData(), int(big.size())), -1);
     QCOMPARE(comm.Write("tail", 4), -1); // queued behind, in order
     big.fill('\0');                      // the link kept its own copy
-    QByteArray expected(256 * 1024, '\0');
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        expected[i] = char('a' + i % 26);
-    expected += "tail";
+    const QByteArray expected = Letters(256 * 1024) + "tail";
     QByteArray received = pty.readFor(expected.size(), 5000);
     QCOMPARE(received.size(), expected.size());
     QVERIFY(received == expected);
+}
+
+void TestSerial::pendingWritesDroppedAtDeadline()
+{
+    // Nobody reads the pty until the writes' deadline has passed: what the pty took goes out,
+    // what still waited in the link is gone, and a later write goes out after it.
+    Pty pty;
+    TComm comm;
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    const QByteArray big = Letters(256 * 1024);
+    QCOMPARE(comm.Write(big.constData(), int(big.size())), -1);
+    QCOMPARE(comm.Write("tail", 4), -1);
+    QTest::qWait(int(TComm::WriteTimeout.count()) + 300);
+    QCOMPARE(comm.Write("next", 4), -1); // the pty is still full: queued anew
+
+    QByteArray received;
+    QDeadlineTimer deadline(5000);
+    while (!received.endsWith("next") && !deadline.hasExpired())
+        received += pty.readFor(1, 50);
+    received += pty.readFor(1, 200); // and nothing after it
+    QVERIFY(received.endsWith("next"));
+    const QByteArray taken = received.chopped(4);
+    QVERIFY2(!taken.isEmpty(), "the pty took nothing before the deadline");
+    QVERIFY2(taken.size() < big.size(), "nothing was dropped");
+    QVERIFY(big.startsWith(taken));
+    QVERIFY(!received.contains("tail"));
 }
 
 void TestSerial::hangUpClosesWithoutSpinning()
@@ -487,7 +556,8 @@ void TestSerial::backlogBehindSaveBoxIsRead()
     };
     pty.write("!Save Ok\r");
     QTRY_COMPARE(link.view.saveResults.size(), std::size_t(1));
-    QCOMPARE(link.state.baseCorrection, 128);
+    // The pty passes on what was written during the box in its own time.
+    QTRY_COMPARE(link.state.baseCorrection, 128);
     pty.write("Base:+077%\r");
     QTRY_COMPARE_WITH_TIMEOUT(link.state.baseCorrection, 77, 5000);
     QCOMPARE(link.state.rxCount, 0);
@@ -582,6 +652,49 @@ void TestSerial::cleanupDiscardsAtTick81()
     QCOMPARE(view.displays.size(), std::size_t(1));
 }
 
+void TestSerial::partialLineWaits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("saveBox"); // the board's bytes answer a save, whose box is open
+    QTest::addColumn<bool>("partial");
+    QTest::newRow("complete line") << QByteArray("Base:+128%\r") << false << false;
+    QTest::newRow("partial line") << QByteArray("ADC:0") << false << true;
+    QTest::newRow("complete line and a partial one")
+        << QByteArray("Base:+128%\rADC:0") << false << true;
+    QTest::newRow("overlong line, its end not yet come") << QByteArray(300, 'x') << false << true;
+    QTest::newRow("overlong line and its end") << QByteArray(300, 'x') + "\r" << false << false;
+    QTest::newRow("complete line behind the save box")
+        << QByteArray("!Save Ok\rBase:+100%\r") << true << false;
+    QTest::newRow("partial line behind the save box")
+        << QByteArray("!Save Ok\rADC:0") << true << true;
+}
+
+void TestSerial::partialLineWaits()
+{
+    // The cleanup tick need only run while this holds; the 81st quiet tick ends it.
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, saveBox);
+    QFETCH(bool, partial);
+    Pty pty;
+    ReceivePath link(pty.path());
+    std::optional<bool> inBox;
+    if (saveBox) {
+        link.state.pendingEeprom = EepromOp::Save;
+        link.view.whileMessageOpen = [&] { inBox = link.handler.HasPartialLine(); };
+    }
+    QVERIFY(!link.handler.HasPartialLine());
+    pty.write(bytes);
+    QTRY_VERIFY(!link.view.displays.empty() && link.comm.BytesWaiting() == 0);
+    QCOMPARE(link.handler.HasPartialLine(), partial);
+    if (saveBox)
+        QCOMPARE(inBox, std::optional<bool>(partial));
+    for (int tick = 1; tick <= ReceiveHandler::MaxIdleTicks; ++tick)
+        link.handler.CleanupTick();
+    QCOMPARE(link.handler.HasPartialLine(), partial);
+    link.handler.CleanupTick();
+    QVERIFY(!link.handler.HasPartialLine());
+}
+
 void TestSerial::simulatorAnswersStep()
 {
     QProcess sim;
@@ -603,6 +716,9 @@ void TestSerial::simulatorAnswersStep()
     QCOMPARE(sim.exitCode(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestSerial)
+QObject* NewSerialTest()
+{
+    return new TestSerial;
+}
 
 #include "tst_serial.moc"

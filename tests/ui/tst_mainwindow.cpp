@@ -2,7 +2,6 @@
 #include "localisation.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
-#include "portadvice.h"
 
 #include "../serial/pty.h"
 #include "formcheck.h"
@@ -36,8 +35,6 @@
 #include <functional>
 #include <memory>
 
-#include <grp.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -143,8 +140,6 @@ private slots:
     void portNamesAreUtf8();
     void untypableCharacterRefused_data();
     void untypableCharacterRefused();
-    void portAdvice_data();
-    void portAdvice();
     void adviceInTheErrorBox();
     void busyPortNamesItsHolder();
     void accessibleNames();
@@ -769,82 +764,6 @@ void TestMainWindow::untypableCharacterRefused()
         QCOMPARE(pty.readFor(3, 2000), QByteArray("V\xF5\r"));
 }
 
-void TestMainWindow::portAdvice_data()
-{
-    QTest::addColumn<int>("code");
-    QTest::addColumn<bool>("wentAway");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("advice"); // %1 the device, %2 its group, %3 the user
-    const QString permission =
-        "You may not open %1: it belongs to the group %2, and your account is not in it. Add "
-        "your account to the group with this command, then log out and in again:\n\n"
-        "sudo adduser %3 %2";
-    const QString missing =
-        "There is no device %1. Plug the adapter in, or choose the port under Tools > Settings.";
-    const QString away = "The adapter at %1 went away while the port was open. Plug it in "
-                         "again; the next command opens the port again.";
-    QTest::newRow("EACCES") << EACCES << false << "EN" << permission;
-    QTest::newRow("EPERM") << EPERM << false << "EN" << permission;
-    QTest::newRow("EACCES, a file without the new keys") << EACCES << false << "" << permission;
-    QTest::newRow("EACCES in Hungarian")
-        << EACCES << false << "HU"
-        << "A(z) %1 eszközt nem nyithatja meg: a(z) %2 csoporté, és az Ön fiókja nem tagja. "
-           "Vegye fel a fiókját a csoportba ezzel a paranccsal, majd jelentkezzen ki és újra "
-           "be:\n\nsudo adduser %3 %2";
-    QTest::newRow("ENOENT") << ENOENT << false << "EN" << missing;
-    QTest::newRow("ENODEV") << ENODEV << false << "EN" << missing;
-    QTest::newRow("ENXIO") << ENXIO << false << "EN" << missing;
-    QTest::newRow("EBUSY, nobody to name")
-        << EBUSY << false << "EN"
-        << "%1 is in use by another program. Close that program, or choose another port under "
-           "Tools > Settings.";
-    QTest::newRow("EWOULDBLOCK in Hungarian")
-        << EWOULDBLOCK << false << "HU"
-        << "A(z) %1 portot egy másik program használja. Zárja be azt a programot, vagy "
-           "válasszon másik portot az Eszközök > Beállítások menüben.";
-    QTest::newRow("EIO") << EIO << false << "EN" << away;
-    QTest::newRow("ENOENT after a hang-up") << ENOENT << true << "EN" << away + " " + missing;
-    QTest::newRow("EINVAL") << EINVAL << false << "EN"
-                            << "";
-}
-
-void TestMainWindow::portAdvice()
-{
-    QFETCH(int, code);
-    QFETCH(bool, wentAway);
-    QFETCH(QString, language);
-    QFETCH(QString, advice);
-    // A device node of our own, owned by the serial ports' group.
-    QTemporaryDir dir;
-    const QString node = dir.filePath("ttyUSB9");
-    QFile file(node);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    const group* serial = ::getgrnam("dialout");
-    if (!serial)
-        serial = ::getgrnam("uucp");
-    QVERIFY2(serial, "no dialout or uucp group");
-    QCOMPARE(::chown(QFile::encodeName(node).constData(), uid_t(-1), serial->gr_gid), 0);
-    const passwd* user = ::getpwuid(::getuid());
-    QVERIFY(user);
-
-    DeviceState state;
-    QByteArray bytes = "menuFile=&File\r\n"; // an older file: English stands in
-    if (!language.isEmpty()) {
-        QFile texts(QString(DATA_DIR) + "/Language_" + language + ".ini");
-        QVERIFY(texts.open(QIODevice::ReadOnly));
-        bytes = texts.readAll();
-    }
-    state.languageStrings =
-        SplitLanguageFile(std::string_view(bytes.constData(), size_t(bytes.size())));
-    const QString expected = advice.isEmpty() ? QString()
-                                              : QString(advice)
-                                                    .replace("%1", node)
-                                                    .replace("%2", serial->gr_name)
-                                                    .replace("%3", user->pw_name);
-    QCOMPARE(PortAdvice(state, node.toStdString(), code, wentAway), expected);
-}
-
 void TestMainWindow::adviceInTheErrorBox()
 {
     Window w(NoSuchPort, false);
@@ -859,7 +778,8 @@ void TestMainWindow::adviceInTheErrorBox()
 
 void TestMainWindow::busyPortNamesItsHolder()
 {
-    // A terminal program holding the port, played by a child that locks it.
+    // A terminal program holding the port, played by a child that locks it; named as it was
+    // started, not by the name it gives itself.
     Pty pty;
     int ready[2];
     QCOMPARE(::pipe(ready), 0);
@@ -881,8 +801,8 @@ void TestMainWindow::busyPortNamesItsHolder()
     ::close(ready[0]);
     ::close(ready[1]);
     QCOMPARE(w.boxes.informative,
-             QStringList{QString("%1 is in use by minicom (process %2). Close that program, or "
-                                 "choose another port under Tools > Settings.")
+             QStringList{QString("%1 is in use by tst_mainwindow (process %2). Close that "
+                                 "program, or choose another port under Tools > Settings.")
                              .arg(pty.path())
                              .arg(child)});
 }
