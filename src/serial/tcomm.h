@@ -44,6 +44,8 @@ public:
     // the name in the device namespace (\\.\COM3).
     std::string DevicePath() const { return PathFor(m_deviceName); }
     static std::string PathFor(const std::string& deviceName);
+    // Whether the device of that name is there now (an adapter plugged in, a link in place).
+    static bool Present(const std::string& deviceName);
 
     // Called on the GUI thread with the number of bytes waiting (possibly 0).
     std::function<void(TComm& sender, int count)> OnRxChar;

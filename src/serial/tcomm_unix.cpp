@@ -181,6 +181,13 @@ std::string TComm::PathFor(const std::string& deviceName)
     return "/dev/" + deviceName;
 }
 
+bool TComm::Present(const std::string& deviceName)
+{
+    struct stat node {
+    };
+    return ::stat(PathFor(deviceName).c_str(), &node) == 0; // through links, as opening goes
+}
+
 std::unique_ptr<CommDevice> OpenCommDevice(const std::string& path, std::function<void()> writable)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -3,18 +3,6 @@
 #include "languagefile.h"
 #include "portadvice.h"
 
-#include <QFileInfo>
-
-namespace
-{
-
-bool PortPathExists(const std::string& path)
-{
-    return QFileInfo::exists(QString::fromStdString(path));
-}
-
-} // namespace
-
 Session::Session(DeviceView& view, SessionWindow& window, QObject* parent)
     : QObject(parent), m_view(view), m_window(window)
 {
@@ -48,7 +36,6 @@ void Session::FormCreate()
     RefreshDisplay(m_state, m_view);
     m_state.adjustGroup = AdjustGroup::None;
     m_state.powerupLabel = "Powerup:";
-    m_cleanupTimer.start();
     m_window.showLink(m_link);
 }
 
@@ -58,7 +45,8 @@ void Session::FormDestroy() noexcept
     m_comm.Close();
 }
 
-void Session::showError(const std::string& message, bool* failing, const QString& detail) noexcept
+void Session::showError(const std::string& message, bool* failing,
+                        const std::function<QString()>& detail) noexcept
 {
     const bool repeated = failing && *failing;
     if (failing)
@@ -71,7 +59,14 @@ void Session::showError(const std::string& message, bool* failing, const QString
     }
     m_errorBoxOpen = true;
     m_window.releaseLogs();
-    m_window.showErrorBox(message, detail);
+    QString informative;
+    try {
+        if (detail)
+            informative = detail();
+    } catch (...) {
+        // the error itself is still told
+    }
+    m_window.showErrorBox(message, informative);
     m_errorBoxOpen = false;
 }
 
@@ -92,6 +87,7 @@ void Session::onBytes(TComm& sender, int count)
     // A burst's log lines reach the panes together.
     m_window.holdLogs();
     guarded([&] { m_receiver.CommRxChar(sender, count); });
+    armCleanup(true);
     if (m_receiver.takeLineHeard()) {
         m_valuesRead = true;
         m_silence.start();
@@ -105,6 +101,7 @@ void Session::onHangUp()
 {
     // The next board's first line must not be joined to this one's last, cut-off line.
     m_receiver.DiscardPartialLine();
+    armCleanup(false);
     m_portWentAway = true;
     m_silence.stop();
     if (m_state.debugMode) {
@@ -122,7 +119,7 @@ void Session::lookForAdapter()
         m_returnWatch.stop();
         return;
     }
-    if (!PortPathExists(m_comm.DevicePath()))
+    if (!TComm::Present(m_state.portName))
         return;
     // Only opened: nothing is sent that the operator did not ask for. A port that exists but
     // will not open yet (udev still setting its group) is tried again at the next look.
@@ -243,4 +240,14 @@ void Session::tSorozatTimer()
 void Session::tRS232CleanupTimer()
 {
     m_receiver.CleanupTick();
+    armCleanup(false);
+}
+
+void Session::armCleanup(bool restart)
+{
+    // A notification starts the count of 81 ticks afresh, as it resets the handler's count.
+    if (!m_receiver.HasPartialLine())
+        m_cleanupTimer.stop();
+    else if (restart || !m_cleanupTimer.isActive())
+        m_cleanupTimer.start();
 }

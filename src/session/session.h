@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <functional>
 #include <string>
 
 // What the operator sees of the link at a glance.
@@ -92,9 +93,10 @@ public:
                 *failing = false;
             return true;
         } catch (const DetailedError& error) {
-            showError(error.what(), failing, QString::fromStdString(error.detail()));
+            showError(error.what(), failing,
+                      [&] { return QString::fromStdString(error.detail()); });
         } catch (const ECommError& error) {
-            showError(error.what(), failing, portAdvice(error));
+            showError(error.what(), failing, [&] { return portAdvice(error); });
         } catch (const std::exception& error) {
             showError(error.what(), failing);
         } catch (...) {
@@ -102,8 +104,10 @@ public:
         }
         return false;
     }
+    // The detail is worked out only for a box that is shown: probing a port takes a look at
+    // the system.
     void showError(const std::string& message, bool* failing = nullptr,
-                   const QString& detail = {}) noexcept;
+                   const std::function<QString()>& detail = {}) noexcept;
 
     // The window's creation: a board not heard from yet, the cleanup tick running.
     void FormCreate();
@@ -129,7 +133,9 @@ public:
     }
     template <typename Encode> bool injectSimulatedLine(Encode&& encode)
     {
-        return guarded([&] { m_panel.InjectSimulatedLine(encode()); });
+        const bool done = guarded([&] { m_panel.InjectSimulatedLine(encode()); });
+        armCleanup(false);
+        return done;
     }
     void writeRegister(std::uint8_t value);
     // Another port was chosen: whatever is on screen is not from a board on it.
@@ -143,6 +149,8 @@ public:
     bool versionQueryRunning() const { return m_versionTimer.isActive(); }
     const LinkStatus& link() const { return m_link; }
     bool waitingForAdapter() const { return m_returnWatch.isActive(); }
+    // The cleanup tick runs only while a partial line waits: an idle program does not wake.
+    bool cleanupArmed() const { return m_cleanupTimer.isActive(); }
 
     static constexpr int VersionQueryIntervalMs = 500;
     // The board reports about once a second: three seconds without a line is silence.
@@ -160,6 +168,7 @@ private:
     void awaitAcknowledgement(EepromOp op);
     void acknowledgementOverdue();
     void lookForAdapter();
+    void armCleanup(bool restart);
 
     DeviceView& m_view;
     SessionWindow& m_window;

@@ -68,6 +68,7 @@ private slots:
     void unacknowledgedSaveIsToldOnce();
     void unacknowledgedReloadIsLogged();
     void otherPortMeansValuesNotReadYet();
+    void cleanupRunsOnlyWhileAPartialLineWaits();
 };
 
 void TestSession::guardReportsEveryKindOfError_data()
@@ -297,6 +298,35 @@ void TestSession::otherPortMeansValuesNotReadYet()
     f.session.portChanged();
     QCOMPARE(f.session.link().state, LinkState::NoPort);
     QCOMPARE(f.session.link().values, ValuesAge::NotReadYet);
+}
+
+void TestSession::cleanupRunsOnlyWhileAPartialLineWaits()
+{
+    // An idle program does not wake: the tick that drops a stale partial line runs only while
+    // one waits, and drops it after 81 ticks without a notification, as always.
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.session.openPort();
+    QVERIFY(!f.session.cleanupArmed());
+    pty.write("Base:+128%\r");
+    QTRY_COMPARE(f.session.state().baseCorrection, 128);
+    QVERIFY(!f.session.cleanupArmed());
+
+    pty.write("Base:+1");
+    QTRY_VERIFY(f.session.cleanupArmed());
+    pty.write("30%\r");
+    QTRY_COMPARE(f.session.state().baseCorrection, 130);
+    QVERIFY(!f.session.cleanupArmed());
+
+    pty.write("Base:+1");
+    QTRY_VERIFY(f.session.cleanupArmed());
+    for (int tick = 0; tick < ReceiveHandler::MaxIdleTicks; ++tick)
+        f.session.tRS232CleanupTimer();
+    QVERIFY(f.session.cleanupArmed()); // 80 ticks: still waiting for the rest
+    QCOMPARE(f.session.state().rxCount, 7);
+    f.session.tRS232CleanupTimer();
+    QCOMPARE(f.session.state().rxCount, 0);
+    QVERIFY(!f.session.cleanupArmed());
 }
 
 QTEST_GUILESS_MAIN(TestSession)
