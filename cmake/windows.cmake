@@ -1,0 +1,23 @@
+# What the Windows build needs at run time. The programs link the compiler's runtime as DLLs rather
+# than statically: Qt's DLLs need libstdc++-6.dll anyway, and one copy of the C++ runtime in a
+# process keeps exceptions and allocations on one side.
+set(BRENVO_RUNTIME_DLLS "")
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    file(REAL_PATH ${path} path)
+    list(APPEND BRENVO_RUNTIME_DLLS ${path})
+endforeach()
+set(BRENVO_QT_BIN_DIR ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS})
+
+# The suites run under wine (cmake/wine-run) in a prefix of this build, and find Qt's and the
+# runtime's DLLs through WINEPATH; Qt finds its plugins beside its own DLLs.
+set(dll_dirs ${BRENVO_QT_BIN_DIR})
+foreach(dll ${BRENVO_RUNTIME_DLLS})
+    get_filename_component(dir ${dll} DIRECTORY)
+    list(APPEND dll_dirs ${dir})
+endforeach()
+list(REMOVE_DUPLICATES dll_dirs)
+list(TRANSFORM dll_dirs PREPEND "Z:")
+string(JOIN "\\;" winepath ${dll_dirs})
+set(BRENVO_TEST_ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" "WINEPATH=${winepath}")
