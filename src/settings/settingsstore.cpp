@@ -83,7 +83,7 @@ SettingsStore::SettingsStore(const QString& file) : m_file(file)
     // Checked before QSettings opens it: QSettings would wait on a FIFO and read any size.
     if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
         std::string bytes;
-        m_problem = ReadRegularFile(QFile::encodeName(file).toStdString(), bytes);
+        m_problem = ReadRegularFile(file.toStdString(), bytes);
         if (!m_problem.empty())
             return;
         m_problem = FirstUnparsedLine(bytes);

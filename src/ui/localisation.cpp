@@ -5,7 +5,6 @@
 #include "text.h"
 
 #include <QAction>
-#include <QFile>
 #include <QMenu>
 #include <QWidget>
 
@@ -128,7 +127,8 @@ void LoadLanguage(DeviceState& state, QWidget* mainWindow, QWidget* settingsDial
     const bool read =
         SafeLanguageCode(state.language) &&
         ReadRegularFile(
-            QFile::encodeName(DataFilePath(QString::fromStdString(fileName))).toStdString(), bytes)
+            DataFilePath(QString::fromStdString(fileName), Qt::CaseInsensitive).toStdString(),
+            bytes)
             .empty();
     if (!read)
         throw std::runtime_error("Cannot open file " + fileName);

@@ -17,8 +17,8 @@ inline constexpr std::string_view HungarianTitle = "Brenvo injektor impulzus m\x
                                                    "dos\xED"
                                                    "t\xF3 - v1.0";
 
-// Reads "Language_<code>.ini" from the working directory and puts its texts on the main window,
-// the settings dialog and the four texts kept in the state. Throws "Cannot open file <name>"
-// when the file cannot be read; a code that would lead out of the working directory counts as
-// such a file.
+// Reads "Language_<code>.ini" from the data folders, the code in any letter case, and puts its
+// texts on the main window, the settings dialog and the four texts kept in the state. Throws
+// "Cannot open file <name>" when the file cannot be read; a code that would lead out of the
+// folder counts as such a file.
 void LoadLanguage(DeviceState& state, QWidget* mainWindow, QWidget* settingsDialog);

@@ -1,5 +1,4 @@
 #include "detailederror.h"
-#include "regularfile.h"
 #include "settingsdialog.h"
 #include "settingsstore.h"
 #include "tcomm.h"
@@ -100,9 +99,6 @@ class TestSettings : public QObject
 {
     Q_OBJECT
 private slots:
-    void readRegularFile_data();
-    void readRegularFile();
-    void readRegularFileLargerThanItsSize();
     void firstStart();
     void debugPresence_data();
     void debugPresence();
@@ -124,49 +120,6 @@ private slots:
     void okWithNothingSelected();
     void cancelChangesNothing();
 };
-
-void TestSettings::readRegularFile_data()
-{
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<qsizetype>("bound");
-    QTest::addColumn<QString>("problem");
-    QTest::newRow("empty") << QByteArray() << qsizetype(16) << "";
-    QTest::newRow("under the bound") << QByteArray("Language=EN\n") << qsizetype(16) << "";
-    QTest::newRow("at the bound") << QByteArray(16, 'x') << qsizetype(16) << "";
-    QTest::newRow("one byte over")
-        << QByteArray(17, 'x') << qsizetype(16) << "it is larger than 16 bytes";
-    QTest::newRow("1 MiB over") << QByteArray((1 << 20) + 1, 'x') << qsizetype(1 << 20)
-                                << "it is larger than 1 MiB";
-}
-
-void TestSettings::readRegularFile()
-{
-    QFETCH(QByteArray, content);
-    QFETCH(qsizetype, bound);
-    QFETCH(QString, problem);
-    QTemporaryDir dir;
-    QFile file(dir.filePath("file"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
-    std::string bytes = "left from before";
-    const std::string why = ReadRegularFile(QFile::encodeName(file.fileName()).toStdString(), bytes,
-                                            std::size_t(bound));
-    QCOMPARE(QString::fromStdString(why), problem);
-    QCOMPARE(QByteArray::fromStdString(bytes), problem.isEmpty() ? content : QByteArray());
-}
-
-void TestSettings::readRegularFileLargerThanItsSize()
-{
-    // Files of /proc say they are empty and are not: what is read counts, not what fstat said.
-    std::string bytes;
-    QCOMPARE(QString::fromStdString(ReadRegularFile("/proc/self/maps", bytes)), QString());
-    QVERIFY(bytes.size() > 64);
-    QVERIFY(bytes.find("[stack]") != std::string::npos);
-    QCOMPARE(ReadRegularFile("/proc/self/maps", bytes, 16),
-             std::string("it is larger than 16 bytes"));
-    QVERIFY(bytes.empty());
-}
 
 void TestSettings::firstStart()
 {

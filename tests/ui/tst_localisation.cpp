@@ -128,6 +128,8 @@ private slots:
     void missingFile();
     void dataLookup_data();
     void dataLookup();
+    void dataFilePathCase_data();
+    void dataFilePathCase();
     void notAFile_data();
     void notAFile();
     void markupShownAsText();
@@ -238,20 +240,36 @@ void TestLocalisation::missingFile()
 void TestLocalisation::dataLookup_data()
 {
     QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("fileCode"); // as the files' names write it
     QTest::addColumn<bool>("inWorkingDir");
     QTest::addColumn<bool>("installed");
     QTest::addColumn<QString>("menuFile"); // empty: the file cannot be opened
-    QTest::newRow("working directory wins") << "EN" << true << true << "Here";
+    QTest::newRow("working directory wins") << "EN"
+                                            << "EN" << true << true << "Here";
     QTest::newRow("installed folder when the working one has none")
+        << "EN"
         << "EN" << false << true << "Installed";
-    QTest::newRow("neither") << "EN" << false << false << "";
-    QTest::newRow("refused code, file in the working directory") << "../EN" << true << false << "";
-    QTest::newRow("refused code, file in the installed folder") << "../EN" << false << true << "";
+    QTest::newRow("neither") << "EN"
+                             << "EN" << false << false << "";
+    QTest::newRow("refused code, file in the working directory") << "../EN"
+                                                                 << "EN" << true << false << "";
+    QTest::newRow("refused code, file in the installed folder") << "../EN"
+                                                                << "EN" << false << true << "";
+    QTest::newRow("code in small letters, working directory") << "hu"
+                                                              << "HU" << true << false << "Here";
+    QTest::newRow("code in small letters, installed folder")
+        << "hu"
+        << "HU" << false << true << "Installed";
+    QTest::newRow("code in mixed case, working directory first") << "Hu"
+                                                                 << "HU" << true << true << "Here";
+    QTest::newRow("refused code in small letters") << "../hu"
+                                                   << "HU" << true << true << "";
 }
 
 void TestLocalisation::dataLookup()
 {
     QFETCH(QString, code);
+    QFETCH(QString, fileCode);
     QFETCH(bool, inWorkingDir);
     QFETCH(bool, installed);
     QFETCH(QString, menuFile);
@@ -262,8 +280,9 @@ void TestLocalisation::dataLookup()
     for (const QString& folder : {f.dir.path(), share.path()})
         QVERIFY(QDir(folder).mkpath("Language_.."));
     auto put = [&](const QString& folder, const QByteArray& value) {
-        for (const char* name : {"Language_EN.ini", "Language_../EN.ini"}) {
-            QFile file(folder + "/" + QString(name));
+        for (const QString& name :
+             {"Language_" + fileCode + ".ini", "Language_../" + fileCode + ".ini"}) {
+            QFile file(folder + "/" + name);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("menuFile=" + value + "\r\n");
         }
@@ -281,7 +300,50 @@ void TestLocalisation::dataLookup()
         QCOMPARE(QString(error.what()), "Cannot open file Language_" + code + ".ini");
         QCOMPARE(f.menuTitle("mFile"), QString("&File"));
     }
+    QCOMPARE(f.state().language, code.toStdString()); // kept as written
     SetInstalledDataFolder({});
+}
+
+void TestLocalisation::dataFilePathCase_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("anyCase");
+    QTest::addColumn<QString>("path");
+    const QStringList upper{"Language_HU.ini"};
+    QTest::newRow("other case found") << upper << "Language_hu.ini" << true << "Language_HU.ini";
+    QTest::newRow("other case not looked for")
+        << upper << "Language_hu.ini" << false << "Language_hu.ini";
+    QTest::newRow("the name as written first")
+        << QStringList{"Language_HU.ini", "Language_hu.ini", "Language_Hu.ini"} << "Language_hu.ini"
+        << true << "Language_hu.ini";
+    QTest::newRow("of two in other case, the first in sorted order")
+        << QStringList{"Language_hU.ini", "Language_HU.ini"} << "Language_hu.ini" << true
+        << "Language_HU.ini";
+    QTest::newRow("a name is no pattern") << upper << "Language_*.ini" << true << "Language_*.ini";
+    QTest::newRow("in a folder below")
+        << QStringList{"Media/ZOLVA.BMP"} << "Media/zolva.bmp" << true << "Media/ZOLVA.BMP";
+}
+
+void TestLocalisation::dataFilePathCase()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, name);
+    QFETCH(bool, anyCase);
+    QFETCH(QString, path);
+    QTemporaryDir dir;
+    QTemporaryDir empty;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    SetInstalledDataFolder(empty.path());
+    for (const QString& file : files) {
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(DataFilePath(name, anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive), path);
+    SetInstalledDataFolder({});
+    QDir::setCurrent(previous);
 }
 
 void TestLocalisation::notAFile_data()

@@ -1,0 +1,9 @@
+#include "datafiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+QString SystemDataFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/brenvo");
+}
