@@ -307,6 +307,12 @@ bool InterpretLine(DeviceState& state, DeviceView& view, int a)
 {
     if (a <= 0 || a > state.rxCount)
         return true;
+    // A board that ends its lines with CR LF starts each line with the LF of the one before.
+    int lineFeeds = 0;
+    while (lineFeeds < a - 1 && state.rxBuffer[std::size_t(lineFeeds)] == protocol::LF)
+        ++lineFeeds;
+    RemoveFront(state, lineFeeds);
+    a -= lineFeeds;
     if (a > 1 && state.debugMode) {
         view.appendPortLog("* input from ", state.portName,
                            ": " + std::string(Segment(state, a - 1)));

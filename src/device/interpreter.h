@@ -22,7 +22,7 @@ void InterpretLines(DeviceState& state, DeviceView& view);
 int CompleteLinesLength(const DeviceState& state);
 
 // Interprets the line of length a (its CR included) at the start of the buffer and removes it
-// from the buffer. Always returns true.
+// from the buffer; line feeds that start it are dropped first. Always returns true.
 bool InterpretLine(DeviceState& state, DeviceView& view, int a);
 
 // Replaces the buffer's content with bytes, as if the board had sent them, then drains.

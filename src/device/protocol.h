@@ -10,6 +10,8 @@ namespace protocol
 {
 
 inline constexpr char CR = '\r';
+// Not part of the protocol: a board that ends its lines with CR LF sends it after the CR.
+inline constexpr char LF = '\n';
 
 // The group letters that a full step command starts with.
 inline constexpr char BaseLetter = 'B';

@@ -96,6 +96,8 @@ private slots:
     void debugModeOffLogsNothing();
     void twoLinesOneRefresh();
     void partialLineWaits();
+    void crLfChunks_data();
+    void crLfChunks();
     void saveMessageAfterLineLeftBuffer();
     void cleanupWhileMessageOpen();
     void secondAcknowledgementIgnored();
@@ -312,11 +314,17 @@ void TestInterpreter::lines_data()
         << QStringList{} << QByteArray();
     QTest::newRow("CR alone") << QByteArray("\r") << none << QStringList{} << QStringList{}
                               << QStringList{} << QStringList{} << QByteArray();
-    QTest::newRow("LF after CR spoils the next line")
-        << QByteArray("ADC:091\r\nBase:+100%\r") << none << QStringList{"adcValue=91"}
-        << QStringList{"ADC:091"}
-        << QStringList{"* input from COM3: ADC:091", "* input from COM3: \nBase:+100%"}
+    QTest::newRow("LF after CR dropped before the next line")
+        << QByteArray("ADC:091\r\nBase:+100%\r") << none
+        << QStringList{"adcValue=91", "baseCorrection=100"} << QStringList{"ADC:091", "Base:+100%"}
+        << QStringList{"* input from COM3: ADC:091", "* input from COM3: Base:+100%"}
         << QStringList{} << QByteArray();
+    QTest::newRow("LFs alone make an empty line")
+        << QByteArray("\n\n\r") << none << QStringList{} << QStringList{} << QStringList{}
+        << QStringList{} << QByteArray();
+    QTest::newRow("LF within a line kept")
+        << QByteArray("$00 A\nB\r") << none << QStringList{"productId=A\nB"}
+        << QStringList{"Product id: A\nB"} << echo("$00 A\nB\r") << QStringList{} << QByteArray();
     QTest::newRow("partial line stays")
         << QByteArray("ADC:091\rBase:+1") << none << QStringList{"adcValue=91"}
         << QStringList{"ADC:091"} << echo("ADC:091\r") << QStringList{} << QByteArray("Base:+1");
@@ -387,6 +395,37 @@ void TestInterpreter::partialLineWaits()
     QCOMPARE(f.state.baseCorrection, 128);
     QCOMPARE(f.view.displays.back().baseText, std::string("25.10%"));
     QCOMPARE(f.state.rxCount, 0);
+}
+
+void TestInterpreter::crLfChunks_data()
+{
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<QByteArray>("rest");
+    QTest::newRow("CR LF, cut inside the lines")
+        << QByteArrayList{"Base:+1", "28%\r\nBa", "se:+129%", "\r\n"} << QByteArray("\n");
+    QTest::newRow("CR LF, cut between CR and LF")
+        << QByteArrayList{"Base:+128%\r", "\nBase:+129%\r", "\n"} << QByteArray("\n");
+    QTest::newRow("CR LF, both lines in one chunk")
+        << QByteArrayList{"Base:+128%\r\nBase:+129%\r\n"} << QByteArray("\n");
+    QTest::newRow("CR only") << QByteArrayList{"Base:+128%\rBa", "se:+129%\r"} << QByteArray();
+}
+
+void TestInterpreter::crLfChunks()
+{
+    // Chunks as a board's lines arrive: the LF of one line comes with the next one.
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(QByteArray, rest);
+    Fixture f;
+    for (const QByteArray& chunk : chunks) {
+        f.receive(chunk);
+        DrainLines(f.state, f.view);
+    }
+    QCOMPARE(Lines(f.view.protocolLog), (QStringList{"Base:+128%", "Base:+129%"}));
+    QCOMPARE(Lines(f.view.debugLog),
+             (QStringList{"* input from COM3: Base:+128%", "* input from COM3: Base:+129%"}));
+    QCOMPARE(f.state.baseCorrection, 129);
+    QCOMPARE(f.view.displays.back().baseText, std::string("25.29%"));
+    QCOMPARE(f.buffer(), rest);
 }
 
 void TestInterpreter::saveMessageAfterLineLeftBuffer()
