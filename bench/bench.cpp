@@ -2,6 +2,8 @@
 // scripts/bench on a private X server; see the README.
 //   brenvo-bench --brenvo PATH --minimal PATH
 
+#include "cputime.h"
+#include "format.h"
 #include "harness.h"
 #include "interpreter.h"
 #include "text.h"
@@ -31,7 +33,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -53,13 +54,6 @@ void Row(const char* figure, const std::string& measured, const char* goal, cons
 {
     std::printf("%-34s %-30s %-16s %s\n", figure, measured.c_str(), goal, verdict);
     std::fflush(stdout);
-}
-
-std::string Format(const char* format, auto... values)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, format, values...);
-    return text;
 }
 
 const char* Verdict(bool ok)
@@ -387,25 +381,6 @@ public:
 private:
     xcb_connection_t* m_connection = nullptr;
 };
-
-// CPU time of every thread of a process, in seconds.
-double CpuSeconds(qint64 pid)
-{
-    double total = 0;
-    const QString tasks = QString("/proc/%1/task").arg(pid);
-    DIR* dir = ::opendir(QFile::encodeName(tasks).constData());
-    if (!dir)
-        return 0;
-    while (dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        QFile stat(tasks + "/" + entry->d_name + "/schedstat");
-        if (stat.open(QIODevice::ReadOnly))
-            total += stat.readAll().split(' ').value(0).toDouble() / 1e9;
-    }
-    ::closedir(dir);
-    return total;
-}
 
 struct Launch {
     double msToMapped = -1;

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include <signal.h>
-#include <sys/resource.h>
 
 namespace harness
 {
@@ -128,14 +127,6 @@ double StatusMegabytes(const QString& process, const char* field)
 double ResidentMegabytes()
 {
     return StatusMegabytes("self", "VmRSS:");
-}
-
-double CpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace harness

@@ -75,6 +75,5 @@ private:
 // A size from /proc/<process>/status ("self" or a process id), such as "VmHWM:", in MB.
 double StatusMegabytes(const QString& process, const char* field);
 double ResidentMegabytes();
-double CpuSeconds();
 
 } // namespace harness

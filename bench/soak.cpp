@@ -3,6 +3,7 @@
 //   brenvo-soak [--minutes N] [--normal]     status line every 5 ms, debug mode unless --normal
 //   brenvo-soak --flood S [--normal]         the board sends as fast as the line is read
 
+#include "cputime.h"
 #include "harness.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ void RunFor(int ms)
 
 struct Sampler {
     double wallStart = 0;
-    double lastCpu = harness::CpuSeconds();
+    double lastCpu = CpuSeconds();
     QElapsedTimer clock;
 
     Sampler() { clock.start(); }
@@ -34,7 +35,7 @@ struct Sampler {
     // One row: seconds, resident MB, CPU % of one core since the last row.
     void row(const char* extra)
     {
-        const double cpu = harness::CpuSeconds();
+        const double cpu = CpuSeconds();
         const double now = double(clock.elapsed()) / 1000.0;
         const double share = now > wallStart ? (cpu - lastCpu) / (now - wallStart) * 100.0 : 0.0;
         std::printf("%7.0f %9.1f %7.1f  %s\n", now, harness::ResidentMegabytes(), share, extra);

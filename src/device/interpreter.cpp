@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -101,21 +102,28 @@ Outcome Acknowledge(DeviceState& state, DeviceView& view, std::string_view segme
 // code written with them would select a record anyway.
 std::optional<int> DollarCode(std::string_view segment)
 {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
-    int high = digit(segment[1]);
-    int low = digit(segment[2]);
+    const int high = HexValue(segment[1]);
+    const int low = HexValue(segment[2]);
     if (high < 0 || low < 0)
         return std::nullopt;
     return high * 16 + low;
 }
+
+// Records 00 to 07, by their code: texts.
+struct TextRecord {
+    std::string DeviceState::*field;
+    const char* label;
+};
+constexpr TextRecord TextRecords[] = {
+    {&DeviceState::productId, "Product id: "},
+    {&DeviceState::productDate, "Product date: "},
+    {&DeviceState::productItemId, "Product item id: "},
+    {&DeviceState::controllerType, "Controller type: "},
+    {&DeviceState::firmwareVersion, "Firmware version: "},
+    {&DeviceState::productName, "Product name: "},
+    {&DeviceState::designPlatform, "Design platform: "},
+    {&DeviceState::firmwareDate, "Firmware date: "},
+};
 
 void DollarLine(DeviceState& state, DeviceView& view, std::string_view segment)
 {
@@ -125,37 +133,14 @@ void DollarLine(DeviceState& state, DeviceView& view, std::string_view segment)
     if (!code)
         return;
     const std::size_t length = segment.size();
-    // The value from offset 4 to the byte before the CR.
-    auto text = [&] { return Field(segment, 4, length - 1); };
-    auto store = [&](std::string& field, const char* label) {
-        field = text();
-        LogProtocol(state, view, label + field);
-    };
+    if (*code < static_cast<int>(std::size(TextRecords))) {
+        // The value from offset 4 to the byte before the CR.
+        const TextRecord& record = TextRecords[*code];
+        state.*record.field = Field(segment, 4, length - 1);
+        LogProtocol(state, view, record.label + state.*record.field);
+        return;
+    }
     switch (*code) {
-    case 0x00:
-        store(state.productId, "Product id: ");
-        break;
-    case 0x01:
-        store(state.productDate, "Product date: ");
-        break;
-    case 0x02:
-        store(state.productItemId, "Product item id: ");
-        break;
-    case 0x03:
-        store(state.controllerType, "Controller type: ");
-        break;
-    case 0x04:
-        store(state.firmwareVersion, "Firmware version: ");
-        break;
-    case 0x05:
-        store(state.productName, "Product name: ");
-        break;
-    case 0x06:
-        store(state.designPlatform, "Design platform: ");
-        break;
-    case 0x07:
-        store(state.firmwareDate, "Firmware date: ");
-        break;
     case 0x09:
         // The authors' text keeps the line's CR.
         state.authors = Field(segment, 4, length);

@@ -11,6 +11,9 @@
 // 32 bits. Never fails.
 std::int32_t ReadDecimal(std::string_view text, std::size_t offset);
 
+// A hexadecimal digit's value, either letter case; -1 for any other character.
+int HexValue(char c);
+
 // Strict reading of a whole text: leading blanks, then either an unsigned hexadecimal number
 // after "$", "x", "X", "0x" or "0X" that fits in 32 bits (its bit pattern taken as signed, so
 // FFFFFFFF is -1) or a signed decimal number in the int32 range; nothing may follow.

@@ -4,6 +4,7 @@
 #include "tcomm.h"
 
 #include "../device/recordingview.h"
+#include "../device/registerwrites.h"
 #include "../serial/pty.h"
 
 #include <QTest>
@@ -248,13 +249,7 @@ void TestCommands::rescanStopsWhenPortMissing()
 
 void TestCommands::registerWrites_data()
 {
-    QTest::addColumn<int>("value");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("0") << 0 << QByteArray("W R06B:00\r");
-    QTest::newRow("10") << 10 << QByteArray("W R06B:0A\r");
-    QTest::newRow("64, Felso's start") << 64 << QByteArray("W R06B:40\r");
-    QTest::newRow("128, Also's start") << 128 << QByteArray("W R06B:80\r");
-    QTest::newRow("255") << 255 << QByteArray("W R06B:FF\r");
+    AddRegisterWriteRows();
 }
 
 void TestCommands::registerWrites()

@@ -8,10 +8,8 @@ class TestDisplay : public QObject
     Q_OBJECT
 private slots:
     void initialState();
-    void baseText_data();
-    void baseText();
-    void coldstart_data();
-    void coldstart();
+    void bars_data();
+    void bars();
     void panels();
 };
 
@@ -27,10 +25,6 @@ void TestDisplay::initialState()
     QVERIFY(state.savingCaptionText.empty());
     QVERIFY(state.languageStrings.has_value());
     QCOMPARE(state.rxCount, 0);
-    QCOMPARE(static_cast<int>(sizeof(EepromOp)), 4);
-    QCOMPARE(static_cast<int>(sizeof(AdjustGroup)), 4);
-    QCOMPARE(static_cast<int>(AdjustGroup::Coldstart), 2);
-    QCOMPARE(static_cast<int>(EepromOp::Save), 2);
 
     RecordingView view;
     RefreshDisplay(state, view);
@@ -44,58 +38,41 @@ void TestDisplay::initialState()
     QVERIFY(shown.datePanel.empty());
 }
 
-void TestDisplay::baseText_data()
+void TestDisplay::bars_data()
 {
+    QTest::addColumn<bool>("base"); // else the coldstart bar
     QTest::addColumn<int>("correction");
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("0") << 0 << 0 << "0.00%";
-    QTest::newRow("1") << 1 << 1 << "0.20%";
-    QTest::newRow("51") << 51 << 51 << "10.00%";
-    QTest::newRow("127") << 127 << 127 << "24.90%";
-    QTest::newRow("128") << 128 << 128 << "25.10%";
-    QTest::newRow("255") << 255 << 255 << "50.00%";
-    QTest::newRow("300 clamps to full") << 300 << 255 << "50.00%";
-    QTest::newRow("-5 clamps to empty") << -5 << 0 << "0.00%";
-    QTest::newRow("int32 minimum") << INT_MIN << 0 << "0.00%";
+    QTest::newRow("base 0") << true << 0 << 0 << "0.00%";
+    QTest::newRow("base 1") << true << 1 << 1 << "0.20%";
+    QTest::newRow("base 51") << true << 51 << 51 << "10.00%";
+    QTest::newRow("base 127") << true << 127 << 127 << "24.90%";
+    QTest::newRow("base 128") << true << 128 << 128 << "25.10%";
+    QTest::newRow("base 255") << true << 255 << 255 << "50.00%";
+    QTest::newRow("base 300 clamps to full") << true << 300 << 255 << "50.00%";
+    QTest::newRow("base -5 clamps to empty") << true << -5 << 0 << "0.00%";
+    QTest::newRow("base int32 minimum") << true << INT_MIN << 0 << "0.00%";
+    QTest::newRow("coldstart 398") << false << 398 << 398 << "398%";
+    QTest::newRow("coldstart 400") << false << 400 << 400 << "400%";
+    QTest::newRow("coldstart 450 clamps") << false << 450 << 400 << "400%";
+    QTest::newRow("coldstart -1 clamps") << false << -1 << 0 << "0%";
 }
 
-void TestDisplay::baseText()
+void TestDisplay::bars()
 {
+    QFETCH(bool, base);
     QFETCH(int, correction);
     QFETCH(int, position);
     QFETCH(QString, text);
     DeviceState state;
-    state.baseCorrection = correction;
-    DisplayValues shown = ComputeDisplay(state);
-    QCOMPARE(shown.basePosition, position);
-    QCOMPARE(QString::fromStdString(shown.baseText), text);
-    QCOMPARE(state.baseCorrection, correction); // the record keeps what was reported
-}
-
-void TestDisplay::coldstart_data()
-{
-    QTest::addColumn<int>("correction");
-    QTest::addColumn<int>("position");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("398") << 398 << 398 << "398%";
-    QTest::newRow("400") << 400 << 400 << "400%";
-    QTest::newRow("450 clamps") << 450 << 400 << "400%";
-    QTest::newRow("-1 clamps") << -1 << 0 << "0%";
-}
-
-void TestDisplay::coldstart()
-{
-    QFETCH(int, correction);
-    QFETCH(int, position);
-    QFETCH(QString, text);
-    DeviceState state;
-    state.coldstartCorrection = correction;
-    DisplayValues shown = ComputeDisplay(state);
-    QCOMPARE(shown.coldstartPosition, position);
-    QCOMPARE(QString::fromStdString(shown.coldstartText), text);
+    (base ? state.baseCorrection : state.coldstartCorrection) = correction;
+    const DisplayValues shown = ComputeDisplay(state);
+    QCOMPARE(base ? shown.basePosition : shown.coldstartPosition, position);
+    QCOMPARE(QString::fromStdString(base ? shown.baseText : shown.coldstartText), text);
+    // The record keeps what was reported.
+    QCOMPARE(base ? state.baseCorrection : state.coldstartCorrection, correction);
 }
 
 void TestDisplay::panels()

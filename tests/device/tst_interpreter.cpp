@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <optional>
 
 // Lines are fed straight into the buffer, as the receive handler leaves them. Not covered
 // here: how bytes get into the buffer from the port (the serial tests do that).
@@ -138,77 +139,75 @@ void TestInterpreter::lines_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QByteArray>("rest");
 
-    const int none = int(EepromOp::None);
-    const int reload = int(EepromOp::Reload);
-    const int save = int(EepromOp::Save);
+    // What a row leaves out: nothing pending, the input echoed as one line in the debug log, no
+    // message, an empty buffer afterwards.
+    struct Row {
+        QByteArray input = {};
+        EepromOp pending = EepromOp::None;
+        QStringList changes = {};
+        QStringList protocolLog = {};
+        std::optional<QStringList> debugLog = {};
+        QStringList messages = {};
+        QByteArray rest = {};
+    };
     auto echo = [](const QByteArray& line) {
         return QStringList{"* input from COM3: " + QString::fromLatin1(line.chopped(1))};
     };
+    auto row = [&](const char* tag, const Row& r) {
+        QTest::newRow(tag) << r.input << int(r.pending) << r.changes << r.protocolLog
+                           << r.debugLog.value_or(echo(r.input)) << r.messages << r.rest;
+    };
+    using L = QStringList;
 
-    QTest::newRow("status line") << StatusLine << none
-                                 << QStringList{"adcValue=255", "powerupCount=256",
-                                                "baseCorrection=128", "coldstartCorrection=398"}
-                                 << QStringList{"Base:+128%", "Coldstart:+398%", "ADC:255",
-                                                "Powerupcount:000100"}
-                                 << echo(StatusLine) << QStringList{} << QByteArray();
-    QTest::newRow("base, offset 9 not examined")
-        << QByteArray("Base:+114#\r") << none << QStringList{"baseCorrection=114"}
-        << QStringList{"Base:+114#"} << echo("Base:+114#\r") << QStringList{} << QByteArray();
-    QTest::newRow("coldstart alone")
-        << QByteArray("Coldstart:+054%\r") << none << QStringList{"coldstartCorrection=54"}
-        << QStringList{"Coldstart:+054%"} << echo("Coldstart:+054%\r") << QStringList{}
-        << QByteArray();
-    QTest::newRow("adc alone") << QByteArray("ADC:091\r") << none << QStringList{"adcValue=91"}
-                               << QStringList{"ADC:091"} << echo("ADC:091\r") << QStringList{}
-                               << QByteArray();
-    QTest::newRow("base sign not read")
-        << QByteArray("Base:-012%\r") << none << QStringList{"baseCorrection=12"}
-        << QStringList{"Base:-012%"} << echo("Base:-012%\r") << QStringList{} << QByteArray();
-    QTest::newRow("coldstart sign not read")
-        << QByteArray("Coldstart:-054%\r") << none << QStringList{"coldstartCorrection=54"}
-        << QStringList{"Coldstart:-054%"} << echo("Coldstart:-054%\r") << QStringList{}
-        << QByteArray();
-    QTest::newRow("12-byte base line")
-        << QByteArray("Base:+1234%\r") << none << QStringList{"baseCorrection=1234"}
-        << QStringList{"Base:+1234"} << echo("Base:+1234%\r") << QStringList{} << QByteArray();
-    QTest::newRow("base too short for its number")
-        << QByteArray("Base:\r") << none << QStringList{} << QStringList{"Base:"} << echo("Base:\r")
-        << QStringList{} << QByteArray();
-    QTest::newRow("A then B") << QByteArray("ADC:255 Base:+128%\r") << none
-                              << QStringList{"adcValue=255", "baseCorrection=128"}
-                              << QStringList{"ADC:255", "Base:+128%"}
-                              << echo("ADC:255 Base:+128%\r") << QStringList{} << QByteArray();
-    QTest::newRow("P then blank and A")
-        << QByteArray("Powerupcount:000100 ADC:255\r") << none << QStringList{"powerupCount=256"}
-        << QStringList{"Powerupcount:000100"}
-        << QStringList{"* input from COM3: Powerupcount:000100 ADC:255",
-                       "* input from COM3:  ADC:255"}
-        << QStringList{} << QByteArray();
-    QTest::newRow("P too short") << QByteArray("Powerupcount:01\r") << none << QStringList{}
-                                 << QStringList{"Powerupcount:01\r"} << echo("Powerupcount:01\r")
-                                 << QStringList{} << QByteArray();
-    QTest::newRow("P with a bad digit, earlier segments kept")
-        << QByteArray("Base:+128% Powerupcount:0001G0\r") << none
-        << QStringList{"baseCorrection=128"} << QStringList{"Base:+128%"}
-        << (echo("Base:+128% Powerupcount:0001G0\r") << "* Not a valid powerup count: \"0x0001G0\"")
-        << QStringList{} << QByteArray();
-    QTest::newRow("P whose digits reach the CR")
-        << QByteArray("Powerupcount:00010\r") << none << QStringList{} << QStringList{}
-        << (echo("Powerupcount:00010\r") << "* Not a valid powerup count: \"0x00010\\r\"")
-        << QStringList{} << QByteArray();
-    QTest::newRow("version line") << VersionLine << none
-                                  << QStringList{"firmwareVersion=v00.05",
-                                                 "firmwareDate=Thu Dec 10 11:48:35 2009"}
-                                  << QStringList{QString::fromLatin1(VersionLine.chopped(1))}
-                                  << echo(VersionLine) << QStringList{} << QByteArray();
-    QTest::newRow("version line of 74 bytes")
-        << VersionLine.left(73) + "\r" << none << QStringList{} << QStringList{}
-        << echo(VersionLine.left(73) + "\r") << QStringList{} << QByteArray();
-    QTest::newRow("version line of 75 bytes")
-        << VersionLine.left(74) + "\r" << none
-        << QStringList{"firmwareVersion=v00.05", "firmwareDate=Th"}
-        << QStringList{QString::fromLatin1(VersionLine.left(74))}
-        << echo(VersionLine.left(74) + "\r") << QStringList{} << QByteArray();
+    row("status line",
+        {.input = StatusLine,
+         .changes = {"adcValue=255", "powerupCount=256", "baseCorrection=128",
+                     "coldstartCorrection=398"},
+         .protocolLog = {"Base:+128%", "Coldstart:+398%", "ADC:255", "Powerupcount:000100"}});
+    row("base, offset 9 not examined", {.input = "Base:+114#\r",
+                                        .changes = {"baseCorrection=114"},
+                                        .protocolLog = {"Base:+114#"}});
+    row("coldstart alone", {.input = "Coldstart:+054%\r",
+                            .changes = {"coldstartCorrection=54"},
+                            .protocolLog = {"Coldstart:+054%"}});
+    row("adc alone",
+        {.input = "ADC:091\r", .changes = {"adcValue=91"}, .protocolLog = {"ADC:091"}});
+    row("base sign not read",
+        {.input = "Base:-012%\r", .changes = {"baseCorrection=12"}, .protocolLog = {"Base:-012%"}});
+    row("coldstart sign not read", {.input = "Coldstart:-054%\r",
+                                    .changes = {"coldstartCorrection=54"},
+                                    .protocolLog = {"Coldstart:-054%"}});
+    row("12-byte base line", {.input = "Base:+1234%\r",
+                              .changes = {"baseCorrection=1234"},
+                              .protocolLog = {"Base:+1234"}});
+    row("base too short for its number", {.input = "Base:\r", .protocolLog = {"Base:"}});
+    row("A then B", {.input = "ADC:255 Base:+128%\r",
+                     .changes = {"adcValue=255", "baseCorrection=128"},
+                     .protocolLog = {"ADC:255", "Base:+128%"}});
+    row("P then blank and A", {.input = "Powerupcount:000100 ADC:255\r",
+                               .changes = {"powerupCount=256"},
+                               .protocolLog = {"Powerupcount:000100"},
+                               .debugLog = L{"* input from COM3: Powerupcount:000100 ADC:255",
+                                             "* input from COM3:  ADC:255"}});
+    row("P too short", {.input = "Powerupcount:01\r", .protocolLog = {"Powerupcount:01\r"}});
+    row("P with a bad digit, earlier segments kept",
+        {.input = "Base:+128% Powerupcount:0001G0\r",
+         .changes = {"baseCorrection=128"},
+         .protocolLog = {"Base:+128%"},
+         .debugLog = echo("Base:+128% Powerupcount:0001G0\r")
+                     << "* Not a valid powerup count: \"0x0001G0\""});
+    row("P whose digits reach the CR",
+        {.input = "Powerupcount:00010\r",
+         .debugLog = echo("Powerupcount:00010\r")
+                     << "* Not a valid powerup count: \"0x00010\\r\""});
+    row("version line",
+        {.input = VersionLine,
+         .changes = {"firmwareVersion=v00.05", "firmwareDate=Thu Dec 10 11:48:35 2009"},
+         .protocolLog = {QString::fromLatin1(VersionLine.chopped(1))}});
+    row("version line of 74 bytes", {.input = VersionLine.left(73) + "\r"});
+    row("version line of 75 bytes", {.input = VersionLine.left(74) + "\r",
+                                     .changes = {"firmwareVersion=v00.05", "firmwareDate=Th"},
+                                     .protocolLog = {QString::fromLatin1(VersionLine.left(74))}});
 
     struct Code {
         const char* tag;
@@ -224,114 +223,88 @@ void TestInterpreter::lines_data()
                           Code{"$05", "05", "productName", "Product name: "},
                           Code{"$06", "06", "designPlatform", "Design platform: "},
                           Code{"$07", "07", "firmwareDate", "Firmware date: "}}) {
-        QByteArray line = QByteArray("$") + c.code + " ABC\r";
-        QTest::newRow(c.tag) << line << none << QStringList{QString(c.field) + "=ABC"}
-                             << QStringList{QString(c.label) + "ABC"} << echo(line) << QStringList{}
-                             << QByteArray();
+        row(c.tag, {.input = QByteArray("$") + c.code + " ABC\r",
+                    .changes = {QString(c.field) + "=ABC"},
+                    .protocolLog = {QString(c.label) + "ABC"}});
     }
-    QTest::newRow("$00 without text")
-        << QByteArray("$00 \r") << none << QStringList{} << QStringList{"Product id: "}
-        << echo("$00 \r") << QStringList{} << QByteArray();
-    QTest::newRow("$09 keeps its CR")
-        << QByteArray("$09 ABC\r") << none << QStringList{"authors=ABC\r"}
-        << QStringList{"Authors: ABC\r"} << echo("$09 ABC\r") << QStringList{} << QByteArray();
-    QTest::newRow("$10") << QByteArray("$10 025 * temp\r") << none
-                         << QStringList{"engineTemperature=25"}
-                         << QStringList{"Engine Temperature: 25"} << echo("$10 025 * temp\r")
-                         << QStringList{} << QByteArray();
-    QTest::newRow("$10 negative") << QByteArray("$10 -12\r") << none
-                                  << QStringList{"engineTemperature=-12"}
-                                  << QStringList{"Engine Temperature: -12"} << echo("$10 -12\r")
-                                  << QStringList{} << QByteArray();
-    QTest::newRow("$10 with CR in its field")
-        << QByteArray("$10 25\r") << none << QStringList{} << QStringList{}
-        << (echo("$10 25\r") << "* Not a valid engine temperature: \"25\\r\"") << QStringList{}
-        << QByteArray();
-    QTest::newRow("$10 without value")
-        << QByteArray("$10\r") << none << QStringList{} << QStringList{}
-        << (echo("$10\r") << "* Not a valid engine temperature: \"\"") << QStringList{}
-        << QByteArray();
-    QTest::newRow("$11") << QByteArray("$11 000100 * powerup\r") << none
-                         << QStringList{"powerupCount=256"} << QStringList{"Powerup count: 256"}
-                         << echo("$11 000100 * powerup\r") << QStringList{} << QByteArray();
-    QTest::newRow("$11 FFFFFFFF is -1")
-        << QByteArray("$11 FFFFFFFF *\r") << none << QStringList{}
-        << QStringList{"Powerup count: -1"} << echo("$11 FFFFFFFF *\r") << QStringList{}
-        << QByteArray();
-    QTest::newRow("$11 without blank-asterisk")
-        << QByteArray("$11 000100\r") << none << QStringList{} << QStringList{}
-        << (echo("$11 000100\r") << "* Not a valid powerup count: \"0x\"") << QStringList{}
-        << QByteArray();
-    QTest::newRow("$80") << QByteArray("$80 123 * base\r") << none
-                         << QStringList{"baseCorrection=123"} << QStringList{"Base correction: 123"}
-                         << echo("$80 123 * base\r") << QStringList{} << QByteArray();
-    QTest::newRow("$81") << QByteArray("$81 398 * cold\r") << none
-                         << QStringList{"coldstartCorrection=398"}
-                         << QStringList{"Coldstart correction: 398"} << echo("$81 398 * cold\r")
-                         << QStringList{} << QByteArray();
-    QTest::newRow("$08 carries nothing")
-        << QByteArray("$08 ABC\r") << none << QStringList{} << QStringList{} << echo("$08 ABC\r")
-        << QStringList{} << QByteArray();
-    QTest::newRow("$ letters make no code")
-        << QByteArray("$0A 1\r") << none << QStringList{} << QStringList{} << echo("$0A 1\r")
-        << QStringList{} << QByteArray();
-    QTest::newRow("$ shorter than 4 bytes")
-        << QByteArray("$0\r") << none << QStringList{} << QStringList{} << echo("$0\r")
-        << QStringList{} << QByteArray();
+    row("$00 without text", {.input = "$00 \r", .protocolLog = {"Product id: "}});
+    row("$09 keeps its CR",
+        {.input = "$09 ABC\r", .changes = {"authors=ABC\r"}, .protocolLog = {"Authors: ABC\r"}});
+    row("$10", {.input = "$10 025 * temp\r",
+                .changes = {"engineTemperature=25"},
+                .protocolLog = {"Engine Temperature: 25"}});
+    row("$10 negative", {.input = "$10 -12\r",
+                         .changes = {"engineTemperature=-12"},
+                         .protocolLog = {"Engine Temperature: -12"}});
+    row("$10 with CR in its field",
+        {.input = "$10 25\r",
+         .debugLog = echo("$10 25\r") << "* Not a valid engine temperature: \"25\\r\""});
+    row("$10 without value",
+        {.input = "$10\r", .debugLog = echo("$10\r") << "* Not a valid engine temperature: \"\""});
+    row("$11", {.input = "$11 000100 * powerup\r",
+                .changes = {"powerupCount=256"},
+                .protocolLog = {"Powerup count: 256"}});
+    row("$11 FFFFFFFF is -1", {.input = "$11 FFFFFFFF *\r", .protocolLog = {"Powerup count: -1"}});
+    row("$11 without blank-asterisk",
+        {.input = "$11 000100\r",
+         .debugLog = echo("$11 000100\r") << "* Not a valid powerup count: \"0x\""});
+    row("$80", {.input = "$80 123 * base\r",
+                .changes = {"baseCorrection=123"},
+                .protocolLog = {"Base correction: 123"}});
+    row("$81", {.input = "$81 398 * cold\r",
+                .changes = {"coldstartCorrection=398"},
+                .protocolLog = {"Coldstart correction: 398"}});
+    row("$08 carries nothing", {.input = "$08 ABC\r"});
+    row("$ letters make no code", {.input = "$0A 1\r"});
+    row("$ shorter than 4 bytes", {.input = "$0\r"});
 
-    QTest::newRow("! Ok after reload")
-        << QByteArray("!Ok\r") << reload << QStringList{"pendingEeprom=0"}
-        << QStringList{"* Reload from EEPROM Ok"} << echo("!Ok\r") << QStringList{} << QByteArray();
-    QTest::newRow("! failed after reload")
-        << QByteArray("!Error\r") << reload << QStringList{"pendingEeprom=0"}
-        << QStringList{"* Reload from EEPROM Failed"} << echo("!Error\r") << QStringList{}
-        << QByteArray();
-    QTest::newRow("! Ok after save")
-        << QByteArray("! write Ok\r") << save << QStringList{"pendingEeprom=0"}
-        << QStringList{"* Saving to EEPROM: Ok"} << echo("! write Ok\r")
-        << QStringList{"EEPROM|Saved"} << QByteArray();
-    QTest::newRow("! OK in capitals is a failure")
-        << QByteArray("!OK\r") << save << QStringList{"pendingEeprom=0"}
-        << QStringList{"* Saving to EEPROM: Failed"} << echo("!OK\r")
-        << QStringList{"EEPROM|Not saved"} << QByteArray();
-    QTest::newRow("! with nothing pending")
-        << QByteArray("!Ok\r") << none << QStringList{} << QStringList{} << echo("!Ok\r")
-        << QStringList{} << QByteArray();
-    QTest::newRow("S with nothing pending")
-        << QByteArray("Saved\r") << none << QStringList{} << QStringList{"Saved"} << echo("Saved\r")
-        << QStringList{"EEPROM|Saved"} << QByteArray();
-    QTest::newRow("S leaves reload pending")
-        << QByteArray("S\r") << reload << QStringList{} << QStringList{"S"} << echo("S\r")
-        << QStringList{"EEPROM|Saved"} << QByteArray();
+    row("! Ok after reload", {.input = "!Ok\r",
+                              .pending = EepromOp::Reload,
+                              .changes = {"pendingEeprom=0"},
+                              .protocolLog = {"* Reload from EEPROM Ok"}});
+    row("! failed after reload", {.input = "!Error\r",
+                                  .pending = EepromOp::Reload,
+                                  .changes = {"pendingEeprom=0"},
+                                  .protocolLog = {"* Reload from EEPROM Failed"}});
+    row("! Ok after save", {.input = "! write Ok\r",
+                            .pending = EepromOp::Save,
+                            .changes = {"pendingEeprom=0"},
+                            .protocolLog = {"* Saving to EEPROM: Ok"},
+                            .messages = {"EEPROM|Saved"}});
+    row("! OK in capitals is a failure", {.input = "!OK\r",
+                                          .pending = EepromOp::Save,
+                                          .changes = {"pendingEeprom=0"},
+                                          .protocolLog = {"* Saving to EEPROM: Failed"},
+                                          .messages = {"EEPROM|Not saved"}});
+    row("! with nothing pending", {.input = "!Ok\r"});
+    row("S with nothing pending",
+        {.input = "Saved\r", .protocolLog = {"Saved"}, .messages = {"EEPROM|Saved"}});
+    row("S leaves reload pending", {.input = "S\r",
+                                    .pending = EepromOp::Reload,
+                                    .protocolLog = {"S"},
+                                    .messages = {"EEPROM|Saved"}});
     for (const char* line : {"Debug text\r", "Error 5\r", "Hello\r", "Ready\r"}) {
-        QByteArray bytes(line);
-        QTest::newRow(qPrintable("log only " + bytes.left(1)))
-            << bytes << none << QStringList{} << QStringList{QString::fromLatin1(bytes.chopped(1))}
-            << echo(bytes) << QStringList{} << QByteArray();
+        const QByteArray bytes(line);
+        row(qPrintable("log only " + bytes.left(1)),
+            {.input = bytes, .protocolLog = {QString::fromLatin1(bytes.chopped(1))}});
     }
-    QTest::newRow("unknown first byte")
-        << QByteArray("xyz\r") << none << QStringList{} << QStringList{} << echo("xyz\r")
-        << QStringList{} << QByteArray();
-    QTest::newRow("CR alone") << QByteArray("\r") << none << QStringList{} << QStringList{}
-                              << QStringList{} << QStringList{} << QByteArray();
-    QTest::newRow("LF after CR dropped before the next line")
-        << QByteArray("ADC:091\r\nBase:+100%\r") << none
-        << QStringList{"adcValue=91", "baseCorrection=100"} << QStringList{"ADC:091", "Base:+100%"}
-        << QStringList{"* input from COM3: ADC:091", "* input from COM3: Base:+100%"}
-        << QStringList{} << QByteArray();
-    QTest::newRow("LFs alone make an empty line")
-        << QByteArray("\n\n\r") << none << QStringList{} << QStringList{} << QStringList{}
-        << QStringList{} << QByteArray();
-    QTest::newRow("LF within a line kept")
-        << QByteArray("$00 A\nB\r") << none << QStringList{"productId=A\nB"}
-        << QStringList{"Product id: A\nB"} << echo("$00 A\nB\r") << QStringList{} << QByteArray();
-    QTest::newRow("partial line stays")
-        << QByteArray("ADC:091\rBase:+1") << none << QStringList{"adcValue=91"}
-        << QStringList{"ADC:091"} << echo("ADC:091\r") << QStringList{} << QByteArray("Base:+1");
-    QTest::newRow("garbage bytes")
-        << QByteArray("\x00\xff\x80\r", 4) << none << QStringList{} << QStringList{}
-        << QStringList{"* input from COM3: " + QString::fromLatin1("\x00\xff\x80", 3)}
-        << QStringList{} << QByteArray();
+    row("unknown first byte", {.input = "xyz\r"});
+    row("CR alone", {.input = "\r", .debugLog = L{}});
+    row("LF after CR dropped before the next line",
+        {.input = "ADC:091\r\nBase:+100%\r",
+         .changes = {"adcValue=91", "baseCorrection=100"},
+         .protocolLog = {"ADC:091", "Base:+100%"},
+         .debugLog = L{"* input from COM3: ADC:091", "* input from COM3: Base:+100%"}});
+    row("LFs alone make an empty line", {.input = "\n\n\r", .debugLog = L{}});
+    row("LF within a line kept", {.input = "$00 A\nB\r",
+                                  .changes = {"productId=A\nB"},
+                                  .protocolLog = {"Product id: A\nB"}});
+    row("partial line stays", {.input = "ADC:091\rBase:+1",
+                               .changes = {"adcValue=91"},
+                               .protocolLog = {"ADC:091"},
+                               .debugLog = echo("ADC:091\r"),
+                               .rest = "Base:+1"});
+    row("garbage bytes", {.input = QByteArray("\x00\xff\x80\r", 4)});
 }
 
 void TestInterpreter::lines()

@@ -1,4 +1,5 @@
 #include "protocol.h"
+#include "registerwrites.h"
 
 #include <QTest>
 
@@ -37,22 +38,15 @@ void TestProtocol::stepCommands()
 
 void TestProtocol::registerWrite_data()
 {
-    QTest::addColumn<int>("value");
-    QTest::addColumn<QByteArray>("expected");
-
-    QTest::newRow("00") << 0 << QByteArray("W R06B:00\r");
-    QTest::newRow("0A") << 10 << QByteArray("W R06B:0A\r");
-    QTest::newRow("40") << 64 << QByteArray("W R06B:40\r");
-    QTest::newRow("80") << 128 << QByteArray("W R06B:80\r");
-    QTest::newRow("FF") << 255 << QByteArray("W R06B:FF\r");
+    AddRegisterWriteRows();
 }
 
 void TestProtocol::registerWrite()
 {
     QFETCH(int, value);
-    QFETCH(QByteArray, expected);
+    QFETCH(QByteArray, bytes);
     auto command = protocol::RegisterWriteCommand(static_cast<std::uint8_t>(value));
-    QCOMPARE(QByteArray::fromStdString(command), expected);
+    QCOMPARE(QByteArray::fromStdString(command), bytes);
 }
 
 QObject* NewProtocolTest()

@@ -1,3 +1,4 @@
+#include "cputime.h"
 #include "pty.h"
 #include "receivehandler.h"
 #include "tcomm.h"
@@ -17,7 +18,6 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 // The link over real pseudo-terminals. Ptys ignore the baud rate and the modem lines, so the
@@ -44,14 +44,6 @@ QByteArray Letters(qsizetype size)
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = char('a' + i % 26);
     return bytes;
-}
-
-double CpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Records notifications without reading, unless told to.

@@ -1,19 +1,8 @@
 #include "board.h"
 
+#include "format.h"
+
 #include <algorithm>
-#include <cstdio>
-
-namespace
-{
-
-std::string Format(const char* format, auto... values)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, format, values...);
-    return text;
-}
-
-} // namespace
 
 Board::Board(const Options& options)
     : m_base(std::clamp(options.base, 0, BaseMaximum)),
