@@ -324,7 +324,7 @@ void GuiStall(bool debug)
         longest = std::max(longest, Ms(now - last));
         last = now;
     });
-    window.form().comm().Write("V\r", 2); // the flood starts with the first command
+    window.form().session().comm().Write("V\r", 2); // the flood starts with the first command
     everyTurn.start();
     QEventLoop loop;
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);

@@ -80,9 +80,9 @@ Window::Window(const QString& port, bool debug)
     // The language file and the pictures are found beside the sources' data.
     QDir::setCurrent(DATA_DIR);
     m_form = std::make_unique<TfrmBrenvo>(m_boxes);
-    m_form->state().portName = port.toStdString();
-    m_form->state().debugMode = debug;
-    m_form->state().language = "EN";
+    m_form->session().state().portName = port.toStdString();
+    m_form->session().state().debugMode = debug;
+    m_form->session().state().language = "EN";
     m_form->showFirstTime();
     m_base = m_form->findChild<QProgressBar*>("pbBaseSignal");
     m_coldstart = m_form->findChild<QProgressBar*>("pbTemperature");
