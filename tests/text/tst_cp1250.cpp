@@ -154,9 +154,8 @@ void TestCp1250::encode()
     QCOMPARE(Bytes(EncodeCp1250(View(text))), bytes);
 
     QStringEncoder encoder(CodePage);
-    if (!encoder.isValid())
-        QSKIP("this Qt has no windows-1250 converter");
-    QCOMPARE(Bytes(EncodeCp1250(View(text))), QByteArray(encoder(text)));
+    if (encoder.isValid()) // where Qt has the converter, as it gave it before the table
+        QCOMPARE(QByteArray(encoder(text)), bytes);
 }
 
 void TestCp1250::encodeEveryCharacterLikeQt()
