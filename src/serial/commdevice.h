@@ -26,6 +26,9 @@ public:
     virtual int read(char* buffer, int count) = 0;
     // Bytes the device took now (0 when it has no room), or Failed.
     virtual int write(const char* bytes, int count) = 0;
+    // Whether the bytes the last write took are out of our hands already; false while the system
+    // still sends a copy of them in its own time (Windows' overlapped writes).
+    virtual bool writeFinished() const { return true; }
     // Bytes in the receive queue, or Gone; 0 when it cannot be told.
     virtual int bytesWaiting() = 0;
 

@@ -57,7 +57,7 @@ QString PortAdvice(const DeviceState& state, const PortFacts& facts, ECommError:
         advice = PermissionAdvice(state, facts);
         break;
     case Kind::NoDevice:
-        advice = Text(state, added::NoDevice).arg(path);
+        advice = Text(state, facts.deviceManager ? added::NoPort : added::NoDevice).arg(path);
         break;
     case Kind::Busy: {
         const QString holder =

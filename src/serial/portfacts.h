@@ -10,7 +10,9 @@
 // What the system tells about a port that would not open: the facts its advice is made of.
 // Each platform's file gathers them; what a platform cannot tell stays at its default.
 struct PortFacts {
-    QString path; // as the link opened it
+    QString path; // as the operator knows it: the node's path, or the port's name (COM3)
+    // The system shows its ports and what they are called in a Device Manager.
+    bool deviceManager = false;
 
     // The node, links followed.
     bool exists = false;
@@ -39,5 +41,6 @@ struct PortFacts {
     std::optional<Holder> holder;
 };
 
-// The facts the advice on that failure needs; the holder is looked for only for a busy port.
+// The facts the advice on that failure needs, about the port the link opened at path; the holder
+// is looked for only for a busy port.
 PortFacts ProbePort(const std::string& path, ECommError::Kind failure);

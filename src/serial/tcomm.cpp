@@ -219,7 +219,7 @@ int TComm::Write(const char* bytes, int count)
         written = m_device->write(bytes, count);
         if (written == count) {
             m_lastWriteTaken = true;
-            return count;
+            return m_device->writeFinished() ? count : -1;
         }
         if (written < 0)
             return -1;

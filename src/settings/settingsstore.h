@@ -8,19 +8,20 @@
 
 class QSettings;
 
-// The three settings that outlive a run: the port, the debug switch and the language, in
-// Brenvo.conf in the user's configuration folder. A file that cannot be read as a whole is used
-// as far as it can be and never written back, so that nothing the user had is lost.
+// The three settings that outlive a run: the port, the debug switch and the language, where the
+// system keeps a user's settings: Brenvo.conf in the user's configuration folder (Linux), the
+// registry key HKEY_CURRENT_USER\Software\Brenvo (Windows). A file that cannot be read as a whole
+// is used as far as it can be and never written back, so that nothing the user had is lost.
 class SettingsStore
 {
 public:
-    // Where QSettings keeps the user's "Brenvo" settings: $XDG_CONFIG_HOME/Brenvo.conf.
-    static QString DefaultFile();
+    // Where the user's "Brenvo" settings are: $XDG_CONFIG_HOME/Brenvo.conf, or the registry key.
+    static QString DefaultLocation();
 
-    explicit SettingsStore(const QString& file = DefaultFile());
+    explicit SettingsStore(const QString& location = DefaultLocation());
     ~SettingsStore();
 
-    const QString& fileName() const { return m_file; }
+    const QString& location() const { return m_location; }
     // Why the file could not be read as a whole; empty when it could (or does not exist yet).
     const std::string& problem() const { return m_problem; }
 
@@ -30,8 +31,8 @@ public:
     // which throws).
     void LoadModeAndLanguage(DeviceState& state);
     // Writes the port (when not empty) and the language, unless the file could not be read.
-    // Throws a DetailedError naming the file and the reason when the write fails; the previous
-    // file is then left as it was.
+    // Throws a DetailedError naming the store and the reason when the write fails; the previous
+    // store is then left as it was.
     void SaveSettings(const DeviceState& state);
 
     static constexpr const char* PortValue = "ConfiguredSerialPort";
@@ -39,7 +40,12 @@ public:
     static constexpr const char* LanguageValue = "Language";
 
 private:
-    QString m_file;
+    // Whether a value of that name is there, whatever its type and data.
+    bool has(const char* name) const;
+    // What the error box says about a store that could not be written.
+    std::string whyNotSaved() const;
+
+    QString m_location;
     std::string m_problem;
-    std::unique_ptr<QSettings> m_settings; // absent when the file could not be opened at all
+    std::unique_ptr<QSettings> m_settings; // absent when the store could not be opened at all
 };

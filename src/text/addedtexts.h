@@ -38,6 +38,9 @@ inline constexpr AddedText Denied{
 inline constexpr AddedText NoDevice{
     "adviceNoDevice",
     "There is no device %1. Plug the adapter in, or choose the port under Tools > Settings."};
+inline constexpr AddedText NoPort{
+    "adviceNoPort", "There is no port %1. Plug the adapter in, or choose the port under Tools > "
+                    "Settings; the Device Manager shows which port the adapter has."};
 inline constexpr AddedText Busy{
     "adviceBusy",
     "%1 is in use by %2. Close that program, or choose another port under Tools > Settings."};
@@ -92,6 +95,7 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     Nobody,
                                     Denied,
                                     NoDevice,
+                                    NoPort,
                                     Busy,
                                     NotSerial,
                                     Holder,

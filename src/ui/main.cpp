@@ -1,6 +1,7 @@
 #include "datafiles.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
+#include "portlist.h"
 #include "settingsdialog.h"
 #include "settingsstore.h"
 
@@ -21,10 +22,9 @@ void DescribeOptions(QCommandLineParser& parser)
         "Shows and sets the two parameters of the Brenvo injector pulse modifier (base signal "
         "correction and coldstart correction) over a serial line at 19200 bit/s, 8N2.\n\n"
         "The serial port, the language and debug mode are kept in " +
-        SettingsStore::DefaultFile() +
-        "; choose the port under Tools > Settings. Opening a serial port usually needs "
-        "membership of the dialout group. Language files and pictures are read from the "
-        "working directory, or else from " +
+        SettingsStore::DefaultLocation() + "; choose the port under Tools > Settings. " +
+        PortAccessNote() +
+        "Language files and pictures are read from the working directory, or else from " +
         InstalledDataFolder() + ".");
     parser.addHelpOption();
     parser.addVersionOption();

@@ -14,3 +14,7 @@ struct PortEntry {
 
 // The system's serial ports, as its own list has them.
 QList<PortEntry> SystemPorts();
+
+// What the help says a user needs to open a serial port, ending in a space; empty where any user
+// may.
+QString PortAccessNote();

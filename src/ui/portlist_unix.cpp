@@ -10,3 +10,8 @@ QList<PortEntry> SystemPorts()
             {port.portName(), port.systemLocation(), port.description(), port.manufacturer()});
     return ports;
 }
+
+QString PortAccessNote()
+{
+    return "Opening a serial port usually needs membership of the dialout group. ";
+}

@@ -67,7 +67,7 @@ void TfrmSettings::FormCreate()
     // Told once, at start: the program runs on what could be read.
     if (std::string reason = m_store->problem(); !reason.empty()) {
         reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
-        throw DetailedError("Cannot read the settings file " + m_store->fileName().toStdString(),
+        throw DetailedError("Cannot read the settings file " + m_store->location().toStdString(),
                             reason + ". The file is left as it is, and nothing changed in this run "
                                      "is saved to it.");
     }

@@ -312,7 +312,7 @@ void TestSettings::unwritableStore()
     StoreFolder store;
     if (!configHome.isEmpty())
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
-    const QString file = SettingsStore::DefaultFile();
+    const QString file = SettingsStore::DefaultLocation();
     Dialog d;
     d.form.FormCreate();
     QCOMPARE(d.state.portName, std::string("COM??"));

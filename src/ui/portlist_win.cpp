@@ -1,0 +1,84 @@
+#include "portlist_win.h"
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+namespace
+{
+
+// The root's name and the rest of the path, for RegOpenKeyExW.
+bool SplitKey(const QString& key, HKEY& root, std::wstring& path)
+{
+    const struct {
+        const char* name;
+        HKEY root;
+    } roots[] = {{"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+                 {"HKEY_CURRENT_USER", HKEY_CURRENT_USER}};
+    for (const auto& known : roots) {
+        const QString prefix = QString(known.name) + '\\';
+        if (key.startsWith(prefix, Qt::CaseInsensitive)) {
+            root = known.root;
+            path = key.mid(prefix.size()).toStdWString();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QList<PortEntry> RegistryPorts(const QString& key)
+{
+    HKEY root = nullptr;
+    std::wstring path;
+    QList<PortEntry> ports;
+    HKEY opened = nullptr;
+    if (!SplitKey(key, root, path) ||
+        ::RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return ports;
+    DWORD longestName = 0;
+    DWORD longestData = 0;
+    ::RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       &longestName, &longestData, nullptr, nullptr);
+    for (DWORD index = 0;;) {
+        std::vector<wchar_t> name(longestName + 1);
+        std::vector<BYTE> data(longestData + sizeof(wchar_t));
+        DWORD nameSize = DWORD(name.size());
+        DWORD dataSize = DWORD(data.size() - sizeof(wchar_t)); // room for a closing NUL
+        DWORD type = 0;
+        const LONG result = ::RegEnumValueW(opened, index, name.data(), &nameSize, nullptr, &type,
+                                            data.data(), &dataSize);
+        if (result == ERROR_MORE_DATA) { // a value added since the sizes were asked for
+            ::RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, &longestName, &longestData, nullptr, nullptr);
+            continue;
+        }
+        if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+            break;
+        // The text up to its first NUL, also when the data lack their own.
+        const auto* text = reinterpret_cast<const wchar_t*>(data.data());
+        const std::size_t units = dataSize / sizeof(wchar_t);
+        std::size_t length = 0;
+        while (length < units && text[length] != L'\0')
+            ++length;
+        ports.append({QString::fromWCharArray(text, qsizetype(length)),
+                      QString::fromWCharArray(name.data(), qsizetype(nameSize)),
+                      {},
+                      {}});
+        ++index;
+    }
+    ::RegCloseKey(opened);
+    return ports;
+}
+
+QList<PortEntry> SystemPorts()
+{
+    return RegistryPorts("HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM");
+}
+
+QString PortAccessNote()
+{
+    return {};
+}
