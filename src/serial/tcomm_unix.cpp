@@ -1,3 +1,4 @@
+#include "tcomm_unix.h"
 #include "commdevice.h"
 #include "ecommerror.h"
 #include "tcomm.h"
@@ -21,30 +22,6 @@ namespace
 
 using Kind = ECommError::Kind;
 
-Kind KindOf(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return Kind::NoPermission;
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-    case ENOTDIR:
-        return Kind::NoDevice;
-    case EBUSY:
-    case EWOULDBLOCK:
-        return Kind::Busy;
-    case EIO:
-        return Kind::WentAway;
-    case ENOTTY:
-    case EISDIR:
-        return Kind::NotSerial;
-    default:
-        return Kind::Other;
-    }
-}
-
 // Whatever the system said, a file, a folder or a pipe chosen as the port is the user's mistake
 // to be told as such.
 Kind OpenFailureKind(const std::string& path, int error)
@@ -53,7 +30,7 @@ Kind OpenFailureKind(const std::string& path, int error)
     };
     if (::stat(path.c_str(), &node) == 0 && !S_ISCHR(node.st_mode))
         return Kind::NotSerial;
-    return KindOf(error);
+    return KindOfErrno(error);
 }
 
 // A terminal device opened without a controlling terminal, locked against other programs.
@@ -174,6 +151,30 @@ private:
 
 } // namespace
 
+ECommError::Kind KindOfErrno(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return ECommError::Kind::NoPermission;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR:
+        return ECommError::Kind::NoDevice;
+    case EBUSY:
+    case EWOULDBLOCK:
+        return ECommError::Kind::Busy;
+    case EIO:
+        return ECommError::Kind::WentAway;
+    case ENOTTY:
+    case EISDIR:
+        return ECommError::Kind::NotSerial;
+    default:
+        return ECommError::Kind::Other;
+    }
+}
+
 std::string TComm::PathFor(const std::string& deviceName)
 {
     if (!deviceName.empty() && deviceName.front() == '/')
@@ -202,13 +203,13 @@ std::unique_ptr<CommDevice> OpenCommDevice(const std::string& path, std::functio
 
     // Not shared: another program holding the port makes this open fail.
     if (::flock(fd, LOCK_EX | LOCK_NB) < 0)
-        fail("Error accessing specified device", errno, KindOf(errno));
+        fail("Error accessing specified device", errno, KindOfErrno(errno));
     termios tio{};
     if (::tcgetattr(fd, &tio) < 0)
         fail("Invalid device handle, access denied", -1,
              errno == ENOTTY ? Kind::NotSerial : Kind::Other);
     if (::ioctl(fd, TIOCEXCL) < 0)
-        fail("Error accessing specified device", errno, KindOf(errno));
+        fail("Error accessing specified device", errno, KindOfErrno(errno));
     const termios found = tio;
 
     ::cfmakeraw(&tio);
@@ -220,7 +221,7 @@ std::unique_ptr<CommDevice> OpenCommDevice(const std::string& path, std::functio
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &tio) < 0)
-        fail("Error updating DataControlBlock", errno, KindOf(errno));
+        fail("Error updating DataControlBlock", errno, KindOfErrno(errno));
 
     // Best effort: pseudo-terminals and some adapters have no modem lines.
     int dtr = TIOCM_DTR;
@@ -234,7 +235,7 @@ std::unique_ptr<CommDevice> OpenCommDevice(const std::string& path, std::functio
     auto device = std::make_unique<UnixDevice>(fd, found, std::move(writable));
     if (!device->prepareWait()) {
         const int error = errno;
-        throw ECommError("Error accessing specified device", error, KindOf(error));
+        throw ECommError("Error accessing specified device", error, KindOfErrno(error));
     }
     return device;
 }

@@ -5,14 +5,13 @@
 
 #include "../device/recordingview.h"
 #include "../device/registerwrites.h"
-#include "../serial/pty.h"
+#include "testpty.h"
 
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <poll.h>
 #include <thread>
 
 // The operator's commands against a pseudo-terminal that plays the board: what goes on the
@@ -48,7 +47,7 @@ struct Fixture {
     }
 };
 
-const QString NoSuchPort = "/dev/brenvo-no-such-port";
+const QString NoSuchPort = "brenvo-no-such-port";
 
 } // namespace
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 // The advice from a table of facts, as the probe would find them on systems with the owners
-// and modes that real device nodes have; in both shipped languages.
+// and modes that real device nodes have, and on Windows; in both shipped languages.
 
 namespace
 {
@@ -45,6 +45,15 @@ PortFacts Unseen(const QString& path, const QString& unsearchableFolder = {})
     facts.path = path;
     facts.user = "tester";
     facts.unsearchableFolder = unsearchableFolder;
+    return facts;
+}
+
+// A COM port, as the Windows probe gives it: its name and nothing about who may open it.
+PortFacts ComPort(const QString& name)
+{
+    PortFacts facts;
+    facts.path = name;
+    facts.deviceManager = true;
     return facts;
 }
 
@@ -196,6 +205,34 @@ void TestPortAdvice::advice_data()
            "Settings.";
     QTest::newRow("any other failure")
         << Node("root", "dialout", 0660) << Kind::Other << EINVAL << false << "EN" << QString();
+
+    // Windows, with its own error numbers: a missing port is looked up in the Device Manager;
+    // who holds a busy one Windows does not say.
+    AddRows("no COM port", ComPort("COM3"), Kind::NoDevice, 2, false,
+            "There is no port COM3. Plug the adapter in, or choose the port under Tools > "
+            "Settings; the Device Manager shows which port the adapter has.",
+            "Nincs COM3 port. Csatlakoztassa az átalakítót, vagy válassza ki a portot az "
+            "Eszközök > Beállítások menüben; az Eszközkezelő megmutatja, melyik portot kapta az "
+            "átalakító.");
+    QTest::newRow("no COM port in a file without the new keys")
+        << ComPort("COM3") << Kind::NoDevice << 2 << false << ""
+        << "There is no port COM3. Plug the adapter in, or choose the port under Tools > "
+           "Settings; the Device Manager shows which port the adapter has.";
+    AddRows("busy COM port", ComPort("COM12"), Kind::Busy, 5, false,
+            "COM12 is in use by another program. Close that program, or choose another port "
+            "under Tools > Settings.",
+            "A(z) COM12 portot egy másik program használja. Zárja be azt a programot, vagy "
+            "válasszon másik portot az Eszközök > Beállítások menüben.");
+    QTest::newRow("COM port gone after a hang-up")
+        << ComPort("COM4") << Kind::NoDevice << 2 << true << "EN"
+        << "The adapter at COM4 went away while the port was open. Plug it in again; the next "
+           "command opens the port again. There is no port COM4. Plug the adapter in, or choose "
+           "the port under Tools > Settings; the Device Manager shows which port the adapter "
+           "has.";
+    QTest::newRow("COM port answering 31, pulled out")
+        << ComPort("COM4") << Kind::WentAway << 31 << false << "EN"
+        << "The adapter at COM4 went away while the port was open. Plug it in again; the next "
+           "command opens the port again.";
 }
 
 void TestPortAdvice::advice()

@@ -1,13 +1,9 @@
+#include "tst_serial.h"
+
 #include "cputime.h"
-#include "pty.h"
-#include "receivehandler.h"
-#include "tcomm.h"
+#include "testpty.h"
 
-#include "../device/recordingview.h"
-
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -16,21 +12,8 @@
 #include <optional>
 #include <thread>
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-
-// The link over real pseudo-terminals. Ptys ignore the baud rate and the modem lines, so the
-// line settings are read back rather than measured. Delivery through a pty is asynchronous:
-// every wait below has a timeout and ends as soon as its condition holds.
-
 namespace
 {
-
-std::string Std(const QString& s)
-{
-    return s.toStdString();
-}
 
 void SleepWithoutEvents(int ms)
 {
@@ -66,77 +49,7 @@ struct Recorder {
     }
 };
 
-// The link feeding the receive handler, as the main window wires them; counts every notification.
-struct ReceivePath {
-    TComm comm;
-    DeviceState state;
-    RecordingView view;
-    ReceiveHandler handler{state, view};
-    std::vector<int> counts;
-
-    explicit ReceivePath(const QString& device)
-    {
-        comm.OnRxChar = [this](TComm& sender, int count) {
-            counts.push_back(count);
-            handler.CommRxChar(sender, count);
-        };
-        comm.SetDeviceName(Std(device));
-        comm.Open();
-    }
-    // A notification still pending is delivered by the close, while the handler is alive.
-    ~ReceivePath() { comm.Close(); }
-};
-
 } // namespace
-
-class TestSerial : public QObject
-{
-    Q_OBJECT
-private slots:
-    void devicePath_data();
-    void devicePath();
-    void lineSettings();
-    void openErrors_data();
-    void openErrors();
-    void busyPort();
-    void deviceNameWhileOpen();
-    void closeWhenClosed();
-    void reopenDiscardsWaitingBytes();
-    void notificationPerArrivalOnly();
-    void arrivalDuringHandlerNotifiesOnceMore();
-    void closeDeliversWaitingNotification();
-    void writeWholeAndRead();
-    void writeToStalledPeer();
-    void pendingWritesDroppedAtDeadline();
-    void hangUpClosesWithoutSpinning();
-
-    void receiveTwoLinesOneNotification();
-    void receiveSplitLine();
-    void overlongLineIsDropped_data();
-    void overlongLineIsDropped();
-    void backlogBehindSaveBoxIsRead();
-    void completeLinesOutliveCleanupBehindBox();
-    void burstingWriterNeverStalls_data();
-    void burstingWriterNeverStalls();
-    void cleanupDiscardsAtTick81();
-    void partialLineWaits_data();
-    void partialLineWaits();
-    void simulatorAnswersStep();
-};
-
-void TestSerial::devicePath_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("path");
-    QTest::newRow("port name") << "ttyUSB0"
-                               << "/dev/ttyUSB0";
-    QTest::newRow("absolute path") << "/tmp/brenvo-board"
-                                   << "/tmp/brenvo-board";
-    QTest::newRow("placeholder") << "COM??"
-                                 << "/dev/COM??";
-    QTest::newRow("empty") << ""
-                           << "/dev/";
-}
 
 void TestSerial::devicePath()
 {
@@ -147,130 +60,37 @@ void TestSerial::devicePath()
     QCOMPARE(QString::fromStdString(comm.DevicePath()), path);
 }
 
+void TestSerial::presentFollowsThePort()
+{
+    // What the session looks at for an adapter to come back: there while its pty is, gone with
+    // it, and never there for a name no port has.
+    QVERIFY(!TComm::Present("brenvo-no-such-port"));
+    Pty pty(Pty::SparePortName());
+    QVERIFY(TComm::Present(Std(pty.path())));
+    pty.closeMaster();
+    QVERIFY(!TComm::Present(Std(pty.path())));
+}
+
 void TestSerial::lineSettings()
 {
     Pty pty;
     QVERIFY(pty.valid());
-    termios cooked{}; // a terminal as a shell leaves it
-    QCOMPARE(::tcgetattr(pty.slave(), &cooked), 0);
-    cooked.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
-    cooked.c_iflag |= ICRNL | IXON;
-    cooked.c_oflag |= OPOST;
-    ::cfsetspeed(&cooked, B38400);
-    QCOMPARE(::tcsetattr(pty.slave(), TCSANOW, &cooked), 0);
-    QCOMPARE(::tcgetattr(pty.slave(), &cooked), 0);
+    pty.makeCooked(38400); // a terminal as a shell leaves it
     TComm comm;
     comm.SetDeviceName(Std(pty.path()));
     comm.Open();
     QVERIFY(comm.IsOpen());
-
-    termios tio{};
-    QCOMPARE(::tcgetattr(pty.slave(), &tio), 0);
-    QCOMPARE(::cfgetispeed(&tio), speed_t(B19200));
-    QCOMPARE(::cfgetospeed(&tio), speed_t(B19200));
-    QCOMPARE(tio.c_cflag & CSIZE, tcflag_t(CS8));
-    QVERIFY(tio.c_cflag & CSTOPB);
-    QVERIFY(!(tio.c_cflag & PARENB));
-    QVERIFY(!(tio.c_cflag & CRTSCTS));
-    QVERIFY(tio.c_cflag & CREAD);
-    QVERIFY(tio.c_cflag & CLOCAL);
-    QVERIFY(!(tio.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK)));
-    QVERIFY(!(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)));
-    QVERIFY(!(tio.c_oflag & OPOST));
-    QCOMPARE(int(tio.c_cc[VMIN]), 0);
-    QCOMPARE(int(tio.c_cc[VTIME]), 0);
+    Pty::LineSettings link;
+    link.speed = 19200;
+    link.dataBits = 8;
+    link.twoStopBits = true;
+    link.raw = true;
+    QCOMPARE(pty.lineSettings(), link);
 
     comm.Close(); // the device gets back the settings it had
-    QCOMPARE(::tcgetattr(pty.slave(), &tio), 0);
-    QCOMPARE(tio.c_lflag, cooked.c_lflag);
-    QCOMPARE(tio.c_iflag, cooked.c_iflag);
-    QCOMPARE(tio.c_oflag, cooked.c_oflag);
-    QCOMPARE(tio.c_cflag, cooked.c_cflag);
-    QCOMPARE(::cfgetispeed(&tio), speed_t(B38400));
-    QVERIFY(std::equal(std::begin(tio.c_cc), std::end(tio.c_cc), std::begin(cooked.c_cc)));
-}
-
-void TestSerial::openErrors_data()
-{
-    // In names, %dir stands for a temporary folder and %pty for a pseudo-terminal.
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<ECommError::Kind>("kind");
-    const QString accessing = "Error accessing specified device (Error: %1) ";
-    const QString invalid = "Invalid device handle, access denied (Error: -1) ";
-    using Kind = ECommError::Kind;
-    QTest::newRow("missing device")
-        << "/dev/brenvo-no-such-device" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
-    QTest::newRow("placeholder port")
-        << "COM??" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
-    QTest::newRow("missing folder")
-        << "%dir/usb/ttyUSB0" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
-    QTest::newRow("below a file") << "%dir/file/ttyUSB0" << accessing.arg(ENOTDIR) << ENOTDIR
-                                  << Kind::NoDevice;
-    QTest::newRow("/dev/null") << "/dev/null" << invalid << -1 << Kind::NotSerial;
-    QTest::newRow("regular file") << "%dir/file" << invalid << -1 << Kind::NotSerial;
-    QTest::newRow("folder") << "%dir" << accessing.arg(EISDIR) << EISDIR << Kind::NotSerial;
-    QTest::newRow("named pipe") << "%dir/fifo" << invalid << -1 << Kind::NotSerial;
-    QTest::newRow("terminal without permission, not as root")
-        << "%pty" << accessing.arg(EACCES) << EACCES << Kind::NoPermission;
-}
-
-void TestSerial::openErrors()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, message);
-    QFETCH(int, code);
-    QFETCH(ECommError::Kind, kind);
-    QTemporaryDir dir;
-    QFile file(dir.filePath("file"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
-    Pty pty;
-    if (name == "%pty") {
-        if (::geteuid() == 0)
-            QSKIP("root opens a terminal whatever its mode");
-        QCOMPARE(::chmod(QFile::encodeName(pty.path()).constData(), 0), 0);
-    }
-    name.replace("%dir", dir.path()).replace("%pty", pty.path());
-    TComm comm;
-    comm.SetDeviceName(Std(name));
-    try {
-        comm.Open();
-        QFAIL("Open succeeded");
-    } catch (const ECommError& error) {
-        QCOMPARE(QString::fromStdString(error.what()), message);
-        QCOMPARE(error.code(), code);
-        QCOMPARE(error.kind(), kind);
-    }
-    QVERIFY(!comm.IsOpen());
-}
-
-void TestSerial::busyPort()
-{
-    Pty pty;
-    TComm first;
-    first.SetDeviceName(Std(pty.path()));
-    first.Open();
-    TComm second;
-    second.SetDeviceName(Std(pty.path()));
-    try {
-        second.Open();
-        QFAIL("a second open of a held port succeeded");
-    } catch (const ECommError& error) {
-        // An ordinary account meets the first one's exclusive mode; root passes it and meets
-        // the lock.
-        const int code = ::geteuid() == 0 ? EWOULDBLOCK : EBUSY;
-        QCOMPARE(error.code(), code);
-        QCOMPARE(error.kind(), ECommError::Kind::Busy);
-        QCOMPARE(QString::fromStdString(error.what()),
-                 QString("Error accessing specified device (Error: %1) ").arg(code));
-    }
-    QVERIFY(!second.IsOpen());
-    first.Close();
-    second.Open(); // released with the first close
-    QVERIFY(second.IsOpen());
+    const Pty::LineSettings given = pty.lineSettings();
+    QCOMPARE(given.speed, 38400);
+    QVERIFY(given.softwareHandshake);
 }
 
 void TestSerial::deviceNameWhileOpen()
@@ -299,6 +119,28 @@ void TestSerial::closeWhenClosed()
     QCOMPARE(comm.Write("x", 1), -1);
     char c;
     QCOMPARE(comm.Read(&c, 1), -1);
+}
+
+void TestSerial::closeWhileWatcherWaits()
+{
+    // The watcher waits for the line when Close comes: it ends without a notification, and
+    // the port is free for the next opening.
+    Pty pty;
+    TComm comm;
+    Recorder recorder;
+    recorder.read = true;
+    recorder.attach(comm);
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    QTest::qWait(50);
+    comm.Close();
+    QVERIFY(!comm.IsOpen());
+    pty.write("x");
+    QTest::qWait(100);
+    QVERIFY(recorder.counts.empty());
+    comm.Open();
+    pty.write("y");
+    QTRY_COMPARE(recorder.received, QByteArray("y"));
 }
 
 void TestSerial::reopenDiscardsWaitingBytes()
@@ -367,8 +209,7 @@ void TestSerial::closeDeliversWaitingNotification()
     comm.SetDeviceName(Std(pty.path()));
     comm.Open();
     pty.write("abc");
-    pollfd arrived{pty.slave(), POLLIN, 0};
-    QCOMPARE(::poll(&arrived, 1, 2000), 1);
+    QVERIFY(pty.portHasBytes(2000));
     SleepWithoutEvents(100); // the watcher has posted and waits for the GUI thread
     comm.Close();
     QCOMPARE(openDuringHandler, std::vector<bool>{true});
@@ -378,6 +219,7 @@ void TestSerial::closeDeliversWaitingNotification()
 
 void TestSerial::writeWholeAndRead()
 {
+    // Each write meets the watcher waiting for the line, and neither waits for the other.
     Pty pty;
     TComm comm;
     Recorder recorder;
@@ -438,21 +280,15 @@ void TestSerial::pendingWritesDroppedAtDeadline()
 
 void TestSerial::hangUpClosesWithoutSpinning()
 {
-    Pty pty;
-    // The device node of a USB adapter goes away with it. The pty's own number
-    // may be handed straight to another test program, so it is reached through
-    // a link of our own that can vanish.
-    QTemporaryDir dir;
-    const QString node = dir.filePath("ttyUSB0");
-    QVERIFY(QFile::link(pty.path(), node));
+    // The device node of a USB adapter, or its COM port, goes away with it.
+    Pty pty(Pty::SparePortName());
     TComm comm;
     int hangUps = 0;
     comm.OnHangUp = [&](TComm&) { ++hangUps; };
-    comm.SetDeviceName(Std(node));
+    comm.SetDeviceName(Std(pty.path()));
     comm.Open();
     pty.closeSlave();
     pty.closeMaster(); // the adapter is unplugged
-    QVERIFY(QFile::remove(node));
     QTRY_COMPARE(hangUps, 1);
     QVERIFY(!comm.IsOpen());
 
@@ -687,30 +523,7 @@ void TestSerial::partialLineWaits()
     QVERIFY(!link.handler.HasPartialLine());
 }
 
-void TestSerial::simulatorAnswersStep()
-{
-    QProcess sim;
-    sim.start(BOARD_SIM_PATH, {"--status-interval", "0", "--base", "128"});
-    QVERIFY(sim.waitForStarted());
-    QTRY_VERIFY(sim.canReadLine());
-    const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
-
-    ReceivePath link(path);
-    link.state.debugMode = true;
-    link.comm.Write("B+\r", 3);
-    QTRY_COMPARE(link.state.baseCorrection, 128 + 32);
-    QCOMPARE(link.view.protocolLog, std::vector<std::string>{"Base:+160%"});
-
-    link.comm.Close();
-    sim.terminate();
-    QVERIFY(sim.waitForFinished());
-    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(sim.exitCode(), 0);
-}
-
 QObject* NewSerialTest()
 {
     return new TestSerial;
 }
-
-#include "tst_serial.moc"

@@ -1,10 +1,9 @@
 #include "session.h"
 
 #include "../device/recordingview.h"
-#include "../serial/pty.h"
+#include "systemtexts.h"
+#include "testpty.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -17,7 +16,7 @@
 namespace
 {
 
-const char* const NoSuchPort = "/dev/brenvo-no-such-port";
+const char* const NoSuchPort = "brenvo-no-such-port";
 
 struct RecordingWindow : RecordingView, SessionWindow {
     QStringList boxes; // "message|informative"
@@ -79,10 +78,7 @@ void TestSession::guardReportsEveryKindOfError_data()
     QTest::newRow("error with detail") << 1 << "Failed to set data for 'Language'|disk full";
     QTest::newRow("something unknown") << 2 << "Unknown error|";
     QTest::newRow("port that is not there")
-        << 3
-        << QString("Error accessing specified device (Error: 2) |There is no device %1. Plug the "
-                   "adapter in, or choose the port under Tools > Settings.")
-               .arg(NoSuchPort);
+        << 3 << "Error accessing specified device (Error: 2) |" + NoPortAdvice(NoSuchPort);
 }
 
 void TestSession::guardReportsEveryKindOfError()
@@ -218,24 +214,20 @@ void TestSession::linkGoesFromNoPortToSilentToAnsweringAndBack()
 
 void TestSession::boardRestartedOnTheSameLinkIsOpenedWithoutAKey()
 {
-    QTemporaryDir dir;
-    const QString link = dir.filePath("board");
-    auto first = std::make_unique<Pty>();
-    QVERIFY(QFile::link(first->path(), link));
+    const QString link = Pty::SparePortName();
+    auto first = std::make_unique<Pty>(link);
     Fixture f(link, true);
     f.session.openPort();
     first->write("Base:+051%\r");
     QTRY_COMPARE(f.session.state().baseCorrection, 51);
 
     first.reset(); // the board stops and takes its link away
-    QVERIFY(QFile::remove(link));
     QTRY_COMPARE(f.session.link().state, LinkState::NoPort);
     QVERIFY(f.session.waitingForAdapter());
     QTest::qWait(2 * Session::ReturnWatchMs); // nothing there yet: it stays closed
     QVERIFY(!f.session.comm().IsOpen());
 
-    Pty second; // started again on the same link, with other values
-    QVERIFY(QFile::link(second.path(), link));
+    Pty second(link); // started again on the same link, with other values
     QTRY_VERIFY_WITH_TIMEOUT(f.session.comm().IsOpen(), 4 * Session::ReturnWatchMs);
     QVERIFY(!f.session.waitingForAdapter());
     QCOMPARE(f.session.link().values, ValuesAge::LastKnown);

@@ -3,10 +3,10 @@
 #include "settingsstore.h"
 #include "tcomm.h"
 
-#include "../serial/pty.h"
 #include "../ui/formcheck.h"
 #include "datafiles.h"
 #include "localisation.h"
+#include "testpty.h"
 
 #include <QComboBox>
 #include <QDir>

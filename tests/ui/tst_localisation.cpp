@@ -4,7 +4,7 @@
 #include "messageboxes.h"
 #include "settingsdialog.h"
 
-#include "../serial/pty.h"
+#include "testpty.h"
 
 #include <QAction>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "mainwindow.h"
 #include "messageboxes.h"
 
-#include "../serial/pty.h"
 #include "formcheck.h"
+#include "testpty.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

@@ -1,6 +1,6 @@
 #include "portfacts.h"
-#include "pty.h"
 #include "tcomm.h"
+#include "testpty.h"
 
 #include <QFile>
 #include <QProcess>
@@ -237,4 +237,4 @@ QObject* NewPortFactsTest()
     return new TestPortFacts;
 }
 
-#include "tst_portfacts.moc"
+#include "tst_portfacts_unix.moc"

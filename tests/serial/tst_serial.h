@@ -1,0 +1,84 @@
+#pragma once
+
+#include "receivehandler.h"
+#include "tcomm.h"
+
+#include "../device/recordingview.h"
+
+#include <QObject>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+// The link over real pseudo-terminals: the test's own on Linux, behind wine's COM ports on
+// Windows. Ptys ignore the baud rate and the modem lines, so the line settings are read back
+// rather than measured. Delivery through a pty is asynchronous: every wait has a timeout and
+// ends as soon as its condition holds. The functions whose checks differ by system are defined
+// in tst_serial_unix.cpp and tst_serial_win.cpp.
+
+inline std::string Std(const QString& s)
+{
+    return s.toStdString();
+}
+
+// The link feeding the receive handler, as the main window wires them; counts every notification.
+struct ReceivePath {
+    TComm comm;
+    DeviceState state;
+    RecordingView view;
+    ReceiveHandler handler{state, view};
+    std::vector<int> counts;
+
+    explicit ReceivePath(const QString& device)
+    {
+        comm.OnRxChar = [this](TComm& sender, int count) {
+            counts.push_back(count);
+            handler.CommRxChar(sender, count);
+        };
+        comm.SetDeviceName(Std(device));
+        comm.Open();
+    }
+    // A notification still pending is delivered by the close, while the handler is alive.
+    ~ReceivePath() { comm.Close(); }
+};
+
+class TestSerial : public QObject
+{
+    Q_OBJECT
+private slots:
+    void devicePath_data();
+    void devicePath();
+    void errorNumbers_data();
+    void errorNumbers();
+    void presentFollowsThePort();
+    void lineSettings();
+    void lineSettingsGivenBackExactly();
+    void openErrors_data();
+    void openErrors();
+    void busyPort();
+    void deviceNameWhileOpen();
+    void closeWhenClosed();
+    void closeWhileWatcherWaits();
+    void reopenDiscardsWaitingBytes();
+    void notificationPerArrivalOnly();
+    void arrivalDuringHandlerNotifiesOnceMore();
+    void closeDeliversWaitingNotification();
+    void writeWholeAndRead();
+    void writeToStalledPeer();
+    void pendingWritesDroppedAtDeadline();
+    void hangUpClosesWithoutSpinning();
+
+    void receiveTwoLinesOneNotification();
+    void receiveSplitLine();
+    void overlongLineIsDropped_data();
+    void overlongLineIsDropped();
+    void backlogBehindSaveBoxIsRead();
+    void completeLinesOutliveCleanupBehindBox();
+    void burstingWriterNeverStalls_data();
+    void burstingWriterNeverStalls();
+    void cleanupDiscardsAtTick81();
+    void partialLineWaits_data();
+    void partialLineWaits();
+    void simulatorAnswersStep();
+};

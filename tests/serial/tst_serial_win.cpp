@@ -1,0 +1,115 @@
+#include "tst_serial.h"
+
+#include "tcomm_win.h"
+
+#include <QTest>
+
+#include <windows.h>
+
+// What differs on Windows: the device namespace, the system's error numbers, and what wine
+// cannot show (a port refused to a second program, the board simulator).
+
+void TestSerial::devicePath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("port name") << "COM3"
+                               << "\\\\.\\COM3";
+    QTest::newRow("port 10 and above") << "COM12"
+                                       << "\\\\.\\COM12";
+    QTest::newRow("placeholder") << "COM??"
+                                 << "\\\\.\\COM??";
+    QTest::newRow("empty") << ""
+                           << "\\\\.\\";
+}
+
+void TestSerial::errorNumbers_data()
+{
+    // Wine gives few of these (2, 3 and 123 for a missing port): the rest is what Windows and
+    // its serial drivers answer.
+    QTest::addColumn<uint>("error");
+    QTest::addColumn<ECommError::Kind>("kind");
+    using Kind = ECommError::Kind;
+    QTest::newRow("2, no such port") << uint(ERROR_FILE_NOT_FOUND) << Kind::NoDevice;
+    QTest::newRow("3, no such path") << uint(ERROR_PATH_NOT_FOUND) << Kind::NoDevice;
+    QTest::newRow("123, a name no port has (COM??)") << uint(ERROR_INVALID_NAME) << Kind::NoDevice;
+    QTest::newRow("161, a bad path") << uint(ERROR_BAD_PATHNAME) << Kind::NoDevice;
+    QTest::newRow("5, held by another program or denied")
+        << uint(ERROR_ACCESS_DENIED) << Kind::Busy;
+    QTest::newRow("32, shared with another program") << uint(ERROR_SHARING_VIOLATION) << Kind::Busy;
+    QTest::newRow("31, an adapter pulled out") << uint(ERROR_GEN_FAILURE) << Kind::WentAway;
+    QTest::newRow("1167, the device is not connected")
+        << uint(ERROR_DEVICE_NOT_CONNECTED) << Kind::WentAway;
+    QTest::newRow("1617, the device was removed") << uint(ERROR_DEVICE_REMOVED) << Kind::WentAway;
+    QTest::newRow("1, no serial calls") << uint(ERROR_INVALID_FUNCTION) << Kind::NotSerial;
+    QTest::newRow("6, not a serial handle") << uint(ERROR_INVALID_HANDLE) << Kind::NotSerial;
+    QTest::newRow("50, not supported") << uint(ERROR_NOT_SUPPORTED) << Kind::NotSerial;
+    QTest::newRow("87, a setting the driver refuses")
+        << uint(ERROR_INVALID_PARAMETER) << Kind::Other;
+    QTest::newRow("1450, no system resources") << uint(ERROR_NO_SYSTEM_RESOURCES) << Kind::Other;
+}
+
+void TestSerial::errorNumbers()
+{
+    QFETCH(uint, error);
+    QFETCH(ECommError::Kind, kind);
+    QCOMPARE(KindOfWindowsError(error), kind);
+}
+
+void TestSerial::lineSettingsGivenBackExactly()
+{
+    QSKIP("a Windows port has no line editing or echo to give back; its speed and handshake "
+          "are checked in lineSettings");
+}
+
+void TestSerial::openErrors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<ECommError::Kind>("kind");
+    const QString accessing = "Error accessing specified device (Error: %1) ";
+    using Kind = ECommError::Kind;
+    QTest::newRow("missing port") << "COM250" << accessing.arg(ERROR_FILE_NOT_FOUND)
+                                  << int(ERROR_FILE_NOT_FOUND) << Kind::NoDevice;
+    QTest::newRow("a name that is no port's")
+        << "brenvo-no-such-port" << accessing.arg(ERROR_FILE_NOT_FOUND) << int(ERROR_FILE_NOT_FOUND)
+        << Kind::NoDevice;
+    QTest::newRow("placeholder port") << "COM??" << accessing.arg(ERROR_INVALID_NAME)
+                                      << int(ERROR_INVALID_NAME) << Kind::NoDevice;
+    QTest::newRow("empty name") << "" << accessing.arg(ERROR_INVALID_NAME)
+                                << int(ERROR_INVALID_NAME) << Kind::NoDevice;
+    QTest::newRow("NUL, a device without the serial calls")
+        << "NUL"
+        << "Invalid device handle, access denied (Error: -1) " << -1 << Kind::NotSerial;
+}
+
+void TestSerial::openErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(int, code);
+    QFETCH(ECommError::Kind, kind);
+    TComm comm;
+    comm.SetDeviceName(Std(name));
+    try {
+        comm.Open();
+        QFAIL("Open succeeded");
+    } catch (const ECommError& error) {
+        QCOMPARE(QString::fromStdString(error.what()), message);
+        QCOMPARE(error.code(), code);
+        QCOMPARE(error.kind(), kind);
+    }
+    QVERIFY(!comm.IsOpen());
+}
+
+void TestSerial::busyPort()
+{
+    QSKIP("wine opens a port that is open already; Windows refuses it with "
+          "ERROR_ACCESS_DENIED (5), told as busy: see errorNumbers");
+}
+
+void TestSerial::simulatorAnswersStep()
+{
+    QSKIP("the board simulator is a Linux program on a pseudo-terminal of its own");
+}
