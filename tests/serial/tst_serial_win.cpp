@@ -32,7 +32,7 @@ void TestSerial::errorNumbers_data()
     using Kind = ECommError::Kind;
     QTest::newRow("2, no such port") << uint(ERROR_FILE_NOT_FOUND) << Kind::NoDevice;
     QTest::newRow("3, no such path") << uint(ERROR_PATH_NOT_FOUND) << Kind::NoDevice;
-    QTest::newRow("123, a name no port has (COM??)") << uint(ERROR_INVALID_NAME) << Kind::NoDevice;
+    QTest::newRow("123, a name no port has: COM??") << uint(ERROR_INVALID_NAME) << Kind::NoDevice;
     QTest::newRow("161, a bad path") << uint(ERROR_BAD_PATHNAME) << Kind::NoDevice;
     QTest::newRow("5, held by another program or denied")
         << uint(ERROR_ACCESS_DENIED) << Kind::Busy;
