@@ -4,30 +4,11 @@
 
 #include <QSettings>
 
-namespace
-{
-
-// Text values only; QSettings keeps other types (@Variant, @ByteArray, lists, registry numbers)
-// apart.
-bool ReadText(QSettings& settings, const char* name, std::string& field)
-{
-    if (!settings.contains(name))
-        return false;
-    const QVariant value = settings.value(name);
-    if (value.typeId() != QMetaType::QString)
-        throw std::runtime_error(std::string("Invalid data type for '") + name + "'");
-    // Up to the first NUL, as a text value is read.
-    field = value.toString().toStdString().c_str();
-    return true;
-}
-
-} // namespace
-
 SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::LoadPort(DeviceState& state)
 {
-    if (!m_settings || !ReadText(*m_settings, PortValue, state.portName))
+    if (!m_settings || !readText(PortValue, state.portName))
         state.portName = "COM??";
 }
 
@@ -36,7 +17,7 @@ void SettingsStore::LoadModeAndLanguage(DeviceState& state)
     state.debugMode = m_settings && has(DebugValue);
     state.language = "EN"; // also when the stored one cannot be read: never an empty code
     std::string language;
-    if (m_settings && ReadText(*m_settings, LanguageValue, language))
+    if (m_settings && readText(LanguageValue, language))
         state.language = language;
 }
 

@@ -42,6 +42,9 @@ public:
 private:
     // Whether a value of that name is there, whatever its type and data.
     bool has(const char* name) const;
+    // A text value up to its first NUL into field; false when there is none. Throws when the
+    // value is not text.
+    bool readText(const char* name, std::string& field) const;
     // What the error box says about a store that could not be written.
     std::string whyNotSaved() const;
 

@@ -84,6 +84,18 @@ bool SettingsStore::has(const char* name) const
     return m_settings->contains(name);
 }
 
+bool SettingsStore::readText(const char* name, std::string& field) const
+{
+    if (!m_settings->contains(name))
+        return false;
+    // QSettings keeps other types apart: @Variant, @ByteArray, lists.
+    const QVariant value = m_settings->value(name);
+    if (value.typeId() != QMetaType::QString)
+        throw std::runtime_error(std::string("Invalid data type for '") + name + "'");
+    field = value.toString().toStdString().c_str(); // up to the first NUL
+    return true;
+}
+
 std::string SettingsStore::whyNotSaved() const
 {
     return "The settings file " + m_location.toStdString() +

@@ -1,129 +1,18 @@
-#include "detailederror.h"
-#include "settingsdialog.h"
-#include "settingsstore.h"
-#include "tcomm.h"
+#include "tst_settings.h"
 
 #include "../ui/formcheck.h"
 #include "datafiles.h"
 #include "localisation.h"
-#include "testpty.h"
+#include "settingsstore.h"
 
-#include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
-
-// The store is pointed at a temporary folder: each test writes its own Brenvo.conf there.
-
-namespace
-{
-
-struct RecordingHost : SettingsHost {
-    QStringList ports;
-    QStringList debugLog;
-    void showPortName(const std::string& portName) override
-    {
-        ports << QString::fromStdString(portName);
-    }
-    void appendDebugLog(const QString& line) override { debugLog << line; }
-    void portChanged() override { ++changes; }
-    int changes = 0;
-};
-
-struct StoreFolder {
-    QTemporaryDir dir;
-    StoreFolder() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path())); }
-    QString file() const { return dir.filePath("Brenvo.conf"); }
-    void write(const QByteArray& content)
-    {
-        QFile f(file());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-    QByteArray read() const
-    {
-        QFile f(file());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-};
-
-using Ports = QList<TfrmSettings::PortEntry>;
-
-// Ports as "name=location" or "name=location=description=manufacturer".
-Ports Listed(const QStringList& items)
-{
-    Ports ports;
-    for (const QString& item : items) {
-        const QStringList parts = item.split('=');
-        ports.append({parts.value(0), parts.value(1), parts.value(2), parts.value(3)});
-    }
-    return ports;
-}
-
-struct Dialog {
-    DeviceState state;
-    TComm comm;
-    RecordingHost host;
-    TfrmSettings form{state, comm, host};
-    Ports ports;
-
-    Dialog()
-    {
-        form.setPortSource([this] { return ports; });
-    }
-    QComboBox* portBox() { return form.findChild<QComboBox*>("cbSerialPort"); }
-
-    // Configured on the pty, the link open on it, the dialog shown with the pty listed first.
-    void openOn(const Pty& pty, const QStringList& otherPorts)
-    {
-        form.FormCreate();
-        state.portName = pty.path().toStdString();
-        ports = Listed(QStringList{pty.path() + "=" + pty.path()} + otherPorts);
-        comm.SetDeviceName(state.portName);
-        comm.Open();
-        form.showDialog();
-    }
-};
-
-} // namespace
-
-class TestSettings : public QObject
-{
-    Q_OBJECT
-private slots:
-    void firstStart();
-    void debugPresence_data();
-    void debugPresence();
-    void emptyValues();
-    void notText_data();
-    void notText();
-    void unreadableStore_data();
-    void unreadableStore();
-    void unwritableStore_data();
-    void unwritableStore();
-    void dialogLayout_data();
-    void dialogLayout();
-    void selection_data();
-    void selection();
-    void labelsShowTheAdapter();
-    void listFollowsAdapters();
-    void okWithSamePortKeepsLink();
-    void okWithOtherPortClosesLink();
-    void okWithNothingSelected();
-    void cancelChangesNothing();
-};
 
 void TestSettings::firstStart()
 {
-    StoreFolder store;
+    StoreFixture store;
     Dialog d;
     d.form.FormCreate();
     QCOMPARE(d.state.portName, std::string("COM??"));
@@ -133,199 +22,23 @@ void TestSettings::firstStart()
     QCOMPARE(d.form.windowTitle(), QString("Settings"));
     QCOMPARE(d.form.findChild<QComboBox*>("cbBaudrate")->currentText(), QString("19200"));
     d.form.FormDestroy();
-    QSettings saved(store.file(), QSettings::IniFormat);
-    QCOMPARE(saved.value("ConfiguredSerialPort").toString(), QString("COM??"));
-    QCOMPARE(saved.value("Language").toString(), QString("EN"));
-    QVERIFY(!saved.contains("Debug"));
-}
-
-void TestSettings::debugPresence_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<bool>("debug");
-    QTest::newRow("absent") << QByteArray() << false;
-    QTest::newRow("empty value") << QByteArray("Debug=\n") << true;
-    QTest::newRow("zero") << QByteArray("Debug=0\n") << true;
-    QTest::newRow("not text") << QByteArray("Debug=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\0)\n") << true;
-}
-
-void TestSettings::debugPresence()
-{
-    QFETCH(QByteArray, line);
-    QFETCH(bool, debug);
-    StoreFolder store;
-    store.write("[General]\nConfiguredSerialPort=ttyUSB0\n" + line);
-    Dialog d;
-    d.form.FormCreate();
-    QCOMPARE(d.state.debugMode, debug);
-    d.form.FormDestroy();
-    QVERIFY(store.read().contains("Debug") == !line.isEmpty()); // never written, never removed
+    QCOMPARE(store.text("ConfiguredSerialPort"), std::optional<QString>("COM??"));
+    QCOMPARE(store.text("Language"), std::optional<QString>("EN"));
+    QVERIFY(!store.has("Debug"));
 }
 
 void TestSettings::emptyValues()
 {
-    StoreFolder store;
-    store.write("[General]\nConfiguredSerialPort=\nLanguage=\n");
+    StoreFixture store;
+    store.setText("ConfiguredSerialPort", "");
+    store.setText("Language", "");
     Dialog d;
     d.form.FormCreate();
     QCOMPARE(d.state.portName, std::string());
     QCOMPARE(d.state.language, std::string());
     d.form.FormDestroy();
-    QSettings saved(store.file(), QSettings::IniFormat);
-    QCOMPARE(saved.value("ConfiguredSerialPort").toString(), QString()); // not written
-    QCOMPARE(saved.value("Language").toString(), QString("EN"));
-}
-
-void TestSettings::notText_data()
-{
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("port");
-    QTest::addColumn<QStringList>("panel");
-    QTest::addColumn<QString>("language");
-    // The port is shown before the language is read; a value that cannot be read leaves the
-    // language at EN, never empty.
-    QTest::newRow("language as bytes")
-        << QByteArray("[General]\nConfiguredSerialPort=ttyS1\nLanguage=@ByteArray(HU)\n")
-        << "Invalid data type for 'Language'"
-        << "ttyS1" << QStringList{"ttyS1"} << "EN";
-    QTest::newRow("language as a list")
-        << QByteArray("[General]\nConfiguredSerialPort=ttyS1\nLanguage=a, b\n")
-        << "Invalid data type for 'Language'"
-        << "ttyS1" << QStringList{"ttyS1"} << "EN";
-    QTest::newRow("port as a number")
-        << QByteArray("[General]\nConfiguredSerialPort=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n"
-                      "Language=HU\n")
-        << "Invalid data type for 'ConfiguredSerialPort'"
-        << "" << QStringList{} << "HU";
-}
-
-void TestSettings::notText()
-{
-    QFETCH(QByteArray, content);
-    QFETCH(QString, message);
-    QFETCH(QString, port);
-    QFETCH(QStringList, panel);
-    QFETCH(QString, language);
-    StoreFolder store;
-    store.write(content);
-    Dialog d;
-    try {
-        d.form.FormCreate();
-        QFAIL("loaded a value that is not text");
-    } catch (const std::exception& error) {
-        QCOMPARE(QString(error.what()), message);
-    }
-    QCOMPARE(QString::fromStdString(d.state.portName), port);
-    QCOMPARE(d.host.ports, panel);
-    QCOMPARE(QString::fromStdString(d.state.language), language);
-    QCOMPARE(d.form.findChild<QComboBox*>("cbBaudrate")->currentIndex(), -1);
-}
-
-void TestSettings::unreadableStore_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("reason");
-    QTest::addColumn<QString>("port");
-    QTest::addColumn<QString>("language");
-    // What can be read is used; the file is never written back over.
-    QTest::newRow("section without its bracket")
-        << "file" << QByteArray("[General\nConfiguredSerialPort=ttyUSB0\nLanguage=HU\n")
-        << "Line 1 (\"[General\") is not a setting"
-        << "ttyUSB0"
-        << "HU";
-    QTest::newRow("a bare Debug line")
-        << "file" << QByteArray("[General]\r\nConfiguredSerialPort=ttyUSB1\r\nDebug\r\n")
-        << "Line 3 (\"Debug\") is not a setting"
-        << "ttyUSB1"
-        << "EN";
-    QTest::newRow("a folder in its place") << "folder" << QByteArray() << "It is a folder"
-                                           << "COM??"
-                                           << "EN";
-    QTest::newRow("a FIFO in its place") << "fifo" << QByteArray() << "It is not a regular file"
-                                         << "COM??"
-                                         << "EN";
-    QTest::newRow("linked to /dev/zero") << "zero" << QByteArray() << "It is not a regular file"
-                                         << "COM??"
-                                         << "EN";
-    QTest::newRow("larger than a settings file")
-        << "file" << QByteArray("[General]\nLanguage=HU\n") + QByteArray(2 << 20, ';')
-        << "It is larger than 1 MiB"
-        << "COM??"
-        << "EN";
-}
-
-void TestSettings::unreadableStore()
-{
-    QFETCH(QString, kind);
-    QFETCH(QByteArray, content);
-    QFETCH(QString, reason);
-    QFETCH(QString, port);
-    QFETCH(QString, language);
-    StoreFolder store;
-    if (kind == "file")
-        store.write(content);
-    else if (kind == "folder")
-        QVERIFY(QDir(store.dir.path()).mkdir("Brenvo.conf"));
-    else if (kind == "fifo")
-        QCOMPARE(::mkfifo(QFile::encodeName(store.file()).constData(), 0600), 0);
-    else
-        QVERIFY(QFile::link("/dev/zero", store.file()));
-
-    Dialog d;
-    try {
-        d.form.FormCreate(); // returns at once, also for the FIFO
-        QFAIL("an unreadable store went unreported");
-    } catch (const DetailedError& error) {
-        QCOMPARE(QString(error.what()), "Cannot read the settings file " + store.file());
-        QCOMPARE(QString::fromStdString(error.detail()),
-                 reason + ". The file is left as it is, and nothing changed in this run is "
-                          "saved to it.");
-    }
-    QCOMPARE(QString::fromStdString(d.state.portName), port);
-    QCOMPARE(QString::fromStdString(d.state.language), language);
-    QCOMPARE(d.host.ports, QStringList{port});
-
-    d.state.portName = "ttyACM0";
-    d.form.FormDestroy(); // no write, no error
-    if (kind == "file")
-        QCOMPARE(store.read(), content);
-    else
-        QVERIFY(!QFileInfo(store.file()).isFile());
-}
-
-void TestSettings::unwritableStore_data()
-{
-    QTest::addColumn<QString>("configHome");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("its folder cannot be made") << "/dev/null/brenvo"
-                                               << "its folder /dev/null/brenvo cannot be made";
-    QTest::newRow("a folder put in its place") << ""
-                                               << "a folder is in its place";
-}
-
-void TestSettings::unwritableStore()
-{
-    QFETCH(QString, configHome);
-    QFETCH(QString, reason);
-    StoreFolder store;
-    if (!configHome.isEmpty())
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
-    const QString file = SettingsStore::DefaultLocation();
-    Dialog d;
-    d.form.FormCreate();
-    QCOMPARE(d.state.portName, std::string("COM??"));
-    if (configHome.isEmpty())
-        QVERIFY(QDir(store.dir.path()).mkdir("Brenvo.conf"));
-    try {
-        d.form.FormDestroy();
-        QFAIL("a store that cannot be written reported success");
-    } catch (const DetailedError& error) {
-        QCOMPARE(QString(error.what()), QString("Failed to set data for 'ConfiguredSerialPort'"));
-        QCOMPARE(QString::fromStdString(error.detail()),
-                 "The settings file " + file + " could not be written: " + reason + ".");
-    }
+    QCOMPARE(store.text("ConfiguredSerialPort"), std::optional<QString>("")); // not written
+    QCOMPARE(store.text("Language"), std::optional<QString>("EN"));
 }
 
 void TestSettings::dialogLayout_data()
@@ -338,7 +51,7 @@ void TestSettings::dialogLayout_data()
 void TestSettings::dialogLayout()
 {
     QFETCH(QString, language);
-    StoreFolder store;
+    StoreFixture store;
     Dialog d;
     d.form.FormCreate();
     d.state.language = language.toStdString();
@@ -396,7 +109,7 @@ void TestSettings::selection()
     QFETCH(QString, selected);
     QFETCH(int, items);
     QFETCH(QString, chosen);
-    StoreFolder store;
+    StoreFixture store;
     Dialog d;
     d.form.FormCreate();
     d.state.portName = configured.toStdString();
@@ -413,7 +126,7 @@ void TestSettings::selection()
 
 void TestSettings::labelsShowTheAdapter()
 {
-    StoreFolder store;
+    StoreFixture store;
     Dialog d;
     d.form.FormCreate();
     d.ports = Listed({"ttyUSB0=/dev/ttyUSB0=FT232R USB UART=FTDI", "ttyS0=/dev/ttyS0",
@@ -438,7 +151,7 @@ void TestSettings::labelsShowTheAdapter()
 void TestSettings::listFollowsAdapters()
 {
     // While the dialog is open, adapters come and go; the operator's choice stays chosen.
-    StoreFolder store;
+    StoreFixture store;
     Dialog d;
     d.form.FormCreate();
     d.state.portName = "ttyUSB0";
@@ -461,7 +174,7 @@ void TestSettings::listFollowsAdapters()
 
 void TestSettings::okWithSamePortKeepsLink()
 {
-    StoreFolder store;
+    StoreFixture store;
     Pty pty;
     Dialog d;
     d.openOn(pty, {});
@@ -472,7 +185,7 @@ void TestSettings::okWithSamePortKeepsLink()
 
 void TestSettings::okWithOtherPortClosesLink()
 {
-    StoreFolder store;
+    StoreFixture store;
     Pty pty;
     Dialog d;
     d.openOn(pty, {"ttyUSB1=/dev/ttyUSB1"});
@@ -481,14 +194,13 @@ void TestSettings::okWithOtherPortClosesLink()
     QVERIFY(!d.comm.IsOpen());
     QCOMPARE(d.state.portName, std::string("ttyUSB1"));
     d.form.FormDestroy();
-    QCOMPARE(QSettings(store.file(), QSettings::IniFormat).value("ConfiguredSerialPort").toString(),
-             QString("ttyUSB1"));
+    QCOMPARE(store.text("ConfiguredSerialPort"), std::optional<QString>("ttyUSB1"));
 }
 
 void TestSettings::okWithNothingSelected()
 {
     // Enter in a dialog with nothing chosen keeps the port in use and its link.
-    StoreFolder store;
+    StoreFixture store;
     Pty pty;
     Dialog d;
     d.openOn(pty, {"ttyUSB1=/dev/ttyUSB1"});
@@ -502,7 +214,7 @@ void TestSettings::okWithNothingSelected()
 
 void TestSettings::cancelChangesNothing()
 {
-    StoreFolder store;
+    StoreFixture store;
     Pty pty;
     Dialog d;
     d.openOn(pty, {"ttyUSB1=/dev/ttyUSB1"});
@@ -517,5 +229,3 @@ void TestSettings::cancelChangesNothing()
 }
 
 QTEST_MAIN(TestSettings)
-
-#include "tst_settings.moc"
