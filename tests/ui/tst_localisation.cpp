@@ -4,10 +4,12 @@
 #include "messageboxes.h"
 #include "settingsdialog.h"
 
+#include "specialfiles.h"
 #include "testpty.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -17,8 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
-
-#include <sys/stat.h>
 
 #include <memory>
 
@@ -95,7 +95,7 @@ struct Fixture {
         settings = std::make_unique<TfrmSettings>(window->session().state(),
                                                   window->session().comm(), window->settingsHost());
         window->setSettingsDialog(settings.get());
-        window->session().state().portName = "/dev/brenvo-no-such-port";
+        window->session().state().portName = "brenvo-no-such-port";
     }
     ~Fixture()
     {
@@ -276,16 +276,17 @@ void TestLocalisation::dataLookup()
     Fixture f;
     QTemporaryDir share;
     SetInstalledDataFolder(share.path());
-    // Files where a refused code would reach too: "Language_../EN.ini".
+    // Files where a refused code would reach too: "Language_../EN.ini", where the system allows
+    // such a name (Windows drops the dots that end a folder's name).
     for (const QString& folder : {f.dir.path(), share.path()})
-        QVERIFY(QDir(folder).mkpath("Language_.."));
+        QDir(folder).mkpath("Language_..");
     auto put = [&](const QString& folder, const QByteArray& value) {
-        for (const QString& name :
-             {"Language_" + fileCode + ".ini", "Language_../" + fileCode + ".ini"}) {
-            QFile file(folder + "/" + name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("menuFile=" + value + "\r\n");
-        }
+        QFile file(folder + "/Language_" + fileCode + ".ini");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("menuFile=" + value + "\r\n");
+        QFile decoy(folder + "/Language_../" + fileCode + ".ini");
+        if (decoy.open(QIODevice::WriteOnly))
+            decoy.write("menuFile=" + value + "\r\n");
     };
     if (inWorkingDir)
         put(f.dir.path(), "Here");
@@ -341,9 +342,13 @@ void TestLocalisation::dataFilePathCase()
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    QCOMPARE(DataFilePath(name, anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive), path);
+    const bool anyCaseItself = !files.contains(name) && QFileInfo::exists(name);
+    const QString found = DataFilePath(name, anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
     SetInstalledDataFolder({});
     QDir::setCurrent(previous);
+    if (anyCaseItself)
+        QSKIP("this file system finds a name in any letter case itself");
+    QCOMPARE(found, path);
 }
 
 void TestLocalisation::notAFile_data()
@@ -364,11 +369,14 @@ void TestLocalisation::notAFile()
     Fixture f;
     const QString path = f.dir.filePath("Language_EN.ini");
     const QByteArray entry = "menuFile=F\xE1jl\r\n"; // Windows-1250, as the files are
-    if (kind == "fifo")
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else if (kind == "zero")
+    if (kind == "fifo") {
+        if (!MakeFifo(path))
+            QSKIP("no FIFOs on this system");
+    } else if (kind == "zero") {
+        if (!QFileInfo::exists("/dev/zero"))
+            QSKIP("no /dev/zero on this system");
         QVERIFY(QFile::link("/dev/zero", path));
-    else if (kind == "folder")
+    } else if (kind == "folder")
         QVERIFY(QDir(f.dir.path()).mkdir("Language_EN.ini"));
     else
         f.writeFile("EN", entry + QByteArray((1 << 20) - entry.size() + (kind == "large"), ';'));
@@ -417,12 +425,14 @@ void TestLocalisation::unsafeCodes()
 {
     QFETCH(QByteArray, code);
     Fixture f;
-    // A file that "../EN" would reach if it were followed: it must not be read.
-    QVERIFY(QDir(f.dir.path()).mkpath("sub/Language_.."));
+    // A file that "../EN" would reach if it were followed, where the system allows its name: it
+    // must not be read.
+    QVERIFY(QDir(f.dir.path()).mkpath("sub"));
+    QDir(f.dir.path()).mkpath("sub/Language_..");
     QDir::setCurrent(f.dir.filePath("sub"));
     QFile elsewhere(f.dir.filePath("sub/Language_../EN.ini"));
-    QVERIFY(elsewhere.open(QIODevice::WriteOnly));
-    elsewhere.write("menuFile=Elsewhere\r\n");
+    if (elsewhere.open(QIODevice::WriteOnly))
+        elsewhere.write("menuFile=Elsewhere\r\n");
     elsewhere.close();
     f.state().language = code.toStdString();
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.load());

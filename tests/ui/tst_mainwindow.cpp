@@ -1,9 +1,11 @@
+#include "tst_mainwindow.h"
+
 #include "datafiles.h"
 #include "localisation.h"
-#include "mainwindow.h"
-#include "messageboxes.h"
+#include "tcomm.h"
 
 #include "formcheck.h"
+#include "systemtexts.h"
 #include "testpty.h"
 
 #include <QAbstractButton>
@@ -20,7 +22,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -34,117 +35,6 @@
 
 #include <functional>
 #include <memory>
-
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-// The real main window, offscreen, with a pseudo-terminal or the board simulator on the line.
-// Message boxes are answered by a recorder instead of a person.
-
-namespace
-{
-
-struct RecordedBoxes : MessageBoxes {
-    QStringList shown; // "error|caption|text" or "warning|caption|text"
-    QStringList informative;
-    std::function<void()> whileOpen;
-
-    void error(QWidget*, const QString& caption, const QString& text,
-               const QString& details) override
-    {
-        informative << details;
-        record("error|" + caption + "|" + text);
-    }
-    void warning(QWidget*, const QString& caption, const QString& text) override
-    {
-        record("warning|" + caption + "|" + text);
-    }
-    void record(const QString& box)
-    {
-        shown << box;
-        if (whileOpen)
-            whileOpen();
-    }
-};
-
-const char* const NoSuchPort = "/dev/brenvo-no-such-port";
-
-struct Window {
-    RecordedBoxes boxes;
-    std::unique_ptr<TfrmBrenvo> form;
-
-    Window(const std::string& port, bool debug)
-    {
-        form = std::make_unique<TfrmBrenvo>(boxes);
-        form->session().state().portName = port;
-        form->session().state().debugMode = debug;
-        form->session().state().language = "EN";
-    }
-    void show()
-    {
-        form->showFirstTime();
-        QApplication::setActiveWindow(form.get());
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    }
-    template <typename T> T* find(const char* name) const
-    {
-        T* child = form->findChild<T*>(name);
-        if (!child)
-            qFatal("no control named %s", name);
-        return child;
-    }
-    QStringList debugLines() const
-    {
-        QString text = find<QPlainTextEdit>("mDebug")->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split('\n');
-    }
-};
-
-} // namespace
-
-class TestMainWindow : public QObject
-{
-    Q_OBJECT
-private slots:
-    void initTestCase() { QDir::setCurrent(DATA_DIR); } // where Media/ is
-    void controls_data();
-    void controls();
-    void layout_data();
-    void layout();
-    void tabOrder();
-    void engineeringControlsOnlyInDebugMode_data();
-    void engineeringControlsOnlyInDebugMode();
-    void startState();
-    void menus();
-    void sizes_data();
-    void sizes();
-    void logos_data();
-    void logos();
-    void keysAndButtons_data();
-    void keysAndButtons();
-    void stepsFromStartUp();
-    void sendWithoutPort();
-    void failingTimerShowsOneBox();
-    void errorBoxText_data();
-    void errorBoxText();
-    void rescan();
-    void engineeringPanel();
-    void simulationWithPortClosed();
-    void clearPanes();
-    void endToEndWithSimulator();
-    void panesKeepTheirLastLines();
-    void outsideTextIsPlain();
-    void portNamesAreUtf8();
-    void untypableCharacterRefused_data();
-    void untypableCharacterRefused();
-    void adviceInTheErrorBox();
-    void busyPortNamesItsHolder();
-    void accessibleNames();
-    void partialLineGoesWithHangUp();
-};
 
 void TestMainWindow::controls_data()
 {
@@ -590,39 +480,6 @@ void TestMainWindow::clearPanes()
     QVERIFY(w.find<QPlainTextEdit>("mProtocol")->toPlainText().isEmpty());
 }
 
-void TestMainWindow::endToEndWithSimulator()
-{
-    QProcess sim;
-    sim.start(BOARD_SIM_PATH, {"--status-interval", "100", "--base", "128", "--coldstart", "398",
-                               "--powerup", "256"});
-    QVERIFY(sim.waitForStarted());
-    QTRY_VERIFY(sim.canReadLine());
-    const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
-
-    Window w(path.toStdString(), false);
-    w.show();
-    QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("25.10%"));
-    QCOMPARE(w.find<QLabel>("stTemp")->text(), QString("398%"));
-    QCOMPARE(w.find<QProgressBar>("pbBaseSignal")->value(), 128);
-    QCOMPARE(w.find<QProgressBar>("pbTemperature")->value(), 398);
-    QCOMPARE(w.form->statusPanel(1)->text(), QString("Powerup:256"));
-
-    QTest::keyClick(w.form.get(), Qt::Key_F3);
-    QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("25.69%")); // 131 of 255
-    QTest::keyClick(w.form.get(), Qt::Key_F10);
-    QTRY_COMPARE(w.boxes.shown, QStringList{"warning|Save to EEPROM|The parameters have been "
-                                            "saved to the EEPROM."});
-    QCOMPARE(w.form->session().state().pendingEeprom, EepromOp::None);
-
-    w.find<QCheckBox>("cbSorozat")->click();
-    QTRY_COMPARE(w.form->statusPanel(2)->text(), QString("v01.00"));
-    QCOMPARE(w.form->statusPanel(3)->text(), QString("Tue Dec 15 12:00:00 2026"));
-
-    w.form.reset(); // closes the port
-    sim.terminate();
-    QVERIFY(sim.waitForFinished());
-}
-
 void TestMainWindow::panesKeepTheirLastLines()
 {
     // A board talking for hours in debug mode: the panes keep the newest lines, not every line.
@@ -649,22 +506,18 @@ void TestMainWindow::partialLineGoesWithHangUp()
 {
     // An adapter pulled out mid-line and a board plugged in again: the new board's first line
     // stands on its own.
-    QTemporaryDir dir;
-    const QString node = dir.filePath("ttyUSB0");
-    auto first = std::make_unique<Pty>();
-    QVERIFY(QFile::link(first->path(), node));
-    Window w(node.toStdString(), false);
+    const QString port = Pty::SparePortName();
+    auto first = std::make_unique<Pty>(port);
+    Window w(port.toStdString(), false);
     w.show();
     w.find<QPushButton>("btnZero")->click();
     QCOMPARE(first->readFor(2, 2000), QByteArray("Z\r"));
     first->write("$00 PARTIAL-OLD");
     QTRY_VERIFY(w.form->session().state().rxCount > 0);
     first.reset(); // unplugged
-    QVERIFY(QFile::remove(node));
     QTRY_VERIFY(!w.form->session().comm().IsOpen());
 
-    Pty second;
-    QVERIFY(QFile::link(second.path(), node));
+    Pty second(port);
     w.find<QPushButton>("btnZero")->click(); // reopens the port
     QCOMPARE(second.readFor(2, 2000), QByteArray("Z\r"));
     second.write("$00 NEW\r");
@@ -708,15 +561,16 @@ void TestMainWindow::outsideTextIsPlain()
 
 void TestMainWindow::portNamesAreUtf8()
 {
-    // Device names on Linux are file names, in UTF-8.
+    // Device names on Linux are file names, in UTF-8; the tooltip names the device opened.
     const std::string port = "/dev/p\xC3\xA9t";
     Window w(port, true);
     w.show();
     w.form->settingsHost().showPortName(port);
     QCOMPARE(w.form->statusPanel(0)->text(), QString("/dev/pét"));
-    QCOMPARE(w.form->statusPanel(0)->toolTip(), QString("/dev/pét"));
+    QCOMPARE(w.form->statusPanel(0)->toolTip(), QString::fromStdString(TComm::PathFor(port)));
     w.form->settingsHost().showPortName("ttyUSB0");
-    QCOMPARE(w.form->statusPanel(0)->toolTip(), QString("/dev/ttyUSB0")); // the path opened
+    QCOMPARE(w.form->statusPanel(0)->toolTip(),
+             QString::fromStdString(TComm::PathFor("ttyUSB0"))); // the path opened
     auto* simulation = w.find<QLineEdit>("edtSimulation");
     simulation->setFocus();
     QTest::keyClick(simulation, Qt::Key_Return);
@@ -770,41 +624,7 @@ void TestMainWindow::adviceInTheErrorBox()
     w.show();
     QCOMPARE(w.boxes.shown, QStringList{"error|Brenvo injector pulse modifier|Error accessing "
                                         "specified device (Error: 2) "});
-    QCOMPARE(w.boxes.informative,
-             QStringList{QString("There is no device %1. Plug the adapter in, or choose the port "
-                                 "under Tools > Settings.")
-                             .arg(NoSuchPort)});
-}
-
-void TestMainWindow::busyPortNamesItsHolder()
-{
-    // A terminal program holding the port, played by a child that locks it; named as it was
-    // started, not by the name it gives itself.
-    Pty pty;
-    int ready[2];
-    QCOMPARE(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int fd = ::open(QFile::encodeName(pty.path()).constData(), O_RDWR | O_NOCTTY);
-        ::flock(fd, LOCK_EX);
-        ::prctl(PR_SET_NAME, "minicom");
-        [[maybe_unused]] auto n = ::write(ready[1], "x", 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char byte;
-    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
-    Window w(pty.path().toStdString(), false);
-    w.show();
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    QCOMPARE(w.boxes.informative,
-             QStringList{QString("%1 is in use by tst_mainwindow (process %2). Close that "
-                                 "program, or choose another port under Tools > Settings.")
-                             .arg(pty.path())
-                             .arg(child)});
+    QCOMPARE(w.boxes.informative, QStringList{NoPortAdvice(NoSuchPort)});
 }
 
 void TestMainWindow::accessibleNames()
@@ -861,5 +681,3 @@ void TestMainWindow::accessibleNames()
 }
 
 QTEST_MAIN(TestMainWindow)
-
-#include "tst_mainwindow.moc"

@@ -1,0 +1,6 @@
+#include "specialfiles.h"
+
+bool MakeFifo(const QString&)
+{
+    return false;
+}

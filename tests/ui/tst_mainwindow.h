@@ -1,0 +1,114 @@
+#pragma once
+
+#include "mainwindow.h"
+#include "messageboxes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+// The real main window, offscreen, with a pseudo-terminal or the board simulator on the line.
+// Message boxes are answered by a recorder instead of a person. What only one system can show is
+// tested in tst_mainwindow_unix.cpp and tst_mainwindow_win.cpp.
+
+struct RecordedBoxes : MessageBoxes {
+    QStringList shown; // "error|caption|text" or "warning|caption|text"
+    QStringList informative;
+    std::function<void()> whileOpen;
+
+    void error(QWidget*, const QString& caption, const QString& text,
+               const QString& details) override
+    {
+        informative << details;
+        record("error|" + caption + "|" + text);
+    }
+    void warning(QWidget*, const QString& caption, const QString& text) override
+    {
+        record("warning|" + caption + "|" + text);
+    }
+    void record(const QString& box)
+    {
+        shown << box;
+        if (whileOpen)
+            whileOpen();
+    }
+};
+
+inline const char* const NoSuchPort = "brenvo-no-such-port";
+
+struct Window {
+    RecordedBoxes boxes;
+    std::unique_ptr<TfrmBrenvo> form;
+
+    Window(const std::string& port, bool debug)
+    {
+        form = std::make_unique<TfrmBrenvo>(boxes);
+        form->session().state().portName = port;
+        form->session().state().debugMode = debug;
+        form->session().state().language = "EN";
+    }
+    void show()
+    {
+        form->showFirstTime();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    template <typename T> T* find(const char* name) const
+    {
+        T* child = form->findChild<T*>(name);
+        if (!child)
+            qFatal("no control named %s", name);
+        return child;
+    }
+    QStringList debugLines() const
+    {
+        QString text = find<QPlainTextEdit>("mDebug")->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split('\n');
+    }
+};
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QDir::setCurrent(DATA_DIR); } // where Media/ is
+    void controls_data();
+    void controls();
+    void layout_data();
+    void layout();
+    void tabOrder();
+    void engineeringControlsOnlyInDebugMode_data();
+    void engineeringControlsOnlyInDebugMode();
+    void startState();
+    void menus();
+    void sizes_data();
+    void sizes();
+    void logos_data();
+    void logos();
+    void keysAndButtons_data();
+    void keysAndButtons();
+    void stepsFromStartUp();
+    void sendWithoutPort();
+    void failingTimerShowsOneBox();
+    void errorBoxText_data();
+    void errorBoxText();
+    void rescan();
+    void engineeringPanel();
+    void simulationWithPortClosed();
+    void clearPanes();
+    void endToEndWithSimulator();
+    void panesKeepTheirLastLines();
+    void outsideTextIsPlain();
+    void portNamesAreUtf8();
+    void untypableCharacterRefused_data();
+    void untypableCharacterRefused();
+    void adviceInTheErrorBox();
+    void busyPortNamesItsHolder();
+    void accessibleNames();
+    void partialLineGoesWithHangUp();
+};
