@@ -1,4 +1,5 @@
 #include "cp1250.h"
+#include "systemcodepage.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -7,9 +8,9 @@
 #include <string>
 #include <vector>
 
-// The table must give what QStringDecoder("windows-1250") (ICU) gave before it on Linux. Where
-// Qt has no converter of that name (Windows), the comparisons are skipped and the fixed rows
-// still run.
+// The table must give what QStringDecoder("windows-1250") (ICU) gave before it on Linux, and
+// what Windows' own converter gives. Where Qt has no converter of that name (Windows), or the
+// system none of its own (Linux), those comparisons are skipped and the fixed rows still run.
 
 namespace
 {
@@ -45,9 +46,11 @@ private slots:
     void decode_data();
     void decode();
     void decodeLikeQt();
+    void decodeLikeWindows();
     void encode_data();
     void encode();
     void encodeEveryCharacterLikeQt();
+    void encodeLikeWindows();
     void roundTrip();
 };
 
@@ -96,6 +99,21 @@ void TestCp1250::decodeLikeQt()
     }
     const std::string_view view(all.constData(), std::size_t(all.size()));
     QCOMPARE(FromUtf16(DecodeCp1250Utf16(view)), QStringDecoder(CodePage)(all));
+}
+
+void TestCp1250::decodeLikeWindows()
+{
+    if (!SystemDecode1250("a"))
+        QSKIP("only Windows has a converter of its own for code page 1250");
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = char(byte);
+        const std::u16string expected = *SystemDecode1250(std::string_view(&c, 1));
+        QCOMPARE(FromUtf16(std::u16string(1, Cp1250ToUnicode[std::size_t(byte)])),
+                 FromUtf16(expected));
+        all += c;
+    }
+    QCOMPARE(FromUtf16(DecodeCp1250Utf16(all)), FromUtf16(*SystemDecode1250(all)));
 }
 
 void TestCp1250::encode_data()
@@ -176,6 +194,29 @@ void TestCp1250::encodeEveryCharacterLikeQt()
         while (at < got.size() && at < expected.size() && got[at] == expected[at])
             ++at;
         QFAIL(qPrintable(QString("the bytes differ from Qt's after %1 equal ones").arg(at)));
+    }
+}
+
+void TestCp1250::encodeLikeWindows()
+{
+    if (!SystemEncode1250(u"a"))
+        QSKIP("only Windows has a converter of its own for code page 1250");
+    // Every character of the Basic Multilingual Plane: the same byte where Windows has one
+    // (taking none for a similar one), reported lacking where it has none.
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const char16_t unit = char16_t(c);
+        const std::u16string_view one(&unit, 1);
+        std::vector<char32_t> lacking;
+        const std::string ours = EncodeCp1250(one, &lacking);
+        const std::optional<std::string> windows = SystemEncode1250(one);
+        if (windows) {
+            QVERIFY2(ours == *windows && lacking.empty(),
+                     qPrintable(QString("U+%1").arg(uint(c), 4, 16, QChar('0'))));
+        } else {
+            QVERIFY2(!lacking.empty(), qPrintable(QString("U+%1").arg(uint(c), 4, 16, QChar('0'))));
+        }
     }
 }
 
