@@ -209,7 +209,11 @@ void TestSerial::closeDeliversWaitingNotification()
     comm.SetDeviceName(Std(pty.path()));
     comm.Open();
     pty.write("abc");
-    QVERIFY(pty.portHasBytes(2000));
+    // No events meanwhile: the notification must still wait when Close comes.
+    QDeadlineTimer arrival(2000);
+    while (comm.BytesWaiting() < 3 && !arrival.hasExpired())
+        SleepWithoutEvents(5);
+    QCOMPARE(comm.BytesWaiting(), 3);
     SleepWithoutEvents(100); // the watcher has posted and waits for the GUI thread
     comm.Close();
     QCOMPARE(openDuringHandler, std::vector<bool>{true});

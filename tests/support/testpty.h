@@ -40,8 +40,6 @@ public:
     QByteArray readAvailable();
     // Reads while the event loop runs, until `size` bytes have come or the time is up.
     QByteArray readFor(qsizetype size, int timeoutMs);
-    // Whether bytes written by the board wait unread at the port's end within `timeoutMs`.
-    bool portHasBytes(int timeoutMs);
 
     void closeSlave();
     // The adapter is pulled out: the port's end hangs up, and a port of a name goes with it.

@@ -106,12 +106,6 @@ QByteArray Pty::readAvailable()
     return out;
 }
 
-bool Pty::portHasBytes(int timeoutMs)
-{
-    pollfd arrived{m_ends->slave, POLLIN, 0};
-    return ::poll(&arrived, 1, timeoutMs) == 1;
-}
-
 void Pty::closeSlave()
 {
     if (m_ends->slave >= 0)

@@ -163,12 +163,6 @@ QByteArray Pty::readAvailable()
     return QByteArray::fromHex(Ask(m_ends->request("read")).value(0));
 }
 
-bool Pty::portHasBytes(int timeoutMs)
-{
-    return Ask(m_ends->request("porthasbytes") + ' ' + QByteArray::number(timeoutMs)).value(0) ==
-           "1";
-}
-
 void Pty::closeSlave()
 {
     Ask(m_ends->request("closeslave"));
