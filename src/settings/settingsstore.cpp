@@ -98,7 +98,7 @@ SettingsStore::~SettingsStore() = default;
 void SettingsStore::LoadPort(DeviceState& state)
 {
     if (!m_settings || !ReadText(*m_settings, PortValue, state.portName))
-        state.portName = "COM??";
+        state.portName = NoPortYet;
 }
 
 void SettingsStore::LoadModeAndLanguage(DeviceState& state)

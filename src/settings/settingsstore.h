@@ -37,6 +37,8 @@ public:
     static constexpr const char* PortValue = "ConfiguredSerialPort";
     static constexpr const char* DebugValue = "Debug";
     static constexpr const char* LanguageValue = "Language";
+    // The port name of a store that has none: no port chosen yet.
+    static constexpr const char* NoPortYet = "COM??";
 
 private:
     QString m_file;

@@ -8,12 +8,16 @@
 #include "datafiles.h"
 #include "localisation.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -114,6 +118,9 @@ private slots:
     void selection_data();
     void selection();
     void labelsShowTheAdapter();
+    void popupShowsWholeLabels();
+    void typedPort_data();
+    void typedPort();
     void listFollowsAdapters();
     void okWithSamePortKeepsLink();
     void okWithOtherPortClosesLink();
@@ -379,8 +386,13 @@ void TestSettings::selection_data()
     // The port in use stays on offer, so that OK does not lose it.
     QTest::newRow("no longer listed")
         << "ttyUSB7" << ports << "ttyUSB7 - not present" << 4 << "ttyUSB7";
-    QTest::newRow("a pseudo-terminal's path")
-        << "/dev/pts/7" << ports << "/dev/pts/7 - not present" << 4 << "/dev/pts/7";
+    QTest::newRow("a path that does not exist")
+        << "/dev/brenvo-no-such-port" << ports << "/dev/brenvo-no-such-port - not present" << 4
+        << "/dev/brenvo-no-such-port";
+    // A pseudo-terminal or a /dev/serial/by-id/ name is there, though no list has it.
+    QTest::newRow("a pseudo-terminal's path") << "%pty" << ports << "%pty" << 4 << "%pty";
+    QTest::newRow("a pseudo-terminal's name under /dev")
+        << "%ptyname" << ports << "%ptyname" << 4 << "%ptyname";
     QTest::newRow("placeholder, none chosen") << "COM??" << ports << "" << 3 << "COM??";
     QTest::newRow("with a description")
         << "ttyUSB0"
@@ -396,6 +408,9 @@ void TestSettings::selection()
     QFETCH(QString, selected);
     QFETCH(int, items);
     QFETCH(QString, chosen);
+    Pty pty;
+    for (QString* text : {&configured, &selected, &chosen})
+        text->replace("%ptyname", pty.path().mid(5)).replace("%pty", pty.path());
     StoreFolder store;
     Dialog d;
     d.form.FormCreate();
@@ -435,24 +450,131 @@ void TestSettings::labelsShowTheAdapter()
     QCOMPARE(d.state.portName, std::string("ttyUSB1")); // the bare name is what is stored
 }
 
+void TestSettings::popupShowsWholeLabels()
+{
+    StoreFolder store;
+    Dialog d;
+    d.form.FormCreate();
+    d.state.portName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    d.ports = Listed({"ttyS0=/dev/ttyS0",
+                      "ttyUSB1=/dev/ttyUSB1=CP2102 USB to UART Bridge Controller=Silicon Labs"});
+    d.form.showDialog();
+    QCOMPARE(d.portBox()->width(), 145); // the box keeps its place in the form
+    d.portBox()->showPopup();
+    QAbstractItemView* view = d.portBox()->view();
+    QTRY_VERIFY(view->isVisible());
+    QCOMPARE(d.portBox()->count(), 3);
+    QVERIFY(view->viewport()->width() >= view->sizeHintForColumn(0));
+    for (int i = 0; i < d.portBox()->count(); ++i) {
+        const QString text = d.portBox()->itemText(i);
+        QVERIFY2(view->fontMetrics().horizontalAdvance(text) < view->viewport()->width(),
+                 qPrintable(text));
+    }
+    d.portBox()->hidePopup();
+}
+
+void TestSettings::typedPort_data()
+{
+    QTest::addColumn<QString>("entry"); // "typed" or "pasted"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enter"); // Enter in the box, or the OK button
+    QTest::addColumn<QString>("stored");
+    // %link: a link to a pseudo-terminal, as the board simulator's --link makes one.
+    QTest::newRow("a link typed, OK") << "typed"
+                                      << "%link" << false << "%link";
+    QTest::newRow("a link typed, Enter") << "typed"
+                                         << "%link" << true << "%link";
+    QTest::newRow("a link pasted with white space around") << "pasted"
+                                                           << " \t%link  \n"
+                                                           << false << "%link";
+    QTest::newRow("typed over a chosen port") << "over ttyS0"
+                                              << "%link" << false << "%link";
+    QTest::newRow("a listed port's bare name") << "typed"
+                                               << "ttyS0" << false << "ttyS0";
+    QTest::newRow("a name in other letter case") << "typed"
+                                                 << "TTYS0" << true << "TTYS0";
+    QTest::newRow("a listed port's label") << "typed"
+                                           << "ttyS0 (/dev/ttyS0)" << true << "ttyS0";
+    QTest::newRow("white space only keeps the port") << "typed"
+                                                     << "   " << false << "COM??";
+    QTest::newRow("nothing keeps the port") << "typed"
+                                            << "" << true << "COM??";
+}
+
+void TestSettings::typedPort()
+{
+    // The README's first steps: a first start, the simulated board's link typed in as the port.
+    QFETCH(QString, entry);
+    QFETCH(QString, text);
+    QFETCH(bool, enter);
+    QFETCH(QString, stored);
+    Pty pty;
+    QTemporaryDir links;
+    const QString link = links.filePath("brenvo-board");
+    QVERIFY(QFile::link(pty.path(), link));
+    text.replace("%link", link);
+    stored.replace("%link", link);
+    StoreFolder store;
+    Dialog d;
+    d.form.FormCreate();
+    d.ports = Listed({"ttyS0=/dev/ttyS0"});
+    d.form.showDialog();
+    QCOMPARE(d.portBox()->currentText(), QString());
+    QLineEdit* edit = d.portBox()->lineEdit();
+    QVERIFY(edit);
+    edit->setFocus();
+    if (entry == "over ttyS0") {
+        d.portBox()->setCurrentIndex(0);
+        edit->selectAll();
+    }
+    if (entry == "pasted") {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(edit, text);
+    }
+    if (enter)
+        QTest::keyClick(edit, Qt::Key_Return);
+    else
+        d.form.findChild<QPushButton*>("btnOk")->click();
+    QVERIFY(d.form.isHidden());
+    QCOMPARE(QString::fromStdString(d.state.portName), stored);
+    QCOMPARE(d.host.debugLog, QStringList{"Configured serial port: " + stored});
+    QCOMPARE(d.portBox()->count(), 1); // nothing typed became an item
+    d.form.FormDestroy();
+    QCOMPARE(QSettings(store.file(), QSettings::IniFormat).value("ConfiguredSerialPort").toString(),
+             stored);
+    if (stored == link) { // the link is a port that works
+        d.comm.SetDeviceName(d.state.portName);
+        d.comm.Open();
+        QCOMPARE(d.comm.Write("V\r", 2), 2);
+        QCOMPARE(pty.readFor(2, 2000), QByteArray("V\r"));
+    }
+}
+
 void TestSettings::listFollowsAdapters()
 {
     // While the dialog is open, adapters come and go; the operator's choice stays chosen.
+    QVERIFY(!QFileInfo::exists("/dev/ttyS90"));
     StoreFolder store;
     Dialog d;
     d.form.FormCreate();
     d.state.portName = "ttyUSB0";
-    d.ports = Listed({"ttyS0=/dev/ttyS0", "ttyUSB0=/dev/ttyUSB0=FT232R USB UART=FTDI"});
+    d.ports = Listed({"ttyS90=/dev/ttyS90", "ttyUSB0=/dev/ttyUSB0=FT232R USB UART=FTDI"});
     d.form.showDialog();
-    d.portBox()->setCurrentIndex(0); // ttyS0 chosen, not yet confirmed
-    d.ports = Listed({"ttyS0=/dev/ttyS0", "ttyACM0=/dev/ttyACM0=Uno=Arduino"});
+    d.portBox()->setCurrentIndex(0); // ttyS90 chosen, not yet confirmed
+    d.ports = Listed({"ttyS90=/dev/ttyS90", "ttyACM0=/dev/ttyACM0=Uno=Arduino"});
     QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemText(1), QString("ttyACM0 - Uno (Arduino)"), 3000);
     QCOMPARE(d.portBox()->count(), 2);
-    QCOMPARE(d.portBox()->currentText(), QString("ttyS0 (/dev/ttyS0)"));
+    QCOMPARE(d.portBox()->currentText(), QString("ttyS90 (/dev/ttyS90)"));
 
     d.ports = Listed({"ttyACM0=/dev/ttyACM0=Uno=Arduino"}); // the chosen one is pulled out
     QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemData(0).toString(), QString("ttyACM0"), 3000);
-    QCOMPARE(d.portBox()->currentText(), QString("ttyS0 - not present"));
+    QCOMPARE(d.portBox()->currentText(), QString("ttyS90 - not present"));
+    d.portBox()->lineEdit()->setText("/tmp/brenvo-bo"); // being typed
+    d.ports = Listed({"ttyUSB0=/dev/ttyUSB0", "ttyACM0=/dev/ttyACM0=Uno=Arduino"});
+    QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemData(0).toString(), QString("ttyUSB0"), 3000);
+    QCOMPARE(d.portBox()->currentText(), QString("/tmp/brenvo-bo"));
     d.form.findChild<QPushButton*>("btnCancel")->click();
     d.ports = Listed({});
     QTest::qWait(TfrmSettings::PortWatchIntervalMs + 300); // hidden: no longer watched

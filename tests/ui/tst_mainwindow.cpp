@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -135,6 +137,8 @@ private slots:
     void simulationWithPortClosed();
     void clearPanes();
     void endToEndWithSimulator();
+    void simulatorChosenInSettings_data();
+    void simulatorChosenInSettings();
     void panesKeepTheirLastLines();
     void outsideTextIsPlain();
     void portNamesAreUtf8();
@@ -619,6 +623,62 @@ void TestMainWindow::endToEndWithSimulator()
     QCOMPARE(w.form->statusPanel(3)->text(), QString("Tue Dec 15 12:00:00 2026"));
 
     w.form.reset(); // closes the port
+    sim.terminate();
+    QVERIFY(sim.waitForFinished());
+}
+
+void TestMainWindow::simulatorChosenInSettings_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "EN";
+    QTest::newRow("Hungarian") << "HU";
+}
+
+void TestMainWindow::simulatorChosenInSettings()
+{
+    // The README's steps on a first start: brenvo-board-sim --link <folder>/brenvo-board, then
+    // that path chosen as the port under Tools > Settings.
+    QFETCH(QString, language);
+    QTemporaryDir dir;
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    const QString link = dir.filePath("brenvo-board");
+    QProcess sim;
+    sim.start(BOARD_SIM_PATH, {"--link", link, "--status-interval", "100", "--base", "128"});
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY(sim.canReadLine()); // the link is there before the port's path is told
+
+    Window w("", false);
+    Session& session = w.form->session();
+    TfrmSettings settings(session.state(), session.comm(), w.form->settingsHost());
+    w.form->setSettingsDialog(&settings);
+    settings.FormCreate();
+    QCOMPARE(session.state().portName, std::string("COM??"));
+    session.state().language = language.toStdString();
+    w.show();
+    const qsizetype boxes = w.boxes.shown.size();
+
+    w.form->findChild<QAction*>("mSettings")->trigger();
+    QVERIFY(settings.isVisible());
+    auto* port = settings.findChild<QComboBox*>("cbSerialPort");
+    QVERIFY(port->isEditable());
+    port->lineEdit()->setFocus();
+    QTest::keyClicks(port->lineEdit(), link);
+    settings.findChild<QPushButton*>("btnOk")->click();
+    QVERIFY(settings.isHidden());
+    QCOMPARE(w.form->statusPanel(0)->text(), link);
+    w.find<QPushButton>("btnReload")->click(); // opens the port
+    QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("25.10%"));
+    QCOMPARE(w.boxes.shown.size(), boxes);
+
+    w.form->setSettingsDialog(nullptr);
+    settings.FormDestroy();
+    QCOMPARE(QSettings(dir.filePath("Brenvo.conf"), QSettings::IniFormat)
+                 .value("ConfiguredSerialPort")
+                 .toString(),
+             link);
+    qputenv("XDG_CONFIG_HOME", configHome);
+    w.form.reset();
     sim.terminate();
     QVERIFY(sim.waitForFinished());
 }
