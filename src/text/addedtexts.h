@@ -46,6 +46,9 @@ inline constexpr AddedText NotSerial{
     "%1 is not a serial device. Choose the port of your adapter under Tools > Settings."};
 inline constexpr AddedText Holder{"adviceHolder", "%1 (process %2)"};
 inline constexpr AddedText AnotherProgram{"adviceAnotherProgram", "another program"};
+// No port chosen yet (a first start): where to choose one.
+inline constexpr AddedText NoPortChosen{
+    "adviceNoPortChosen", "No serial port is chosen yet. Choose the port under Tools > Settings."};
 inline constexpr AddedText WentAway{
     "adviceWentAway", "The adapter at %1 went away while the port was open. Plug it in again; "
                       "the next command opens the port again."};
@@ -97,6 +100,7 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     Holder,
                                     AnotherProgram,
                                     WentAway,
+                                    NoPortChosen,
                                     ProtocolLog,
                                     DebugLog,
                                     PortPanel,

@@ -145,6 +145,8 @@ private slots:
     void untypableCharacterRefused_data();
     void untypableCharacterRefused();
     void adviceInTheErrorBox();
+    void noPortChosenYet_data();
+    void noPortChosenYet();
     void busyPortNamesItsHolder();
     void accessibleNames();
     void partialLineGoesWithHangUp();
@@ -834,6 +836,44 @@ void TestMainWindow::adviceInTheErrorBox()
              QStringList{QString("There is no device %1. Plug the adapter in, or choose the port "
                                  "under Tools > Settings.")
                              .arg(NoSuchPort)});
+}
+
+void TestMainWindow::noPortChosenYet_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("advice");
+    QTest::newRow("English") << "EN"
+                             << "No serial port is chosen yet. Choose the port under Tools > "
+                                "Settings.";
+    QTest::newRow("Hungarian") << "HU"
+                               << "Még nincs kiválasztva soros port. Válassza ki a portot az "
+                                  "Eszközök > Beállítások menüben.";
+    QTest::newRow("a file without the new key") << "XX"
+                                                << "No serial port is chosen yet. Choose the "
+                                                   "port under Tools > Settings.";
+}
+
+void TestMainWindow::noPortChosenYet()
+{
+    // A first start: the port is the store's placeholder, which names no device.
+    QFETCH(QString, language);
+    QFETCH(QString, advice);
+    QTemporaryDir dir;
+    for (const char* file : {"Language_EN.ini", "Language_HU.ini"})
+        QVERIFY(QFile::copy(QString(DATA_DIR) + "/" + file, dir.filePath(file)));
+    QFile older(dir.filePath("Language_XX.ini"));
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("menuFile=&File\r\n");
+    older.close();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    Window w("COM??", false);
+    w.form->session().state().language = language.toStdString();
+    w.show();
+    QDir::setCurrent(previous);
+    QCOMPARE(w.boxes.shown, QStringList{"error|Brenvo injector pulse modifier|Error accessing "
+                                        "specified device (Error: 2) "});
+    QCOMPARE(w.boxes.informative, QStringList{advice});
 }
 
 void TestMainWindow::busyPortNamesItsHolder()
