@@ -12,6 +12,13 @@ namespace added
 // The settings dialog's port list.
 inline constexpr AddedText PortNotPresent{"portNotPresent", "not present"};
 
+// Captions that began English in every language.
+inline constexpr AddedText OkButton{"buttonOk", "&Ok"};
+inline constexpr AddedText CancelButton{"buttonCancel", "&Cancel"};
+inline constexpr AddedText ClearMenu{"menuClear", "&Clear debug window"};
+inline constexpr AddedText ClearPopup{"popupClear", "Clear"};
+inline constexpr AddedText TextToSendLabel{"labelTextToSend", "Send to Com port:"};
+
 // The error box's second paragraph for a port that would not open. %1 is the device's path, %2
 // the group, folder, owner or mode that the text names. The command that joins a group follows
 // on a line of its own, ready to copy.
@@ -123,5 +130,10 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     ValuesNotReadYet,
                                     ValuesLastKnown,
                                     SaveNotConfirmed,
-                                    ReloadNotConfirmed};
+                                    ReloadNotConfirmed,
+                                    OkButton,
+                                    CancelButton,
+                                    ClearMenu,
+                                    ClearPopup,
+                                    TextToSendLabel};
 } // namespace added

@@ -66,7 +66,8 @@ const Target Targets[] = {
     {"groupCommunication", "gbCommunication", "title"},
     {"labelSerialPort", "lblSerialPort", "text"},
     {"labelBaudrate", "lblBaud", "text"},
-    // Added later: the names a screen reader reads, and the mark of a port that is not present.
+    // Added later: the names a screen reader reads, the mark of a port that is not present, and
+    // captions that had no key.
     {"btnBaseMinus3Hint", "btnBaseMinus3", "accessibleName"},
     {"btnBaseMinus125Hint", "btnBaseMinus125", "accessibleName"},
     {"btnBasePlus3Hint", "btnBasePlus3", "accessibleName"},
@@ -89,6 +90,11 @@ const Target Targets[] = {
     {added::Simulation.key, "edtSimulation", "accessibleName"},
     {added::VersionQuery.key, "cbSorozat", "accessibleName"},
     {added::PortNotPresent.key, "frmSettings", "notPresentText"},
+    {added::OkButton.key, "btnOk", "text"},
+    {added::CancelButton.key, "btnCancel", "text"},
+    {added::ClearMenu.key, "mClear", "text"},
+    {added::ClearPopup.key, "pClear", "text"},
+    {added::TextToSendLabel.key, "stTextToSend", "text"},
 };
 
 // The name carries no directory: a code that would reach elsewhere names no file we open.

@@ -202,7 +202,7 @@ const Control Controls[] = {
      "stTextToSend",
      "",
      {24, 387, 104, 17},
-     "Send to Com port:",
+     added::TextToSendLabel.english,
      "",
      nullptr,
      0,
@@ -292,7 +292,7 @@ const MenuItem MenuItems[] = {
      &TfrmBrenvo::mReloadFromEepromClick},
     {"mParameters", "mSaveToEeprom", "Save to EEPROM", "F10", &TfrmBrenvo::mSaveToEepromClick},
     {"mTools", "mSettings", "&Settings", nullptr, &TfrmBrenvo::mSettingsClick},
-    {"mTools", "mClear", "&Clear debug window", "Ctrl+D", &TfrmBrenvo::pClearClick},
+    {"mTools", "mClear", added::ClearMenu.english, "Ctrl+D", &TfrmBrenvo::pClearClick},
     {"mTools", "N3", "", nullptr, nullptr},
     // Not grouped: the handlers set and clear the two check marks themselves.
     {"mTools", "mEnglish", "&English", "Ctrl+E", &TfrmBrenvo::mEnglishClick, true},
@@ -370,7 +370,7 @@ void TfrmBrenvo::buildPanes()
 
     pmDebug = new QMenu(this);
     pmDebug->setObjectName("pmDebug");
-    QAction* pClear = pmDebug->addAction("Clear", this, &TfrmBrenvo::pClearClick);
+    QAction* pClear = pmDebug->addAction(added::ClearPopup.english, this, &TfrmBrenvo::pClearClick);
     pClear->setObjectName("pClear");
     pClear->setShortcut(QKeySequence("Ctrl+D"));
     pClear->setShortcutContext(Qt::WidgetShortcut); // the menu item's Ctrl+D does the same

@@ -64,10 +64,10 @@ TfrmSettings::TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, 
     cbBaudrate->setCurrentIndex(-1);
     cbBaudrate->setEnabled(false);
     lblSerialPort->setBuddy(cbSerialPort);
-    btnOk = form::Button(this, "btnOk", {120, 121, 75, 25}, "&Ok");
+    btnOk = form::Button(this, "btnOk", {120, 121, 75, 25}, added::OkButton.english);
     btnOk->setDefault(true);
     btnOk->setAutoDefault(true);
-    btnCancel = form::Button(this, "btnCancel", {200, 121, 75, 25}, "&Cancel");
+    btnCancel = form::Button(this, "btnCancel", {200, 121, 75, 25}, added::CancelButton.english);
     btnCancel->setAutoDefault(false);
     setTabOrder(btnCancel, btnOk);
     setTabOrder(btnOk, cbSerialPort);

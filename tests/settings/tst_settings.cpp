@@ -122,6 +122,7 @@ private slots:
     void typedPort_data();
     void typedPort();
     void listFollowsAdapters();
+    void notPresentMarkFollowsLanguage();
     void okWithSamePortKeepsLink();
     void okWithOtherPortClosesLink();
     void okWithNothingSelected();
@@ -579,6 +580,25 @@ void TestSettings::listFollowsAdapters()
     d.ports = Listed({});
     QTest::qWait(TfrmSettings::PortWatchIntervalMs + 300); // hidden: no longer watched
     QCOMPARE(d.portBox()->count(), 2);
+}
+
+void TestSettings::notPresentMarkFollowsLanguage()
+{
+    // Set by a language switch while the dialog is open: the list follows at once, and a text
+    // being typed stays as it is.
+    StoreFolder store;
+    Dialog d;
+    d.form.FormCreate();
+    d.state.portName = "ttyUSB7";
+    d.ports = Listed({"ttyS90=/dev/ttyS90"});
+    d.form.showDialog();
+    QCOMPARE(d.portBox()->currentText(), QString("ttyUSB7 - not present"));
+    d.form.setProperty("notPresentText", QString("nincs csatlakoztatva"));
+    QCOMPARE(d.portBox()->currentText(), QString("ttyUSB7 - nincs csatlakoztatva"));
+    d.portBox()->lineEdit()->setText("/tmp/brenvo-bo");
+    d.form.setProperty("notPresentText", QString("not present"));
+    QCOMPARE(d.portBox()->currentText(), QString("/tmp/brenvo-bo"));
+    QCOMPARE(d.portBox()->itemText(1), QString("ttyUSB7 - not present"));
 }
 
 void TestSettings::okWithSamePortKeepsLink()
