@@ -1,5 +1,7 @@
 #include "settingsstore.h"
 
+#include "addedtexts.h"
+#include "cp1250.h"
 #include "detailederror.h"
 #include "regularfile.h"
 
@@ -53,22 +55,45 @@ std::string FirstUnparsedLine(std::string_view bytes)
     return {};
 }
 
-// QSettings says only that the write failed; a file of our own in the same folder tells why.
-std::string WhyNotWritable(const QString& file)
+// The file a save writes in the end: the last target of a chain of links, as QSaveFile follows
+// them.
+QString WrittenFile(const QString& file)
 {
-    const QFileInfo info(file);
+    QFileInfo info(file);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
+}
+
+// QSettings says only that the write failed; the file, its folder and a file of our own beside
+// it tell why, in the language of the file last read.
+std::string WhyNotWritable(const DeviceState& state, const QString& file)
+{
+    auto words = [&](const AddedText& text) {
+        return QString::fromStdString(DecodeCp1250Utf8(LanguageText(state, text)));
+    };
+    const QString target = WrittenFile(file);
+    const QFileInfo info(target);
+    const bool dangling = target != file && !info.exists();
+    const QString folder = info.absolutePath();
     if (info.isDir())
-        return "a folder is in its place";
-    QDir folder = info.absoluteDir();
-    if (!folder.exists())
-        return "its folder " + folder.path().toStdString() + " cannot be made";
-    QTemporaryFile probe(folder.filePath("Brenvo.conf.XXXXXX"));
+        return words(added::SaveSettingsFolderInPlace).toStdString();
+    if (dangling && (!QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()))
+        return words(added::SaveSettingsLinkTarget).arg(target).toStdString();
+    if (!QFileInfo(folder).isDir())
+        return words(added::SaveSettingsNoFolder).arg(folder).toStdString();
+    if (info.exists() && !info.isWritable())
+        return words(added::SaveSettingsReadOnly).toStdString();
+    // A save replaces the file with a new one made beside it.
+    if (!QFileInfo(folder).isWritable())
+        return words(added::SaveSettingsFolderReadOnly).arg(folder).toStdString();
+    QTemporaryFile probe(target + ".XXXXXX");
     if (!probe.open())
         return probe.errorString().toStdString();
     const QByteArray block(4096, ' ');
     if (probe.write(block) != block.size() || !probe.flush())
         return probe.errorString().toStdString();
-    return "the reason is unknown";
+    return words(added::SaveSettingsUnknown).toStdString();
 }
 
 } // namespace
@@ -80,8 +105,13 @@ QString SettingsStore::DefaultFile()
 
 SettingsStore::SettingsStore(const QString& file) : m_file(file)
 {
+    // A link to a file not made yet holds no settings, as on a first start; saving makes its
+    // target. A loop of links stays a file that cannot be read.
+    const QFileInfo info(file);
+    const bool notMadeYet =
+        info.isSymLink() && !info.exists() && !QFileInfo(WrittenFile(file)).isSymLink();
     // Checked before QSettings opens it: QSettings would wait on a FIFO and read any size.
-    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
+    if (info.exists() || (info.isSymLink() && !notMadeYet)) {
         std::string bytes;
         m_problem = ReadRegularFile(file.toStdString(), bytes);
         if (!m_problem.empty())
@@ -114,18 +144,26 @@ void SettingsStore::SaveSettings(const DeviceState& state)
 {
     if (!m_settings || !m_problem.empty())
         return; // the user was told at start; their file stays as it was
-    // A failed write is reported under the first value written, as the registry would.
-    const char* firstWritten = LanguageValue;
-    if (!state.portName.empty()) {
-        m_settings->setValue(PortValue, QString::fromStdString(state.portName));
-        firstWritten = PortValue;
-    }
-    m_settings->setValue(LanguageValue,
-                         QString::fromStdString(state.language.empty() ? "EN" : state.language));
+    // A failed write is reported under the first value that changes, or else the first written.
+    const char* named = nullptr;
+    auto write = [&](const char* name, const std::string& text) {
+        const QString value = QString::fromStdString(text);
+        const QVariant stored = m_settings->value(name);
+        if (!named && (stored.typeId() != QMetaType::QString || stored.toString() != value))
+            named = name;
+        m_settings->setValue(name, value);
+    };
+    if (!state.portName.empty())
+        write(PortValue, state.portName);
+    write(LanguageValue, state.language.empty() ? "EN" : state.language);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
-        throw DetailedError(std::string("Failed to set data for '") + firstWritten + "'",
-                            "The settings file " + m_file.toStdString() +
-                                " could not be written: " + WhyNotWritable(m_file) + ".");
+        if (!named)
+            named = state.portName.empty() ? LanguageValue : PortValue;
+        const QString detail =
+            QString::fromStdString(DecodeCp1250Utf8(LanguageText(state, added::SaveSettingsFailed)))
+                .arg(m_file, QString::fromStdString(WhyNotWritable(state, m_file)));
+        throw DetailedError(std::string("Failed to set data for '") + named + "'",
+                            detail.toStdString());
     }
 }

@@ -30,8 +30,9 @@ public:
     // which throws).
     void LoadModeAndLanguage(DeviceState& state);
     // Writes the port (when not empty) and the language, unless the file could not be read.
-    // Throws a DetailedError naming the file and the reason when the write fails; the previous
-    // file is then left as it was.
+    // Throws a DetailedError when the write fails, naming the first value that changes (or the
+    // first written), and the file and the reason in the language of the state's texts; the
+    // previous file is then left as it was.
     void SaveSettings(const DeviceState& state);
 
     static constexpr const char* PortValue = "ConfiguredSerialPort";

@@ -94,6 +94,21 @@ inline constexpr AddedText SaveNotConfirmed{
 inline constexpr AddedText ReloadNotConfirmed{
     "textReloadNotConfirmed", "The board did not confirm the reload from the EEPROM"};
 
+// The settings could not be saved at exit. %1 of the first is the file, %2 one of the reasons,
+// whose %1 is the folder or the link's target.
+inline constexpr AddedText SaveSettingsFailed{"saveSettingsFailed",
+                                              "The settings file %1 could not be written: %2."};
+inline constexpr AddedText SaveSettingsReadOnly{"saveSettingsReadOnly", "the file is read-only"};
+inline constexpr AddedText SaveSettingsFolderReadOnly{"saveSettingsFolderReadOnly",
+                                                      "its folder %1 may not be written"};
+inline constexpr AddedText SaveSettingsNoFolder{"saveSettingsNoFolder",
+                                                "its folder %1 cannot be made"};
+inline constexpr AddedText SaveSettingsFolderInPlace{"saveSettingsFolderInPlace",
+                                                     "a folder is in its place"};
+inline constexpr AddedText SaveSettingsLinkTarget{
+    "saveSettingsLinkTarget", "it is a link to %1, which does not exist and cannot be made"};
+inline constexpr AddedText SaveSettingsUnknown{"saveSettingsUnknown", "the reason is unknown"};
+
 inline constexpr AddedText All[] = {PortNotPresent,
                                     NoPermission,
                                     LogInAgain,
@@ -135,5 +150,12 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     CancelButton,
                                     ClearMenu,
                                     ClearPopup,
-                                    TextToSendLabel};
+                                    TextToSendLabel,
+                                    SaveSettingsFailed,
+                                    SaveSettingsReadOnly,
+                                    SaveSettingsFolderReadOnly,
+                                    SaveSettingsNoFolder,
+                                    SaveSettingsFolderInPlace,
+                                    SaveSettingsLinkTarget,
+                                    SaveSettingsUnknown};
 } // namespace added

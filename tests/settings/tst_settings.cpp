@@ -18,12 +18,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The store is pointed at a temporary folder: each test writes its own Brenvo.conf there.
 
@@ -97,6 +100,37 @@ struct Dialog {
     }
 };
 
+constexpr const char* PortValue = SettingsStore::PortValue;
+constexpr const char* LanguageValue = SettingsStore::LanguageValue;
+
+// Runs the current test row again in a child process as the user nobody, for cases that
+// permissions decide, which do not stop root. Skips when no such user can be become.
+void RunAsUnprivileged()
+{
+    constexpr uid_t nobody = 65534;
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    const QString row = QString("%1:%2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
+    child.setArguments({row});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", "/tmp");
+    environment.remove("XDG_RUNTIME_DIR");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(126);
+    });
+    child.start();
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    if (child.exitCode() == 126)
+        QSKIP("as root, and the user nobody cannot be become to try permissions");
+    QVERIFY2(child.exitCode() == 0 &&
+                 output.contains("PASS   : TestSettings::" + row.toUtf8().replace(":", "(") + ")"),
+             output.constData());
+}
+
 } // namespace
 
 class TestSettings : public QObject
@@ -111,6 +145,7 @@ private slots:
     void notText();
     void unreadableStore_data();
     void unreadableStore();
+    void linkToFileNotMadeYet();
     void unwritableStore_data();
     void unwritableStore();
     void dialogLayout_data();
@@ -257,6 +292,10 @@ void TestSettings::unreadableStore_data()
     QTest::newRow("linked to /dev/zero") << "zero" << QByteArray() << "It is not a regular file"
                                          << "COM??"
                                          << "EN";
+    QTest::newRow("linked to itself")
+        << "loop" << QByteArray() << "Too many levels of symbolic links"
+        << "COM??"
+        << "EN";
     QTest::newRow("larger than a settings file")
         << "file" << QByteArray("[General]\nLanguage=HU\n") + QByteArray(2 << 20, ';')
         << "It is larger than 1 MiB"
@@ -278,6 +317,8 @@ void TestSettings::unreadableStore()
         QVERIFY(QDir(store.dir.path()).mkdir("Brenvo.conf"));
     else if (kind == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(store.file()).constData(), 0600), 0);
+    else if (kind == "loop")
+        QVERIFY(QFile::link(store.file(), store.file()));
     else
         QVERIFY(QFile::link("/dev/zero", store.file()));
 
@@ -303,37 +344,116 @@ void TestSettings::unreadableStore()
         QVERIFY(!QFileInfo(store.file()).isFile());
 }
 
+void TestSettings::linkToFileNotMadeYet()
+{
+    // Settings kept elsewhere through a link, before the first save: a first start.
+    StoreFolder store;
+    QVERIFY(QDir(store.dir.path()).mkdir("elsewhere"));
+    const QString target = store.dir.filePath("elsewhere/Brenvo.conf");
+    QVERIFY(QFile::link(target, store.file()));
+    Dialog d;
+    d.form.FormCreate();
+    QCOMPARE(d.state.portName, std::string("COM??"));
+    d.state.language = "HU";
+    d.form.FormDestroy();
+    QVERIFY(QFileInfo(store.file()).isSymLink());
+    QCOMPARE(QSettings(target, QSettings::IniFormat).value("Language").toString(), QString("HU"));
+}
+
 void TestSettings::unwritableStore_data()
 {
-    QTest::addColumn<QString>("configHome");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("its folder cannot be made") << "/dev/null/brenvo"
-                                               << "its folder /dev/null/brenvo cannot be made";
-    QTest::newRow("a folder put in its place") << ""
-                                               << "a folder is in its place";
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QByteArray>("existing"); // the file as the load finds it
+    QTest::addColumn<QString>("language");    // at exit; HU with the shipped Hungarian texts
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("detail");   // %S the store's file, %D its folder
+    QTest::addColumn<bool>("permissions"); // the case needs an account that permissions stop
+    const QString failed = "The settings file %S could not be written: ";
+    const QByteArray hungarian = "[General]\nConfiguredSerialPort=ttyUSB0\nLanguage=HU\n";
+    const QByteArray english = "[General]\nConfiguredSerialPort=ttyUSB0\nLanguage=EN\n";
+    QTest::newRow("its folder cannot be made")
+        << "no folder" << QByteArray() << "EN" << PortValue
+        << failed + "its folder /dev/null/brenvo cannot be made." << false;
+    QTest::newRow("a folder put in its place")
+        << "folder in place" << QByteArray() << "EN" << PortValue
+        << failed + "a folder is in its place." << false;
+    QTest::newRow("a link to a file whose folder is gone")
+        << "dangling link" << QByteArray() << "EN" << PortValue
+        << failed + "it is a link to %D/gone/Brenvo.conf, which does not exist and cannot be made."
+        << false;
+    QTest::newRow("a link to a file whose folder is gone, in Hungarian")
+        << "dangling link" << QByteArray() << "HU" << PortValue
+        << "A(z) %S beállításfájlt nem sikerült írni: ez egy hivatkozás a(z) %D/gone/Brenvo.conf "
+           "fájlra, amely nem létezik, és nem is hozható létre."
+        << false;
+    QTest::newRow("a read-only file, only the language changed")
+        << "read-only file" << hungarian << "EN" << LanguageValue
+        << failed + "the file is read-only." << true;
+    QTest::newRow("a read-only file, nothing changed")
+        << "read-only file" << english << "EN" << PortValue << failed + "the file is read-only."
+        << true;
+    QTest::newRow("a read-only file, in Hungarian")
+        << "read-only file" << english << "HU" << LanguageValue
+        << "A(z) %S beállításfájlt nem sikerült írni: a fájl írásvédett." << true;
+    QTest::newRow("a read-only folder, only the language changed")
+        << "read-only folder" << hungarian << "EN" << LanguageValue
+        << failed + "its folder %D may not be written." << true;
+    QTest::newRow("a read-only folder, first start")
+        << "read-only folder" << QByteArray() << "EN" << PortValue
+        << failed + "its folder %D may not be written." << true;
 }
 
 void TestSettings::unwritableStore()
 {
-    QFETCH(QString, configHome);
-    QFETCH(QString, reason);
+    QFETCH(QString, setup);
+    QFETCH(QByteArray, existing);
+    QFETCH(QString, language);
+    QFETCH(QString, value);
+    QFETCH(QString, detail);
+    QFETCH(bool, permissions);
+    if (permissions && ::geteuid() == 0) {
+        // Permissions do not stop root: the row runs again in a child as an ordinary user.
+        RunAsUnprivileged();
+        return;
+    }
     StoreFolder store;
-    if (!configHome.isEmpty())
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    if (setup == "no folder")
+        qputenv("XDG_CONFIG_HOME", "/dev/null/brenvo");
     const QString file = SettingsStore::DefaultFile();
+    if (!existing.isEmpty())
+        store.write(existing);
+    if (setup == "dangling link")
+        QVERIFY(QFile::link(store.dir.filePath("gone/Brenvo.conf"), file));
     Dialog d;
     d.form.FormCreate();
-    QCOMPARE(d.state.portName, std::string("COM??"));
-    if (configHome.isEmpty())
+    d.state.language = language.toStdString();
+    if (language == "HU") {
+        QFile texts(QString(DATA_DIR) + "/Language_HU.ini");
+        QVERIFY(texts.open(QIODevice::ReadOnly));
+        const QByteArray bytes = texts.readAll();
+        d.state.languageStrings =
+            SplitLanguageFile(std::string_view(bytes.constData(), size_t(bytes.size())));
+    }
+    // Each made after the load, which would otherwise not write at all or could not read.
+    if (setup == "folder in place")
         QVERIFY(QDir(store.dir.path()).mkdir("Brenvo.conf"));
+    if (setup == "read-only file")
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    const QFile::Permissions folderPermissions = QFile::permissions(store.dir.path());
+    if (setup == "read-only folder")
+        QVERIFY(QFile::setPermissions(store.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     try {
         d.form.FormDestroy();
+        QFile::setPermissions(store.dir.path(), folderPermissions);
         QFAIL("a store that cannot be written reported success");
     } catch (const DetailedError& error) {
-        QCOMPARE(QString(error.what()), QString("Failed to set data for 'ConfiguredSerialPort'"));
+        QFile::setPermissions(store.dir.path(), folderPermissions);
+        QCOMPARE(QString(error.what()), "Failed to set data for '" + value + "'");
         QCOMPARE(QString::fromStdString(error.detail()),
-                 "The settings file " + file + " could not be written: " + reason + ".");
+                 QString(detail).replace("%S", file).replace("%D", store.dir.path()));
     }
+    if (!existing.isEmpty())
+        QCOMPARE(store.read(), existing);
 }
 
 void TestSettings::dialogLayout_data()
