@@ -149,6 +149,8 @@ private slots:
     void noPortChosenYet();
     void busyPortNamesItsHolder();
     void accessibleNames();
+    void commandLineWithoutDisplay_data();
+    void commandLineWithoutDisplay();
     void partialLineGoesWithHangUp();
 };
 
@@ -958,6 +960,39 @@ void TestMainWindow::accessibleNames()
     };
     for (const auto& [control, expected] : hungarian)
         QCOMPARE(name(control), expected);
+}
+
+void TestMainWindow::commandLineWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("printed");
+    const QString refused = "brenvo takes no arguments; see brenvo --help\n";
+    QTest::newRow("an argument") << QStringList{"extra"} << 1 << refused;
+    QTest::newRow("an empty argument") << QStringList{""} << 1 << refused;
+    QTest::newRow("two arguments") << QStringList{"extra", "more"} << 1 << refused;
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: ";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "brenvo 1.0\n";
+}
+
+void TestMainWindow::commandLineWithoutDisplay()
+{
+    // Over ssh or in a script: no display, and no platform chosen for Qt.
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, printed);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(name);
+    QProcess brenvo;
+    brenvo.setProcessEnvironment(environment);
+    brenvo.setProcessChannelMode(QProcess::MergedChannels);
+    brenvo.start(BRENVO_PATH, arguments);
+    QVERIFY(brenvo.waitForFinished(30000));
+    const QString output = QString::fromLocal8Bit(brenvo.readAll());
+    QCOMPARE(brenvo.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(output.contains(printed), qPrintable(output));
+    QCOMPARE(brenvo.exitCode(), exitCode);
 }
 
 QTEST_MAIN(TestMainWindow)
