@@ -60,7 +60,8 @@ inline constexpr AddedText WentAway{
     "adviceWentAway", "The adapter at %1 went away while the port was open. Plug it in again; "
                       "the next command opens the port again."};
 
-// What a screen reader calls the controls that have no words of their own.
+// What a screen reader says of the controls that have no words of their own, or of what an
+// engineering control does (its description).
 inline constexpr AddedText ProtocolLog{"nameProtocolLog", "Protocol log"};
 inline constexpr AddedText DebugLog{"nameDebugLog", "Debug log"};
 inline constexpr AddedText PortPanel{"namePortPanel", "Serial port"};

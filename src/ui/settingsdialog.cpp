@@ -64,6 +64,7 @@ TfrmSettings::TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, 
     cbBaudrate->setCurrentIndex(-1);
     cbBaudrate->setEnabled(false);
     lblSerialPort->setBuddy(cbSerialPort);
+    lblBaud->setBuddy(cbBaudrate); // what a screen reader takes as the list's label
     btnOk = form::Button(this, "btnOk", {120, 121, 75, 25}, added::OkButton.english);
     btnOk->setDefault(true);
     btnOk->setAutoDefault(true);
