@@ -18,13 +18,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,34 +100,6 @@ struct Dialog {
 
 constexpr const char* PortValue = SettingsStore::PortValue;
 constexpr const char* LanguageValue = SettingsStore::LanguageValue;
-
-// Runs the current test row again in a child process as the user nobody, for cases that
-// permissions decide, which do not stop root. Skips when no such user can be become.
-void RunAsUnprivileged()
-{
-    constexpr uid_t nobody = 65534;
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
-    const QString row = QString("%1:%2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
-    child.setArguments({row});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TMPDIR", "/tmp");
-    environment.remove("XDG_RUNTIME_DIR");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.setChildProcessModifier([] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            ::_exit(126);
-    });
-    child.start();
-    QVERIFY(child.waitForFinished(60000));
-    const QByteArray output = child.readAll();
-    if (child.exitCode() == 126)
-        QSKIP("as root, and the user nobody cannot be become to try permissions");
-    QVERIFY2(child.exitCode() == 0 &&
-                 output.contains("PASS   : TestSettings::" + row.toUtf8().replace(":", "(") + ")"),
-             output.constData());
-}
 
 } // namespace
 
@@ -411,11 +381,8 @@ void TestSettings::unwritableStore()
     QFETCH(QString, value);
     QFETCH(QString, detail);
     QFETCH(bool, permissions);
-    if (permissions && ::geteuid() == 0) {
-        // Permissions do not stop root: the row runs again in a child as an ordinary user.
-        RunAsUnprivileged();
-        return;
-    }
+    if (permissions && ::geteuid() == 0)
+        QSKIP("permissions do not stop root; tst_settings_unprivileged runs this as nobody");
     StoreFolder store;
     if (setup == "no folder")
         qputenv("XDG_CONFIG_HOME", "/dev/null/brenvo");
