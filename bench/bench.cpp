@@ -9,6 +9,7 @@
 #include "text.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -385,7 +386,26 @@ private:
 struct Launch {
     double msToMapped = -1;
     double peakMb = 0;
+    long wakeUps = -1; // while idle: times any of its threads was switched in again
 };
+
+// Context switches of all of a process's threads so far: each is a wake-up or a preemption.
+long ContextSwitches(qint64 pid)
+{
+    long total = 0;
+    const QDir tasks(QString("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + "/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") ||
+                line.startsWith("nonvoluntary_ctxt_switches:"))
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLong();
+        }
+    }
+    return total;
+}
 
 Launch Start(MapWatch& watch, const QString& program, const QProcessEnvironment& environment,
              double idleSeconds = 0, double* idleCpuPercent = nullptr)
@@ -404,9 +424,13 @@ Launch Start(MapWatch& watch, const QString& program, const QProcessEnvironment&
         ::usleep(500 * 1000); // the first paint and whatever the program does next
         launch.peakMb = harness::StatusMegabytes(QString::number(process.processId()), "VmHWM:");
         if (idleCpuPercent) {
+            // Past start-up: the window follows a window manager's frame for its first seconds.
+            ::usleep(3 * 1000 * 1000);
             const double before = CpuSeconds(process.processId());
+            const long switchesBefore = ContextSwitches(process.processId());
             ::usleep(useconds_t(idleSeconds * 1e6));
             *idleCpuPercent = (CpuSeconds(process.processId()) - before) / idleSeconds * 100;
+            launch.wakeUps = ContextSwitches(process.processId()) - switchesBefore;
         }
     }
     process.terminate();
@@ -454,9 +478,12 @@ void StartUpAndIdle(const QString& brenvo, const QString& minimal)
         "<= 1.2x", Verdict(peak > 0 && peak <= 1.2 * minimalP));
 
     double idle = -1;
-    Start(watch, brenvo, environment, 10, &idle);
+    const Launch idleRun = Start(watch, brenvo, environment, 10, &idle);
     Row("idle CPU, port open, no traffic", Format("%.3f %% of a core over 10 s", idle), "<= 0.2 %",
         Verdict(idle >= 0 && idle <= 0.2));
+    // A board that stays silent makes no timer tick: the link's state needs none.
+    Row("wake-ups while idle, port open", Format("%ld over 10 s", idleRun.wakeUps), "0",
+        Verdict(idleRun.wakeUps == 0));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "session.h"
 
+#include "cp1250.h"
 #include "languagefile.h"
 #include "portadvice.h"
+#include "settingsstore.h"
 
 Session::Session(DeviceView& view, SessionWindow& window, QObject* parent)
     : QObject(parent), m_view(view), m_window(window)
@@ -73,6 +75,10 @@ void Session::showError(const std::string& message, bool* failing,
 QString Session::portAdvice(const ECommError& error) noexcept
 {
     try {
+        // A first start: no device to advise on, only where a port is chosen.
+        if (m_state.portName == SettingsStore::NoPortYet)
+            return QString::fromStdString(
+                DecodeCp1250Utf8(LanguageText(m_state, added::NoPortChosen)));
         const QString advice = PortAdvice(m_state, ProbePort(m_comm.DevicePath(), error.kind()),
                                           error.kind(), error.code(), m_portWentAway);
         m_portWentAway = false;

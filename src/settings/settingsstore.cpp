@@ -9,7 +9,7 @@ SettingsStore::~SettingsStore() = default;
 void SettingsStore::LoadPort(DeviceState& state)
 {
     if (!m_settings || !readText(PortValue, state.portName))
-        state.portName = "COM??";
+        state.portName = NoPortYet;
 }
 
 void SettingsStore::LoadModeAndLanguage(DeviceState& state)
@@ -24,17 +24,29 @@ void SettingsStore::LoadModeAndLanguage(DeviceState& state)
 void SettingsStore::SaveSettings(const DeviceState& state)
 {
     if (!m_settings || !m_problem.empty())
-        return; // the user was told at start; their file stays as it was
-    // A failed write is reported under the first value written, as the registry would.
-    const char* firstWritten = LanguageValue;
-    if (!state.portName.empty()) {
-        m_settings->setValue(PortValue, QString::fromStdString(state.portName));
-        firstWritten = PortValue;
-    }
-    m_settings->setValue(LanguageValue,
-                         QString::fromStdString(state.language.empty() ? "EN" : state.language));
+        return; // the user was told at start; their store stays as it was
+    // A failed write is reported under the first value that changes, or else the first written.
+    const char* named = nullptr;
+    auto write = [&](const char* name, const std::string& text) {
+        const QString value = QString::fromStdString(text);
+        std::string stored;
+        bool isText = false;
+        try {
+            isText = readText(name, stored);
+        } catch (const std::exception&) {
+        }
+        if (!named && (!isText || QString::fromStdString(stored) != value))
+            named = name;
+        m_settings->setValue(name, value);
+    };
+    if (!state.portName.empty())
+        write(PortValue, state.portName);
+    write(LanguageValue, state.language.empty() ? "EN" : state.language);
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
-        throw DetailedError(std::string("Failed to set data for '") + firstWritten + "'",
-                            whyNotSaved());
+    if (m_settings->status() != QSettings::NoError) {
+        if (!named)
+            named = state.portName.empty() ? LanguageValue : PortValue;
+        throw DetailedError(std::string("Failed to set data for '") + named + "'",
+                            whyNotSaved(state));
+    }
 }

@@ -31,13 +31,16 @@ public:
     // which throws).
     void LoadModeAndLanguage(DeviceState& state);
     // Writes the port (when not empty) and the language, unless the file could not be read.
-    // Throws a DetailedError naming the store and the reason when the write fails; the previous
-    // store is then left as it was.
+    // Throws a DetailedError when the write fails, naming the first value that changes (or the
+    // first written), and the store and the reason in the language of the state's texts; the
+    // previous store is then left as it was.
     void SaveSettings(const DeviceState& state);
 
     static constexpr const char* PortValue = "ConfiguredSerialPort";
     static constexpr const char* DebugValue = "Debug";
     static constexpr const char* LanguageValue = "Language";
+    // The port name of a store that has none: no port chosen yet.
+    static constexpr const char* NoPortYet = "COM??";
 
 private:
     // Whether a value of that name is there, whatever its type and data.
@@ -45,8 +48,9 @@ private:
     // A text value up to its first NUL into field; false when there is none. Throws when the
     // value is not text.
     bool readText(const char* name, std::string& field) const;
-    // What the error box says about a store that could not be written.
-    std::string whyNotSaved() const;
+    // What the error box says about a store that could not be written, in the language of the
+    // state's texts.
+    std::string whyNotSaved(const DeviceState& state) const;
 
     QString m_location;
     std::string m_problem;

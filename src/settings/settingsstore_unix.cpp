@@ -1,5 +1,7 @@
 #include "settingsstore.h"
 
+#include "addedtexts.h"
+#include "cp1250.h"
 #include "regularfile.h"
 
 #include <QDir>
@@ -39,22 +41,45 @@ std::string FirstUnparsedLine(std::string_view bytes)
     return {};
 }
 
-// QSettings says only that the write failed; a file of our own in the same folder tells why.
-std::string WhyNotWritable(const QString& file)
+// The file a save writes in the end: the last target of a chain of links, as QSaveFile follows
+// them.
+QString WrittenFile(const QString& file)
 {
-    const QFileInfo info(file);
+    QFileInfo info(file);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
+}
+
+// QSettings says only that the write failed; the file, its folder and a file of our own beside
+// it tell why, in the language of the file last read.
+std::string WhyNotWritable(const DeviceState& state, const QString& file)
+{
+    auto words = [&](const AddedText& text) {
+        return QString::fromStdString(DecodeCp1250Utf8(LanguageText(state, text)));
+    };
+    const QString target = WrittenFile(file);
+    const QFileInfo info(target);
+    const bool dangling = target != file && !info.exists();
+    const QString folder = info.absolutePath();
     if (info.isDir())
-        return "a folder is in its place";
-    QDir folder = info.absoluteDir();
-    if (!folder.exists())
-        return "its folder " + folder.path().toStdString() + " cannot be made";
-    QTemporaryFile probe(folder.filePath("Brenvo.conf.XXXXXX"));
+        return words(added::SaveSettingsFolderInPlace).toStdString();
+    if (dangling && (!QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()))
+        return words(added::SaveSettingsLinkTarget).arg(target).toStdString();
+    if (!QFileInfo(folder).isDir())
+        return words(added::SaveSettingsNoFolder).arg(folder).toStdString();
+    if (info.exists() && !info.isWritable())
+        return words(added::SaveSettingsReadOnly).toStdString();
+    // A save replaces the file with a new one made beside it.
+    if (!QFileInfo(folder).isWritable())
+        return words(added::SaveSettingsFolderReadOnly).arg(folder).toStdString();
+    QTemporaryFile probe(target + ".XXXXXX");
     if (!probe.open())
         return probe.errorString().toStdString();
     const QByteArray block(4096, ' ');
     if (probe.write(block) != block.size() || !probe.flush())
         return probe.errorString().toStdString();
-    return "the reason is unknown";
+    return words(added::SaveSettingsUnknown).toStdString();
 }
 
 } // namespace
@@ -66,8 +91,13 @@ QString SettingsStore::DefaultLocation()
 
 SettingsStore::SettingsStore(const QString& location) : m_location(location)
 {
+    // A link to a file not made yet holds no settings, as on a first start; saving makes its
+    // target. A loop of links stays a file that cannot be read.
+    const QFileInfo info(location);
+    const bool notMadeYet =
+        info.isSymLink() && !info.exists() && !QFileInfo(WrittenFile(location)).isSymLink();
     // Checked before QSettings opens it: QSettings would wait on a FIFO and read any size.
-    if (QFileInfo::exists(location) || QFileInfo(location).isSymLink()) {
+    if (info.exists() || (info.isSymLink() && !notMadeYet)) {
         std::string bytes;
         m_problem = ReadRegularFile(location.toStdString(), bytes);
         if (!m_problem.empty())
@@ -96,8 +126,9 @@ bool SettingsStore::readText(const char* name, std::string& field) const
     return true;
 }
 
-std::string SettingsStore::whyNotSaved() const
+std::string SettingsStore::whyNotSaved(const DeviceState& state) const
 {
-    return "The settings file " + m_location.toStdString() +
-           " could not be written: " + WhyNotWritable(m_location) + ".";
+    return QString::fromStdString(DecodeCp1250Utf8(LanguageText(state, added::SaveSettingsFailed)))
+        .arg(m_location, QString::fromStdString(WhyNotWritable(state, m_location)))
+        .toStdString();
 }

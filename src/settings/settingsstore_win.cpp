@@ -1,5 +1,8 @@
 #include "settingsstore.h"
 
+#include "addedtexts.h"
+#include "cp1250.h"
+
 #include <QSettings>
 
 #include <stdexcept>
@@ -88,7 +91,38 @@ bool SettingsStore::readText(const char* name, std::string& field) const
     return true;
 }
 
-std::string SettingsStore::whyNotSaved() const
+std::string SettingsStore::whyNotSaved(const DeviceState& state) const
 {
-    return "The registry key " + m_location.toStdString() + " could not be written.";
+    // QSettings says only that the write failed; opening the key for writing tells why.
+    std::wstring reason;
+    const QString root = m_location.section('\\', 0, 0);
+    const std::wstring path = m_location.section('\\', 1).toStdWString();
+    HKEY key = nullptr;
+    const LONG error = ::RegCreateKeyExW(root == "HKEY_LOCAL_MACHINE" ? HKEY_LOCAL_MACHINE
+                                                                       : HKEY_CURRENT_USER,
+                                         path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                         &key, nullptr);
+    if (error == ERROR_SUCCESS) {
+        ::RegCloseKey(key);
+    } else {
+        wchar_t* text = nullptr;
+        const DWORD length = ::FormatMessageW(
+            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, DWORD(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        if (length && text)
+            reason.assign(text, length);
+        ::LocalFree(text);
+        while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
+                                   reason.back() == L'.' || reason.back() == L' '))
+            reason.pop_back();
+    }
+    const QString why = reason.empty()
+                            ? QString::fromStdString(
+                                  DecodeCp1250Utf8(LanguageText(state, added::SaveSettingsUnknown)))
+                            : QString::fromStdWString(reason);
+    return QString::fromStdString(
+               DecodeCp1250Utf8(LanguageText(state, added::SaveSettingsKeyFailed)))
+        .arg(m_location, why)
+        .toStdString();
 }

@@ -12,6 +12,13 @@ namespace added
 // The settings dialog's port list.
 inline constexpr AddedText PortNotPresent{"portNotPresent", "not present"};
 
+// Captions that began English in every language.
+inline constexpr AddedText OkButton{"buttonOk", "&Ok"};
+inline constexpr AddedText CancelButton{"buttonCancel", "&Cancel"};
+inline constexpr AddedText ClearMenu{"menuClear", "&Clear debug window"};
+inline constexpr AddedText ClearPopup{"popupClear", "Clear"};
+inline constexpr AddedText TextToSendLabel{"labelTextToSend", "Send to Com port:"};
+
 // The error box's second paragraph for a port that would not open. %1 is the device's path, %2
 // the group, folder, owner or mode that the text names. The command that joins a group follows
 // on a line of its own, ready to copy.
@@ -49,11 +56,15 @@ inline constexpr AddedText NotSerial{
     "%1 is not a serial device. Choose the port of your adapter under Tools > Settings."};
 inline constexpr AddedText Holder{"adviceHolder", "%1 (process %2)"};
 inline constexpr AddedText AnotherProgram{"adviceAnotherProgram", "another program"};
+// No port chosen yet (a first start): where to choose one.
+inline constexpr AddedText NoPortChosen{
+    "adviceNoPortChosen", "No serial port is chosen yet. Choose the port under Tools > Settings."};
 inline constexpr AddedText WentAway{
     "adviceWentAway", "The adapter at %1 went away while the port was open. Plug it in again; "
                       "the next command opens the port again."};
 
-// What a screen reader calls the controls that have no words of their own.
+// What a screen reader says of the controls that have no words of their own, or of what an
+// engineering control does (its description).
 inline constexpr AddedText ProtocolLog{"nameProtocolLog", "Protocol log"};
 inline constexpr AddedText DebugLog{"nameDebugLog", "Debug log"};
 inline constexpr AddedText PortPanel{"namePortPanel", "Serial port"};
@@ -87,6 +98,24 @@ inline constexpr AddedText SaveNotConfirmed{
 inline constexpr AddedText ReloadNotConfirmed{
     "textReloadNotConfirmed", "The board did not confirm the reload from the EEPROM"};
 
+// The settings could not be saved at exit. %1 of the first is the file, %2 one of the reasons,
+// whose %1 is the folder or the link's target.
+inline constexpr AddedText SaveSettingsFailed{"saveSettingsFailed",
+                                              "The settings file %1 could not be written: %2."};
+inline constexpr AddedText SaveSettingsReadOnly{"saveSettingsReadOnly", "the file is read-only"};
+inline constexpr AddedText SaveSettingsFolderReadOnly{"saveSettingsFolderReadOnly",
+                                                      "its folder %1 may not be written"};
+inline constexpr AddedText SaveSettingsNoFolder{"saveSettingsNoFolder",
+                                                "its folder %1 cannot be made"};
+inline constexpr AddedText SaveSettingsFolderInPlace{"saveSettingsFolderInPlace",
+                                                     "a folder is in its place"};
+inline constexpr AddedText SaveSettingsLinkTarget{
+    "saveSettingsLinkTarget", "it is a link to %1, which does not exist and cannot be made"};
+inline constexpr AddedText SaveSettingsUnknown{"saveSettingsUnknown", "the reason is unknown"};
+// Windows keeps the settings in the registry; %2 is the system's own reason.
+inline constexpr AddedText SaveSettingsKeyFailed{"saveSettingsKeyFailed",
+                                                 "The registry key %1 could not be written: %2."};
+
 inline constexpr AddedText All[] = {PortNotPresent,
                                     NoPermission,
                                     LogInAgain,
@@ -101,6 +130,7 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     Holder,
                                     AnotherProgram,
                                     WentAway,
+                                    NoPortChosen,
                                     ProtocolLog,
                                     DebugLog,
                                     PortPanel,
@@ -123,5 +153,18 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     ValuesNotReadYet,
                                     ValuesLastKnown,
                                     SaveNotConfirmed,
-                                    ReloadNotConfirmed};
+                                    ReloadNotConfirmed,
+                                    OkButton,
+                                    CancelButton,
+                                    ClearMenu,
+                                    ClearPopup,
+                                    TextToSendLabel,
+                                    SaveSettingsFailed,
+                                    SaveSettingsReadOnly,
+                                    SaveSettingsFolderReadOnly,
+                                    SaveSettingsNoFolder,
+                                    SaveSettingsFolderInPlace,
+                                    SaveSettingsLinkTarget,
+                                    SaveSettingsUnknown,
+                                    SaveSettingsKeyFailed};
 } // namespace added

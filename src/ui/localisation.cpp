@@ -66,7 +66,8 @@ const Target Targets[] = {
     {"groupCommunication", "gbCommunication", "title"},
     {"labelSerialPort", "lblSerialPort", "text"},
     {"labelBaudrate", "lblBaud", "text"},
-    // Added later: the names a screen reader reads, and the mark of a port that is not present.
+    // Added later: the names a screen reader reads, the mark of a port that is not present, and
+    // captions that had no key.
     {"btnBaseMinus3Hint", "btnBaseMinus3", "accessibleName"},
     {"btnBaseMinus125Hint", "btnBaseMinus125", "accessibleName"},
     {"btnBasePlus3Hint", "btnBasePlus3", "accessibleName"},
@@ -81,14 +82,23 @@ const Target Targets[] = {
     {added::PowerupPanel.key, "sbStatusPanel1", RoleNameProperty},
     {added::VersionPanel.key, "sbStatusPanel2", RoleNameProperty},
     {added::DatePanel.key, "sbStatusPanel3", RoleNameProperty},
-    {added::UpperButton.key, "btnFelso", "accessibleName"},
-    {added::LowerButton.key, "btnAlso", "accessibleName"},
+    {added::UpperButton.key, "btnFelso", "accessibleDescription"},
+    {added::LowerButton.key, "btnAlso", "accessibleDescription"},
     {added::UpperValue.key, "tbFelso", "accessibleName"},
     {added::LowerValue.key, "tbAlso", "accessibleName"},
-    {added::TextToSend.key, "edtTextToSend", "accessibleName"},
+    {added::TextToSend.key, "edtTextToSend", "accessibleDescription"},
     {added::Simulation.key, "edtSimulation", "accessibleName"},
-    {added::VersionQuery.key, "cbSorozat", "accessibleName"},
+    {added::VersionQuery.key, "cbSorozat", "accessibleDescription"},
+    {"buttonZeroHint", "btnZero", "accessibleDescription"},
+    {"buttonRescanHint", "btnRescan", "accessibleDescription"},
+    {"buttonReloadHint", "btnReload", "accessibleDescription"},
+    {"buttonSaveHint", "btnSave", "accessibleDescription"},
     {added::PortNotPresent.key, "frmSettings", "notPresentText"},
+    {added::OkButton.key, "btnOk", "text"},
+    {added::CancelButton.key, "btnCancel", "text"},
+    {added::ClearMenu.key, "mClear", "text"},
+    {added::ClearPopup.key, "pClear", "text"},
+    {added::TextToSendLabel.key, "stTextToSend", "text"},
 };
 
 // The name carries no directory: a code that would reach elsewhere names no file we open.

@@ -42,6 +42,23 @@ bool OnlyPrints(int argc, char** argv)
     return false;
 }
 
+// A word that no option before it takes as its value ("brenvo extra"). Found before QApplication,
+// which without a display would abort first; the values of Qt's own options ("-platform
+// offscreen") are left to it, and what it leaves over is checked once it has run.
+bool StrayArgument(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-' && (i == 1 || argv[i - 1][0] != '-'))
+            return true;
+    }
+    return false;
+}
+
+void RefuseArguments()
+{
+    std::fprintf(stderr, "brenvo takes no arguments; see brenvo --help\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,6 +72,10 @@ int main(int argc, char** argv)
         parser.process(app);
         return 0;
     }
+    if (StrayArgument(argc, argv)) {
+        RefuseArguments();
+        return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
@@ -66,7 +87,7 @@ int main(int argc, char** argv)
         DescribeOptions(parser);
         parser.process(app);
         if (!parser.positionalArguments().isEmpty()) {
-            std::fprintf(stderr, "brenvo takes no arguments; see brenvo --help\n");
+            RefuseArguments();
             return 1;
         }
     }

@@ -30,6 +30,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cctype>
 
 namespace
 {
@@ -202,7 +203,7 @@ const Control Controls[] = {
      "stTextToSend",
      "",
      {24, 387, 104, 17},
-     "Send to Com port:",
+     added::TextToSendLabel.english,
      "",
      nullptr,
      0,
@@ -292,12 +293,33 @@ const MenuItem MenuItems[] = {
      &TfrmBrenvo::mReloadFromEepromClick},
     {"mParameters", "mSaveToEeprom", "Save to EEPROM", "F10", &TfrmBrenvo::mSaveToEepromClick},
     {"mTools", "mSettings", "&Settings", nullptr, &TfrmBrenvo::mSettingsClick},
-    {"mTools", "mClear", "&Clear debug window", "Ctrl+D", &TfrmBrenvo::pClearClick},
+    {"mTools", "mClear", added::ClearMenu.english, "Ctrl+D", &TfrmBrenvo::pClearClick},
     {"mTools", "N3", "", nullptr, nullptr},
     // Not grouped: the handlers set and clear the two check marks themselves.
     {"mTools", "mEnglish", "&English", "Ctrl+E", &TfrmBrenvo::mEnglishClick, true},
     {"mTools", "mMagyar", "&Magyar", "Ctrl+M", &TfrmBrenvo::mMagyarClick, true},
 };
+
+// What a screen reader says of an engineering control besides its caption, or for want of one.
+struct Spoken {
+    const char* control;
+    const char* property;
+    AddedText text;
+};
+const Spoken SpokenTexts[] = {{"btnFelso", "accessibleDescription", added::UpperButton},
+                              {"btnAlso", "accessibleDescription", added::LowerButton},
+                              {"tbFelso", "accessibleName", added::UpperValue},
+                              {"tbAlso", "accessibleName", added::LowerValue},
+                              {"edtTextToSend", "accessibleDescription", added::TextToSend},
+                              {"edtSimulation", "accessibleName", added::Simulation},
+                              {"cbSorozat", "accessibleDescription", added::VersionQuery}};
+
+// A caption without a letter or a digit: the step buttons' arrows.
+bool Wordless(std::string_view caption)
+{
+    return std::none_of(caption.begin(), caption.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
 
 // The status bar's panels: width (0 takes the rest) and what a screen reader calls each.
 struct Panel {
@@ -370,7 +392,7 @@ void TfrmBrenvo::buildPanes()
 
     pmDebug = new QMenu(this);
     pmDebug->setObjectName("pmDebug");
-    QAction* pClear = pmDebug->addAction("Clear", this, &TfrmBrenvo::pClearClick);
+    QAction* pClear = pmDebug->addAction(added::ClearPopup.english, this, &TfrmBrenvo::pClearClick);
     pClear->setObjectName("pClear");
     pClear->setShortcut(QKeySequence("Ctrl+D"));
     pClear->setShortcutContext(Qt::WidgetShortcut); // the menu item's Ctrl+D does the same
@@ -409,8 +431,12 @@ void TfrmBrenvo::buildControls()
         case Kind::Button: {
             auto* button = form::Button(parent, c.name, c.geometry, c.caption);
             button->setToolTip(c.hint);
-            if (*c.hint)
-                button->setAccessibleName(c.hint); // "<<<" says nothing to a screen reader
+            // A screen reader says the caption, as it is seen, and the hint as its description;
+            // "<<<" says nothing, so a step button is named by its hint.
+            if (Wordless(c.caption))
+                button->setAccessibleName(c.hint);
+            else
+                button->setAccessibleDescription(c.hint);
             connect(button, &QPushButton::clicked, this, c.handler);
             widget = button;
             break;
@@ -453,6 +479,10 @@ void TfrmBrenvo::buildControls()
     cbSorozat = control<QCheckBox>("cbSorozat");
     // Typing a command is a deliberate act: the box is clicked, never tabbed into.
     edtTextToSend->setFocusPolicy(Qt::ClickFocus);
+    // Its label is its name.
+    control<QLabel>("stTextToSend")->setBuddy(edtTextToSend);
+    for (const Spoken& spoken : SpokenTexts)
+        control<QWidget>(spoken.control)->setProperty(spoken.property, spoken.text.english);
 }
 
 void TfrmBrenvo::buildStatusBar()
@@ -504,6 +534,25 @@ void TfrmBrenvo::buildMenus()
     mClear = findChild<QAction*>("mClear");
     mEnglish = findChild<QAction*>("mEnglish");
     mMagyar = findChild<QAction*>("mMagyar");
+    describeSteps();
+}
+
+void TfrmBrenvo::describeSteps()
+{
+    // Named by its hint, a step button is described by its menu item and key: the step and
+    // the key, not the hint again.
+    for (const Control& c : Controls) {
+        if (c.kind != Kind::Button || !Wordless(c.caption))
+            continue;
+        for (const MenuItem& item : MenuItems) {
+            if (item.handler != c.handler)
+                continue;
+            const QAction* action = findChild<QAction*>(item.name);
+            control<QWidget>(c.name)->setAccessibleDescription(
+                form::WithoutAccessKey(action->text()) + " (" +
+                action->shortcut().toString(QKeySequence::NativeText) + ")");
+        }
+    }
 }
 
 void TfrmBrenvo::FormCreate()
@@ -553,6 +602,7 @@ void TfrmBrenvo::FormShow()
             {
                 w.showLinkTexts();
                 w.nameValues();
+                w.describeSteps();
             }
         } names{*this};
         LoadLanguage(m_session.state(), this, m_settingsDialog);
@@ -850,6 +900,7 @@ void TfrmBrenvo::switchLanguage(const char* code, const QString& title)
         LoadLanguage(m_session.state(), this, m_settingsDialog);
         showLinkTexts();
         nameValues();
+        describeSteps();
         setWindowTitle(title);
     });
 }

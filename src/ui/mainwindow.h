@@ -93,6 +93,7 @@ private:
     void switchLanguage(const char* code, const QString& title);
     void checkLanguage(); // the check marks follow the language in use
     void nameValues();
+    void describeSteps(); // in the language in use
     void showLinkTexts(); // in the language in use
     template <typename T> T* control(const char* name) const;
 

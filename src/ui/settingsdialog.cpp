@@ -6,17 +6,35 @@
 #include "portlist.h"
 #include "settingsstore.h"
 #include "tcomm.h"
+#include "text.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
+
+namespace
+{
+
+// Set on the item of a port that is not there, whose label carries the mark.
+constexpr int NotPresentRole = Qt::UserRole + 1;
+
+QString NotPresentLabel(const QString& port, const QString& mark)
+{
+    return port + " - " + mark;
+}
+
+} // namespace
 
 TfrmSettings::TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, QWidget* parent)
     : QDialog(parent), m_state(state), m_comm(comm), m_host(host)
@@ -32,15 +50,25 @@ TfrmSettings::TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, 
     lblSerialPort = form::Label(gbCommunication, "lblSerialPort", {8, 27, 108, 13}, "&SerialPort:");
     lblBaud = form::Label(gbCommunication, "lblBaud", {8, 60, 108, 13}, "Baudrate:");
     cbSerialPort = form::DropDown(gbCommunication, "cbSerialPort", {120, 23, 145, 21});
+    // Any device path may be typed or pasted (a pseudo-terminal, a /dev/serial/by-id/ name), as
+    // serial terminals allow. It stays as typed: nothing completes it, Enter adds no item, and
+    // without a completer the box matches items only in exact letter case.
+    cbSerialPort->setEditable(true);
+    cbSerialPort->setInsertPolicy(QComboBox::NoInsert);
+    cbSerialPort->setCompleter(nullptr);
+    // A long path does not fit the box: the whole of it is a hover away.
+    connect(cbSerialPort, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { cbSerialPort->setToolTip(PlainToolTip(text)); });
     cbBaudrate = form::DropDown(gbCommunication, "cbBaudrate", {120, 56, 145, 21});
     cbBaudrate->addItem("19200");
     cbBaudrate->setCurrentIndex(-1);
     cbBaudrate->setEnabled(false);
     lblSerialPort->setBuddy(cbSerialPort);
-    btnOk = form::Button(this, "btnOk", {120, 121, 75, 25}, "&Ok");
+    lblBaud->setBuddy(cbBaudrate); // what a screen reader takes as the list's label
+    btnOk = form::Button(this, "btnOk", {120, 121, 75, 25}, added::OkButton.english);
     btnOk->setDefault(true);
     btnOk->setAutoDefault(true);
-    btnCancel = form::Button(this, "btnCancel", {200, 121, 75, 25}, "&Cancel");
+    btnCancel = form::Button(this, "btnCancel", {200, 121, 75, 25}, added::CancelButton.english);
     btnCancel->setAutoDefault(false);
     setTabOrder(btnCancel, btnOk);
     setTabOrder(btnOk, cbSerialPort);
@@ -145,18 +173,58 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& 
         cbSerialPort->addItem(label, port.name);
     }
     cbSerialPort->setCurrentIndex(-1);
-    // "COM??" stands for no port chosen yet: there is nothing to show for it.
-    if (selected.isEmpty() || selected == "COM??")
-        return;
-    for (int i = 0; i < cbSerialPort->count(); ++i) {
-        if (cbSerialPort->itemData(i).toString().compare(selected, Qt::CaseInsensitive) == 0) {
-            cbSerialPort->setCurrentIndex(i);
-            return;
+    // No port chosen yet: there is nothing to show for it.
+    if (!selected.isEmpty() && selected != SettingsStore::NoPortYet) {
+        int index = -1;
+        for (int i = 0; i < cbSerialPort->count() && index < 0; ++i) {
+            if (cbSerialPort->itemData(i).toString().compare(selected, Qt::CaseInsensitive) == 0)
+                index = i;
         }
+        if (index < 0) {
+            // A pseudo-terminal, a /dev/serial/by-id/ name, an unplugged adapter: still the port
+            // in use, marked only when it is not there.
+            const bool present =
+                QFileInfo::exists(QString::fromStdString(TComm::PathFor(selected.toStdString())));
+            cbSerialPort->addItem(present ? selected : NotPresentLabel(selected, m_notPresentText),
+                                  selected);
+            index = cbSerialPort->count() - 1;
+            cbSerialPort->setItemData(index, !present, NotPresentRole);
+        }
+        cbSerialPort->setCurrentIndex(index);
     }
-    // An unplugged adapter, a pseudo-terminal, a /dev/serial/by-id/ name: still the port in use.
-    cbSerialPort->addItem(selected + " - " + m_notPresentText, selected);
-    cbSerialPort->setCurrentIndex(cbSerialPort->count() - 1);
+    fitPopup();
+}
+
+void TfrmSettings::setNotPresentText(const QString& text)
+{
+    m_notPresentText = text;
+    const QString shown = cbSerialPort->currentText();
+    const bool typed = cbSerialPort->currentIndex() < 0 ||
+                       shown != cbSerialPort->itemText(cbSerialPort->currentIndex());
+    for (int i = 0; i < cbSerialPort->count(); ++i) {
+        if (cbSerialPort->itemData(i, NotPresentRole).toBool())
+            cbSerialPort->setItemText(i,
+                                      NotPresentLabel(cbSerialPort->itemData(i).toString(), text));
+    }
+    if (typed)
+        cbSerialPort->setEditText(shown);
+    fitPopup();
+}
+
+void TfrmSettings::fitPopup()
+{
+    QAbstractItemView* view = cbSerialPort->view();
+    const int needed = view->sizeHintForColumn(0) + 2 * view->frameWidth() +
+                       view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    view->setMinimumWidth(std::max(needed, cbSerialPort->width()));
+}
+
+QString TfrmSettings::chosenPort() const
+{
+    const QString text = cbSerialPort->currentText().trimmed();
+    // An item's label stands for its port name; anything else is a path or name as typed.
+    const int item = cbSerialPort->findText(text);
+    return item >= 0 ? cbSerialPort->itemData(item).toString() : text;
 }
 
 void TfrmSettings::followPorts()
@@ -165,16 +233,22 @@ void TfrmSettings::followPorts()
     if (now == m_listed)
         return;
     m_listed = std::move(now);
-    const QString chosen = cbSerialPort->currentData().toString();
-    fillPortList(m_listed, chosen.isEmpty() ? QString::fromStdString(m_state.portName) : chosen);
+    // The operator's choice stays: a chosen item stays chosen, a typed text stays as it is.
+    const QString text = cbSerialPort->currentText();
+    const int item = cbSerialPort->findText(text.trimmed());
+    if (item >= 0) {
+        fillPortList(m_listed, cbSerialPort->itemData(item).toString());
+    } else {
+        fillPortList(m_listed, QString::fromStdString(m_state.portName));
+        cbSerialPort->setEditText(text);
+    }
 }
 
 void TfrmSettings::btnOkClick()
 {
-    // Nothing chosen keeps the port in use: an empty name would open no device at all.
-    const std::string portName = cbSerialPort->currentIndex() >= 0
-                                     ? cbSerialPort->currentData().toString().toStdString()
-                                     : m_state.portName;
+    // Nothing chosen or typed keeps the port in use: an empty name would open no device at all.
+    const QString chosen = chosenPort();
+    const std::string portName = chosen.isEmpty() ? m_state.portName : chosen.toStdString();
     // Exact comparison: a port chosen again in other letter case is a new name.
     const bool changed = portName != m_state.portName;
     if (changed)

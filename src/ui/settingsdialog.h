@@ -35,8 +35,8 @@ public:
 class TfrmSettings : public QDialog
 {
     Q_OBJECT
-    // Marks the port in use when the system does not list it; set from the language file.
-    Q_PROPERTY(QString notPresentText MEMBER m_notPresentText)
+    // Marks a port that is not there; set from the language file, and the list follows at once.
+    Q_PROPERTY(QString notPresentText READ notPresentText WRITE setNotPresentText)
 public:
     TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, QWidget* parent = nullptr);
     ~TfrmSettings() override;
@@ -53,6 +53,9 @@ public:
     // How often the open dialog looks for adapters plugged in or out.
     static constexpr int PortWatchIntervalMs = 1000;
 
+    const QString& notPresentText() const { return m_notPresentText; }
+    void setNotPresentText(const QString& text);
+
 protected:
     void hideEvent(QHideEvent* event) override;
 
@@ -65,9 +68,14 @@ private:
     void ListSerialPorts();
     void LoadSettings();
     // Fills the list from the entries and selects the port named `selected` (letter case aside),
-    // adding it, marked as not present, when the list lacks it.
+    // adding it when the list lacks it, marked when it is not there.
     void fillPortList(const QList<PortEntry>& entries, const QString& selected);
     void followPorts();
+    // What OK would store: the chosen item's port name, or the text as typed, trimmed; empty
+    // when the box is empty.
+    QString chosenPort() const;
+    // The popup is as wide as its longest item, the box keeps its place in the form.
+    void fitPopup();
 
     DeviceState& m_state;
     TComm& m_comm;

@@ -5,9 +5,14 @@
 #include "localisation.h"
 #include "settingsstore.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 void TestSettings::firstStart()
@@ -92,8 +97,13 @@ void TestSettings::selection_data()
     // The port in use stays on offer, so that OK does not lose it.
     QTest::newRow("no longer listed")
         << "ttyUSB7" << ports << "ttyUSB7 - not present" << 4 << "ttyUSB7";
-    QTest::newRow("a pseudo-terminal's path")
-        << "/dev/pts/7" << ports << "/dev/pts/7 - not present" << 4 << "/dev/pts/7";
+    QTest::newRow("a path that does not exist")
+        << "/dev/brenvo-no-such-port" << ports << "/dev/brenvo-no-such-port - not present" << 4
+        << "/dev/brenvo-no-such-port";
+    // A pseudo-terminal, a /dev/serial/by-id/ name or a COM port no list has is still there.
+    QTest::newRow("a pseudo-terminal's port") << "%pty" << ports << "%pty" << 4 << "%pty";
+    QTest::newRow("a pseudo-terminal's port by another name")
+        << "%other" << ports << "%other" << 4 << "%other";
     QTest::newRow("placeholder, none chosen") << "COM??" << ports << "" << 3 << "COM??";
     QTest::newRow("with a description")
         << "ttyUSB0"
@@ -109,6 +119,9 @@ void TestSettings::selection()
     QFETCH(QString, selected);
     QFETCH(int, items);
     QFETCH(QString, chosen);
+    Pty pty;
+    for (QString* text : {&configured, &selected, &chosen})
+        text->replace("%other", AnotherNameOf(pty)).replace("%pty", pty.path());
     StoreFixture store;
     Dialog d;
     d.form.FormCreate();
@@ -148,28 +161,154 @@ void TestSettings::labelsShowTheAdapter()
     QCOMPARE(d.state.portName, std::string("ttyUSB1")); // the bare name is what is stored
 }
 
+void TestSettings::popupShowsWholeLabels()
+{
+    StoreFixture store;
+    Dialog d;
+    d.form.FormCreate();
+    d.state.portName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    d.ports = Listed({"ttyS0=/dev/ttyS0",
+                      "ttyUSB1=/dev/ttyUSB1=CP2102 USB to UART Bridge Controller=Silicon Labs"});
+    d.form.showDialog();
+    QCOMPARE(d.portBox()->width(), 145); // the box keeps its place in the form
+    d.portBox()->showPopup();
+    QAbstractItemView* view = d.portBox()->view();
+    QTRY_VERIFY(view->isVisible());
+    QCOMPARE(d.portBox()->count(), 3);
+    QVERIFY(view->viewport()->width() >= view->sizeHintForColumn(0));
+    for (int i = 0; i < d.portBox()->count(); ++i) {
+        const QString text = d.portBox()->itemText(i);
+        QVERIFY2(view->fontMetrics().horizontalAdvance(text) < view->viewport()->width(),
+                 qPrintable(text));
+    }
+    d.portBox()->hidePopup();
+}
+
+void TestSettings::typedPort_data()
+{
+    QTest::addColumn<QString>("entry"); // "typed" or "pasted"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enter"); // Enter in the box, or the OK button
+    QTest::addColumn<QString>("stored");
+    // %link: the name of a port that works, as a user types it: on Linux a link to a
+    // pseudo-terminal, as the board simulator's --link makes one; on Windows a COM port.
+    QTest::newRow("a link typed, OK") << "typed"
+                                      << "%link" << false << "%link";
+    QTest::newRow("a link typed, Enter") << "typed"
+                                         << "%link" << true << "%link";
+    QTest::newRow("a link pasted with white space around") << "pasted"
+                                                           << " \t%link  \n"
+                                                           << false << "%link";
+    QTest::newRow("typed over a chosen port") << "over ttyS0"
+                                              << "%link" << false << "%link";
+    QTest::newRow("a listed port's bare name") << "typed"
+                                               << "ttyS0" << false << "ttyS0";
+    QTest::newRow("a name in other letter case") << "typed"
+                                                 << "TTYS0" << true << "TTYS0";
+    QTest::newRow("a listed port's label") << "typed"
+                                           << "ttyS0 (/dev/ttyS0)" << true << "ttyS0";
+    QTest::newRow("white space only keeps the port") << "typed"
+                                                     << "   " << false << "COM??";
+    QTest::newRow("nothing keeps the port") << "typed"
+                                            << "" << true << "COM??";
+}
+
+void TestSettings::typedPort()
+{
+    // The README's first steps: a first start, the simulated board's link typed in as the port.
+    QFETCH(QString, entry);
+    QFETCH(QString, text);
+    QFETCH(bool, enter);
+    QFETCH(QString, stored);
+    Pty pty;
+    QTemporaryDir links;
+    const QString link = TypedNameOf(pty, links);
+    QVERIFY(!link.isEmpty());
+    text.replace("%link", link);
+    stored.replace("%link", link);
+    StoreFixture store;
+    Dialog d;
+    d.form.FormCreate();
+    d.ports = Listed({"ttyS0=/dev/ttyS0"});
+    d.form.showDialog();
+    QCOMPARE(d.portBox()->currentText(), QString());
+    QLineEdit* edit = d.portBox()->lineEdit();
+    QVERIFY(edit);
+    edit->setFocus();
+    if (entry == "over ttyS0") {
+        d.portBox()->setCurrentIndex(0);
+        edit->selectAll();
+    }
+    if (entry == "pasted") {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(edit, text);
+    }
+    if (enter)
+        QTest::keyClick(edit, Qt::Key_Return);
+    else
+        d.form.findChild<QPushButton*>("btnOk")->click();
+    QVERIFY(d.form.isHidden());
+    QCOMPARE(QString::fromStdString(d.state.portName), stored);
+    QCOMPARE(d.host.debugLog, QStringList{"Configured serial port: " + stored});
+    QCOMPARE(d.portBox()->count(), 1); // nothing typed became an item
+    d.form.FormDestroy();
+    QCOMPARE(store.text("ConfiguredSerialPort"), std::optional<QString>(stored));
+    if (stored == link) { // the name is a port that works
+        d.comm.SetDeviceName(d.state.portName);
+        d.comm.Open();
+        QCOMPARE(d.comm.Write("V\r", 2), 2);
+        QCOMPARE(pty.readFor(2, 2000), QByteArray("V\r"));
+    }
+}
+
 void TestSettings::listFollowsAdapters()
 {
     // While the dialog is open, adapters come and go; the operator's choice stays chosen.
+    QVERIFY(!QFileInfo::exists("/dev/ttyS90"));
     StoreFixture store;
     Dialog d;
     d.form.FormCreate();
     d.state.portName = "ttyUSB0";
-    d.ports = Listed({"ttyS0=/dev/ttyS0", "ttyUSB0=/dev/ttyUSB0=FT232R USB UART=FTDI"});
+    d.ports = Listed({"ttyS90=/dev/ttyS90", "ttyUSB0=/dev/ttyUSB0=FT232R USB UART=FTDI"});
     d.form.showDialog();
-    d.portBox()->setCurrentIndex(0); // ttyS0 chosen, not yet confirmed
-    d.ports = Listed({"ttyS0=/dev/ttyS0", "ttyACM0=/dev/ttyACM0=Uno=Arduino"});
+    d.portBox()->setCurrentIndex(0); // ttyS90 chosen, not yet confirmed
+    d.ports = Listed({"ttyS90=/dev/ttyS90", "ttyACM0=/dev/ttyACM0=Uno=Arduino"});
     QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemText(1), QString("ttyACM0 - Uno (Arduino)"), 3000);
     QCOMPARE(d.portBox()->count(), 2);
-    QCOMPARE(d.portBox()->currentText(), QString("ttyS0 (/dev/ttyS0)"));
+    QCOMPARE(d.portBox()->currentText(), QString("ttyS90 (/dev/ttyS90)"));
 
     d.ports = Listed({"ttyACM0=/dev/ttyACM0=Uno=Arduino"}); // the chosen one is pulled out
     QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemData(0).toString(), QString("ttyACM0"), 3000);
-    QCOMPARE(d.portBox()->currentText(), QString("ttyS0 - not present"));
+    QCOMPARE(d.portBox()->currentText(), QString("ttyS90 - not present"));
+    d.portBox()->lineEdit()->setText("/tmp/brenvo-bo"); // being typed
+    d.ports = Listed({"ttyUSB0=/dev/ttyUSB0", "ttyACM0=/dev/ttyACM0=Uno=Arduino"});
+    QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemData(0).toString(), QString("ttyUSB0"), 3000);
+    QCOMPARE(d.portBox()->currentText(), QString("/tmp/brenvo-bo"));
     d.form.findChild<QPushButton*>("btnCancel")->click();
     d.ports = Listed({});
     QTest::qWait(TfrmSettings::PortWatchIntervalMs + 300); // hidden: no longer watched
     QCOMPARE(d.portBox()->count(), 2);
+}
+
+void TestSettings::notPresentMarkFollowsLanguage()
+{
+    // Set by a language switch while the dialog is open: the list follows at once, and a text
+    // being typed stays as it is.
+    StoreFixture store;
+    Dialog d;
+    d.form.FormCreate();
+    d.state.portName = "ttyUSB7";
+    d.ports = Listed({"ttyS90=/dev/ttyS90"});
+    d.form.showDialog();
+    QCOMPARE(d.portBox()->currentText(), QString("ttyUSB7 - not present"));
+    d.form.setProperty("notPresentText", QString("nincs csatlakoztatva"));
+    QCOMPARE(d.portBox()->currentText(), QString("ttyUSB7 - nincs csatlakoztatva"));
+    d.portBox()->lineEdit()->setText("/tmp/brenvo-bo");
+    d.form.setProperty("notPresentText", QString("not present"));
+    QCOMPARE(d.portBox()->currentText(), QString("/tmp/brenvo-bo"));
+    QCOMPARE(d.portBox()->itemText(1), QString("ttyUSB7 - not present"));
 }
 
 void TestSettings::okWithSamePortKeepsLink()

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -84,6 +85,13 @@ struct Dialog {
     }
 };
 
+// The pty's port by a second name that reaches it: on Linux its name under /dev, on Windows its
+// COM name in other letter case.
+QString AnotherNameOf(const Pty& pty);
+// The name a user types for the pty's port: on Linux a link to it made in `links`, on Windows its
+// COM name. Empty when it could not be made.
+QString TypedNameOf(const Pty& pty, const QTemporaryDir& links);
+
 class TestSettings : public QObject
 {
     Q_OBJECT
@@ -97,6 +105,7 @@ private slots:
     void notText();
     void unreadableStore_data();
     void unreadableStore();
+    void linkToFileNotMadeYet();
     void unwritableStore_data();
     void unwritableStore();
     void systemPortList();
@@ -105,7 +114,11 @@ private slots:
     void selection_data();
     void selection();
     void labelsShowTheAdapter();
+    void popupShowsWholeLabels();
+    void typedPort_data();
+    void typedPort();
     void listFollowsAdapters();
+    void notPresentMarkFollowsLanguage();
     void okWithSamePortKeepsLink();
     void okWithOtherPortClosesLink();
     void okWithNothingSelected();

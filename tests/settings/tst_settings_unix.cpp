@@ -1,6 +1,7 @@
 #include "tst_settings.h"
 
 #include "detailederror.h"
+#include "languagefile.h"
 #include "settingsstore.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The file on Linux: Brenvo.conf in the folder that XDG_CONFIG_HOME names, here a temporary one.
 
@@ -64,7 +66,26 @@ QByteArray Read(const StoreFixture& store)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QDir Folder(const StoreFixture& store)
+{
+    return QFileInfo(store.location()).absoluteDir();
+}
+
+constexpr const char* PortValue = SettingsStore::PortValue;
+constexpr const char* LanguageValue = SettingsStore::LanguageValue;
+
 } // namespace
+
+QString AnotherNameOf(const Pty& pty)
+{
+    return pty.path().mid(5); // pts/N, found under /dev
+}
+
+QString TypedNameOf(const Pty& pty, const QTemporaryDir& links)
+{
+    const QString link = links.filePath("brenvo-board");
+    return QFile::link(pty.path(), link) ? link : QString();
+}
 
 void TestSettings::storeLocation()
 {
@@ -168,6 +189,10 @@ void TestSettings::unreadableStore_data()
     QTest::newRow("linked to /dev/zero") << "zero" << QByteArray() << "It is not a regular file"
                                          << "COM??"
                                          << "EN";
+    QTest::newRow("linked to itself")
+        << "loop" << QByteArray() << "Too many levels of symbolic links"
+        << "COM??"
+        << "EN";
     QTest::newRow("larger than a settings file")
         << "file" << QByteArray("[General]\nLanguage=HU\n") + QByteArray(2 << 20, ';')
         << "It is larger than 1 MiB"
@@ -189,6 +214,8 @@ void TestSettings::unreadableStore()
         QVERIFY(QDir().mkdir(store.location()));
     else if (kind == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(store.location()).constData(), 0600), 0);
+    else if (kind == "loop")
+        QVERIFY(QFile::link(store.location(), store.location()));
     else
         QVERIFY(QFile::link("/dev/zero", store.location()));
 
@@ -214,37 +241,113 @@ void TestSettings::unreadableStore()
         QVERIFY(!QFileInfo(store.location()).isFile());
 }
 
+void TestSettings::linkToFileNotMadeYet()
+{
+    // Settings kept elsewhere through a link, before the first save: a first start.
+    StoreFixture store;
+    QVERIFY(Folder(store).mkdir("elsewhere"));
+    const QString target = Folder(store).filePath("elsewhere/Brenvo.conf");
+    QVERIFY(QFile::link(target, store.location()));
+    Dialog d;
+    d.form.FormCreate();
+    QCOMPARE(d.state.portName, std::string("COM??"));
+    d.state.language = "HU";
+    d.form.FormDestroy();
+    QVERIFY(QFileInfo(store.location()).isSymLink());
+    QCOMPARE(QSettings(target, QSettings::IniFormat).value("Language").toString(), QString("HU"));
+}
+
 void TestSettings::unwritableStore_data()
 {
-    QTest::addColumn<QString>("configHome");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("its folder cannot be made") << "/dev/null/brenvo"
-                                               << "its folder /dev/null/brenvo cannot be made";
-    QTest::newRow("a folder put in its place") << ""
-                                               << "a folder is in its place";
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QByteArray>("existing"); // the file as the load finds it
+    QTest::addColumn<QString>("language");    // at exit; HU with the shipped Hungarian texts
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("detail");   // %S the store's file, %D its folder
+    QTest::addColumn<bool>("permissions"); // the case needs an account that permissions stop
+    const QString failed = "The settings file %S could not be written: ";
+    const QByteArray hungarian = "[General]\nConfiguredSerialPort=ttyUSB0\nLanguage=HU\n";
+    const QByteArray english = "[General]\nConfiguredSerialPort=ttyUSB0\nLanguage=EN\n";
+    QTest::newRow("its folder cannot be made")
+        << "no folder" << QByteArray() << "EN" << PortValue
+        << failed + "its folder /dev/null/brenvo cannot be made." << false;
+    QTest::newRow("a folder put in its place")
+        << "folder in place" << QByteArray() << "EN" << PortValue
+        << failed + "a folder is in its place." << false;
+    QTest::newRow("a link to a file whose folder is gone")
+        << "dangling link" << QByteArray() << "EN" << PortValue
+        << failed + "it is a link to %D/gone/Brenvo.conf, which does not exist and cannot be made."
+        << false;
+    QTest::newRow("a link to a file whose folder is gone, in Hungarian")
+        << "dangling link" << QByteArray() << "HU" << PortValue
+        << "A(z) %S beállításfájlt nem sikerült írni: ez egy hivatkozás a(z) %D/gone/Brenvo.conf "
+           "fájlra, amely nem létezik, és nem is hozható létre."
+        << false;
+    QTest::newRow("a read-only file, only the language changed")
+        << "read-only file" << hungarian << "EN" << LanguageValue
+        << failed + "the file is read-only." << true;
+    QTest::newRow("a read-only file, nothing changed")
+        << "read-only file" << english << "EN" << PortValue << failed + "the file is read-only."
+        << true;
+    QTest::newRow("a read-only file, in Hungarian")
+        << "read-only file" << english << "HU" << LanguageValue
+        << "A(z) %S beállításfájlt nem sikerült írni: a fájl írásvédett." << true;
+    QTest::newRow("a read-only folder, only the language changed")
+        << "read-only folder" << hungarian << "EN" << LanguageValue
+        << failed + "its folder %D may not be written." << true;
+    QTest::newRow("a read-only folder, first start")
+        << "read-only folder" << QByteArray() << "EN" << PortValue
+        << failed + "its folder %D may not be written." << true;
 }
 
 void TestSettings::unwritableStore()
 {
-    QFETCH(QString, configHome);
-    QFETCH(QString, reason);
+    QFETCH(QString, setup);
+    QFETCH(QByteArray, existing);
+    QFETCH(QString, language);
+    QFETCH(QString, value);
+    QFETCH(QString, detail);
+    QFETCH(bool, permissions);
+    if (permissions && ::geteuid() == 0)
+        QSKIP("permissions do not stop root; tst_settings_unprivileged runs this as nobody");
     StoreFixture store;
-    if (!configHome.isEmpty())
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    if (setup == "no folder")
+        qputenv("XDG_CONFIG_HOME", "/dev/null/brenvo");
     const QString file = SettingsStore::DefaultLocation();
+    if (!existing.isEmpty())
+        Write(store, existing);
+    if (setup == "dangling link")
+        QVERIFY(QFile::link(Folder(store).filePath("gone/Brenvo.conf"), file));
     Dialog d;
     d.form.FormCreate();
-    QCOMPARE(d.state.portName, std::string("COM??"));
-    if (configHome.isEmpty())
-        QVERIFY(QDir().mkdir(store.location()));
+    d.state.language = language.toStdString();
+    if (language == "HU") {
+        QFile texts(QString(DATA_DIR) + "/Language_HU.ini");
+        QVERIFY(texts.open(QIODevice::ReadOnly));
+        const QByteArray bytes = texts.readAll();
+        d.state.languageStrings =
+            SplitLanguageFile(std::string_view(bytes.constData(), size_t(bytes.size())));
+    }
+    // Each made after the load, which would otherwise not write at all or could not read.
+    if (setup == "folder in place")
+        QVERIFY(Folder(store).mkdir("Brenvo.conf"));
+    if (setup == "read-only file")
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    const QFile::Permissions folderPermissions = QFile::permissions(Folder(store).path());
+    if (setup == "read-only folder")
+        QVERIFY(QFile::setPermissions(Folder(store).path(), QFile::ReadOwner | QFile::ExeOwner));
     try {
         d.form.FormDestroy();
+        QFile::setPermissions(Folder(store).path(), folderPermissions);
         QFAIL("a store that cannot be written reported success");
     } catch (const DetailedError& error) {
-        QCOMPARE(QString(error.what()), QString("Failed to set data for 'ConfiguredSerialPort'"));
+        QFile::setPermissions(Folder(store).path(), folderPermissions);
+        QCOMPARE(QString(error.what()), "Failed to set data for '" + value + "'");
         QCOMPARE(QString::fromStdString(error.detail()),
-                 "The settings file " + file + " could not be written: " + reason + ".");
+                 QString(detail).replace("%S", file).replace("%D", Folder(store).path()));
     }
+    if (!existing.isEmpty())
+        QCOMPARE(Read(store), existing);
 }
 
 void TestSettings::systemPortList()

@@ -105,6 +105,16 @@ void StoreFixture::setText(const char* name, const QString& text)
     SetRaw(name, REG_SZ, TextData(text));
 }
 
+QString AnotherNameOf(const Pty& pty)
+{
+    return pty.path().toLower(); // Windows' names of devices ignore letter case
+}
+
+QString TypedNameOf(const Pty& pty, const QTemporaryDir&)
+{
+    return pty.path();
+}
+
 void TestSettings::storeLocation()
 {
     // The key itself, its texts as REG_SZ: not a subkey such as OrganizationDefaults.
@@ -233,6 +243,11 @@ void TestSettings::unreadableStore_data() {}
 void TestSettings::unreadableStore()
 {
     QSKIP("a registry key has no file to be unreadable, too large or a FIFO");
+}
+
+void TestSettings::linkToFileNotMadeYet()
+{
+    QSKIP("a registry key is no link to a file");
 }
 
 void TestSettings::unwritableStore_data() {}

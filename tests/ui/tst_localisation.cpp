@@ -8,6 +8,7 @@
 #include "testpty.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -138,6 +139,8 @@ private slots:
     void menusSwitchLanguage();
     void hungarianToIncompleteEnglish();
     void missingFileAtFirstShow();
+    void captionsThatHadNoKey_data();
+    void captionsThatHadNoKey();
     void shippedFilesAreComplete_data();
     void shippedFilesAreComplete();
 };
@@ -494,6 +497,61 @@ void TestLocalisation::missingFileAtFirstShow()
     QVERIFY(!f.action("mMagyar")->isChecked());
     QVERIFY(f.window->session().comm().IsOpen()); // the port opens all the same
     QCOMPARE(f.window->windowTitle(), QString("Brenvo injektor impulzus módosító - v1.0"));
+}
+
+void TestLocalisation::captionsThatHadNoKey_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("hungarian");
+    QTest::newRow("settings OK") << "btnOk"
+                                 << "&Ok"
+                                 << "&OK";
+    QTest::newRow("settings Cancel") << "btnCancel"
+                                     << "&Cancel"
+                                     << "&Mégse";
+    QTest::newRow("Tools menu's clear") << "mClear"
+                                        << "&Clear debug window"
+                                        << "Hibakeresési ablak &törlése";
+    QTest::newRow("panes' popup clear") << "pClear"
+                                        << "Clear"
+                                        << "Törlés";
+    QTest::newRow("send label") << "stTextToSend"
+                                << "Send to Com port:"
+                                << "Küldés a portra:";
+    QTest::newRow("a port that is not there") << "cbSerialPort"
+                                              << "ttyUSB7 - not present"
+                                              << "ttyUSB7 - nincs csatlakoztatva";
+}
+
+void TestLocalisation::captionsThatHadNoKey()
+{
+    // Each follows a switch of language at once, and back, with the shipped files.
+    QFETCH(QString, object);
+    QFETCH(QString, english);
+    QFETCH(QString, hungarian);
+    Fixture f;
+    for (const char* file : {"Language_EN.ini", "Language_HU.ini"})
+        QVERIFY(QFile::copy(QString(DATA_DIR) + "/" + file, f.dir.filePath(file)));
+    f.state().portName = "ttyUSB7";
+    f.settings->setPortSource([] { return QList<PortEntry>{}; });
+    f.settings->showDialog(); // opened before the switch and left open
+    auto text = [&] {
+        QObject* target = f.window->findChild<QObject*>(object);
+        if (!target)
+            target = f.settings->findChild<QObject*>(object);
+        if (auto* action = qobject_cast<QAction*>(target))
+            return action->text();
+        if (auto* box = qobject_cast<QComboBox*>(target))
+            return box->currentText();
+        return target->property("text").toString();
+    };
+    QCOMPARE(text(), english);
+    f.action("mMagyar")->trigger();
+    QCOMPARE(text(), hungarian);
+    f.action("mEnglish")->trigger();
+    QCOMPARE(text(), english);
+    QVERIFY(f.boxes.shown.isEmpty());
 }
 
 void TestLocalisation::shippedFilesAreComplete_data()

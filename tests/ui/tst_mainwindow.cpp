@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
@@ -627,6 +628,45 @@ void TestMainWindow::adviceInTheErrorBox()
     QCOMPARE(w.boxes.informative, QStringList{NoPortAdvice(NoSuchPort)});
 }
 
+void TestMainWindow::noPortChosenYet_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("advice");
+    QTest::newRow("English") << "EN"
+                             << "No serial port is chosen yet. Choose the port under Tools > "
+                                "Settings.";
+    QTest::newRow("Hungarian") << "HU"
+                               << "Még nincs kiválasztva soros port. Válassza ki a portot az "
+                                  "Eszközök > Beállítások menüben.";
+    QTest::newRow("a file without the new key") << "XX"
+                                                << "No serial port is chosen yet. Choose the "
+                                                   "port under Tools > Settings.";
+}
+
+void TestMainWindow::noPortChosenYet()
+{
+    // A first start: the port is the store's placeholder, which names no device.
+    QFETCH(QString, language);
+    QFETCH(QString, advice);
+    QTemporaryDir dir;
+    for (const char* file : {"Language_EN.ini", "Language_HU.ini"})
+        QVERIFY(QFile::copy(QString(DATA_DIR) + "/" + file, dir.filePath(file)));
+    QFile older(dir.filePath("Language_XX.ini"));
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("menuFile=&File\r\n");
+    older.close();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    Window w("COM??", false);
+    w.form->session().state().language = language.toStdString();
+    w.show();
+    QDir::setCurrent(previous);
+    QCOMPARE(w.boxes.shown, QStringList{"error|Brenvo injector pulse modifier|Error accessing "
+                                        "specified device (Error: " +
+                                        QString::number(NoPortYetError) + ") "});
+    QCOMPARE(w.boxes.informative, QStringList{advice});
+}
+
 void TestMainWindow::accessibleNames()
 {
     Window w(NoSuchPort, true);
@@ -637,6 +677,11 @@ void TestMainWindow::accessibleNames()
             QAccessible::queryAccessibleInterface(w.find<QWidget>(control));
         return accessible ? accessible->text(QAccessible::Name) : QString();
     };
+    auto description = [&](const char* control) {
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(w.find<QWidget>(control));
+        return accessible ? accessible->text(QAccessible::Description) : QString();
+    };
     const std::pair<const char*, QString> english[] = {
         {"btnBaseMinus125", "Big decrease of base signal correction"},
         {"btnTempPlus3", "Small increase of coldstart correction"},
@@ -645,13 +690,18 @@ void TestMainWindow::accessibleNames()
         {"mProtocol", "Protocol log"},
         {"mDebug", "Debug log"},
         {"sbStatusPanel0", "Serial port: ttyUSB0"},
-        {"btnFelso", "Send the upper value to register 06B"},
+        {"btnFelso", "Felso ->"},
+        {"btnRescan", "Rescan"},
         {"tbAlso", "Lower value for register 06B"},
         {"edtSimulation", "Line to take as sent by the board"},
-        {"cbSorozat", "Ask for the firmware version twice a second"},
+        {"cbSorozat", "RS232 sorozatos verziolekerdezes"},
+        {"edtTextToSend", "Send to Com port:"},
     };
     for (const auto& [control, expected] : english)
         QCOMPARE(name(control), expected);
+    QCOMPARE(description("btnFelso"), QString("Send the upper value to register 06B"));
+    QCOMPARE(description("cbSorozat"), QString("Ask for the firmware version twice a second"));
+    QCOMPARE(description("btnRescan"), QString("Press to read (newly plugged) chip parameters"));
 
     // Every control reads as words, not as "<<<".
     for (QWidget* control : w.form->findChildren<QWidget*>()) {
@@ -674,10 +724,70 @@ void TestMainWindow::accessibleNames()
         {"pbBaseSignal", "Alapjel-korrekció: 0.00% (még nincs beolvasva)"},
         {"mProtocol", "Protokollnapló"},
         {"sbStatusPanel0", "Soros port: ttyUSB0"},
-        {"btnFelso", "A felső érték küldése a 06B regiszterbe"},
+        {"btnFelso", "Felso ->"},
+        {"btnRescan", "Újraolvasás"},
     };
     for (const auto& [control, expected] : hungarian)
         QCOMPARE(name(control), expected);
+    QCOMPARE(description("btnFelso"), QString("A felső érték küldése a 06B regiszterbe"));
+}
+
+void TestMainWindow::labelInName_data()
+{
+    QTest::addColumn<QStringList>("languages"); // at start, then each switched to
+    QTest::addColumn<QString>("rescan");
+    QTest::addColumn<QString>("rescanHint");
+    QTest::addColumn<QString>("bigDecrease"); // what the <<< of the base group describes
+    const QString english = "Press to read (newly plugged) chip parameters";
+    const QString hungarian = "Az (újonnan csatlakoztatott) vezérlő adatainak beolvasása";
+    QTest::newRow("English") << QStringList{"EN"} << "Rescan" << english
+                             << "Decrease Base by 12,5% (F1)";
+    QTest::newRow("Hungarian") << QStringList{"HU"} << "Újraolvasás" << hungarian
+                               << "Alapjel csökkentése 12,5%-kal (F1)";
+    QTest::newRow("English, then Hungarian") << QStringList{"EN", "HU"} << "Újraolvasás"
+                                             << hungarian << "Alapjel csökkentése 12,5%-kal (F1)";
+    QTest::newRow("Hungarian, then English")
+        << QStringList{"HU", "EN"} << "Rescan" << english << "Decrease Base by 12,5% (F1)";
+}
+
+void TestMainWindow::labelInName()
+{
+    // Who says what they see reaches the control: a caption is the name (or its start), the
+    // hint the description, never both.
+    QFETCH(QStringList, languages);
+    QFETCH(QString, rescan);
+    QFETCH(QString, rescanHint);
+    QFETCH(QString, bigDecrease);
+    Window w(NoSuchPort, true);
+    w.form->session().state().language = languages.takeFirst().toStdString();
+    w.show();
+    for (const QString& language : languages)
+        w.form->findChild<QAction*>(language == "HU" ? "mMagyar" : "mEnglish")->trigger();
+    auto spoken = [](QWidget* control, QAccessible::Text text) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        return accessible ? accessible->text(text) : QString();
+    };
+    const QList<QAbstractButton*> buttons =
+        w.find<QWidget>("pnlClient")->findChildren<QAbstractButton*>();
+    QVERIFY(buttons.size() >= 15);
+    for (QAbstractButton* button : buttons) {
+        const QString caption = form::WithoutAccessKey(button->text());
+        const QString name = spoken(button, QAccessible::Name);
+        const QString description = spoken(button, QAccessible::Description);
+        const QString what = button->objectName() + ": " + name + " / " + description;
+        if (caption.contains(QRegularExpression("[[:alnum:]]")))
+            QVERIFY2(name.startsWith(caption), qPrintable(what));
+        else
+            QVERIFY2(name == button->toolTip() && !name.isEmpty(), qPrintable(what));
+        QVERIFY2(!description.isEmpty() && description != name, qPrintable(what));
+        QVERIFY2(!name.contains(description) && !description.contains(name), qPrintable(what));
+    }
+    auto* btnRescan = w.find<QWidget>("btnRescan");
+    QCOMPARE(spoken(btnRescan, QAccessible::Name), rescan);
+    QCOMPARE(spoken(btnRescan, QAccessible::Description), rescanHint);
+    QCOMPARE(spoken(w.find<QWidget>("btnBaseMinus125"), QAccessible::Description), bigDecrease);
+    QCOMPARE(spoken(w.find<QWidget>("edtTextToSend"), QAccessible::Name),
+             w.find<QLabel>("stTextToSend")->text());
 }
 
 QTEST_MAIN(TestMainWindow)

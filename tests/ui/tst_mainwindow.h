@@ -40,6 +40,8 @@ struct RecordedBoxes : MessageBoxes {
 };
 
 inline const char* const NoSuchPort = "brenvo-no-such-port";
+// The system's error number for a port named COM??, the store's "no port chosen yet".
+extern const int NoPortYetError;
 
 struct Window {
     RecordedBoxes boxes;
@@ -102,13 +104,21 @@ private slots:
     void simulationWithPortClosed();
     void clearPanes();
     void endToEndWithSimulator();
+    void simulatorChosenInSettings_data();
+    void simulatorChosenInSettings();
     void panesKeepTheirLastLines();
     void outsideTextIsPlain();
     void portNamesAreUtf8();
     void untypableCharacterRefused_data();
     void untypableCharacterRefused();
     void adviceInTheErrorBox();
+    void noPortChosenYet_data();
+    void noPortChosenYet();
     void busyPortNamesItsHolder();
     void accessibleNames();
+    void labelInName_data();
+    void labelInName();
+    void commandLineWithoutDisplay_data();
+    void commandLineWithoutDisplay();
     void partialLineGoesWithHangUp();
 };

@@ -2,11 +2,21 @@
 
 #include "testpty.h"
 
+#include "settingsdialog.h"
+
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,6 +26,8 @@
 #include <unistd.h>
 
 // With Linux's own: the board simulator on its pseudo-terminal, and a program that locks a port.
+
+const int NoPortYetError = ENOENT; // COM?? is a file name that is not there
 
 void TestMainWindow::endToEndWithSimulator()
 {
@@ -79,4 +91,93 @@ void TestMainWindow::busyPortNamesItsHolder()
                                  "program, or choose another port under Tools > Settings.")
                              .arg(pty.path())
                              .arg(child)});
+}
+
+void TestMainWindow::simulatorChosenInSettings_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "EN";
+    QTest::newRow("Hungarian") << "HU";
+}
+
+void TestMainWindow::simulatorChosenInSettings()
+{
+    // The README's steps on a first start: brenvo-board-sim --link <folder>/brenvo-board, then
+    // that path chosen as the port under Tools > Settings.
+    QFETCH(QString, language);
+    QTemporaryDir dir;
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    const QString link = dir.filePath("brenvo-board");
+    QProcess sim;
+    sim.start(BOARD_SIM_PATH, {"--link", link, "--status-interval", "100", "--base", "128"});
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY(sim.canReadLine()); // the link is there before the port's path is told
+
+    Window w("", false);
+    Session& session = w.form->session();
+    TfrmSettings settings(session.state(), session.comm(), w.form->settingsHost());
+    w.form->setSettingsDialog(&settings);
+    settings.FormCreate();
+    QCOMPARE(session.state().portName, std::string("COM??"));
+    session.state().language = language.toStdString();
+    w.show();
+    const qsizetype boxes = w.boxes.shown.size();
+
+    w.form->findChild<QAction*>("mSettings")->trigger();
+    QVERIFY(settings.isVisible());
+    auto* port = settings.findChild<QComboBox*>("cbSerialPort");
+    QVERIFY(port->isEditable());
+    port->lineEdit()->setFocus();
+    QTest::keyClicks(port->lineEdit(), link);
+    settings.findChild<QPushButton*>("btnOk")->click();
+    QVERIFY(settings.isHidden());
+    QCOMPARE(w.form->statusPanel(0)->text(), link);
+    w.find<QPushButton>("btnReload")->click(); // opens the port
+    QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("25.10%"));
+    QCOMPARE(w.boxes.shown.size(), boxes);
+
+    w.form->setSettingsDialog(nullptr);
+    settings.FormDestroy();
+    QCOMPARE(QSettings(dir.filePath("Brenvo.conf"), QSettings::IniFormat)
+                 .value("ConfiguredSerialPort")
+                 .toString(),
+             link);
+    qputenv("XDG_CONFIG_HOME", configHome);
+    w.form.reset();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished());
+}
+
+void TestMainWindow::commandLineWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("printed");
+    const QString refused = "brenvo takes no arguments; see brenvo --help\n";
+    QTest::newRow("an argument") << QStringList{"extra"} << 1 << refused;
+    QTest::newRow("an empty argument") << QStringList{""} << 1 << refused;
+    QTest::newRow("two arguments") << QStringList{"extra", "more"} << 1 << refused;
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: ";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "brenvo 1.0\n";
+}
+
+void TestMainWindow::commandLineWithoutDisplay()
+{
+    // Over ssh or in a script: no display, and no platform chosen for Qt.
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, printed);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(name);
+    QProcess brenvo;
+    brenvo.setProcessEnvironment(environment);
+    brenvo.setProcessChannelMode(QProcess::MergedChannels);
+    brenvo.start(BRENVO_PATH, arguments);
+    QVERIFY(brenvo.waitForFinished(30000));
+    const QString output = QString::fromLocal8Bit(brenvo.readAll());
+    QCOMPARE(brenvo.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(output.contains(printed), qPrintable(output));
+    QCOMPARE(brenvo.exitCode(), exitCode);
 }
