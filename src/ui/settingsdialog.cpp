@@ -10,7 +10,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -183,8 +182,7 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& 
         if (index < 0) {
             // A pseudo-terminal, a /dev/serial/by-id/ name, an unplugged adapter: still the port
             // in use, marked only when it is not there.
-            const bool present =
-                QFileInfo::exists(QString::fromStdString(TComm::PathFor(selected.toStdString())));
+            const bool present = TComm::Present(selected.toStdString());
             cbSerialPort->addItem(present ? selected : NotPresentLabel(selected, m_notPresentText),
                                   selected);
             index = cbSerialPort->count() - 1;
