@@ -2,12 +2,19 @@
 # than statically: Qt's DLLs need libstdc++-6.dll anyway, and one copy of the C++ runtime in a
 # process keeps exceptions and allocations on one side.
 set(BRENVO_RUNTIME_DLLS "")
-foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    file(REAL_PATH ${path} path)
-    list(APPEND BRENVO_RUNTIME_DLLS ${path})
-endforeach()
+if(MINGW)
+    get_filename_component(compiler_dir ${CMAKE_CXX_COMPILER} DIRECTORY)
+    foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+            OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        # A MinGW that keeps these only beside its programs (Qt's own) gives back the bare name.
+        if(NOT IS_ABSOLUTE "${path}")
+            set(path ${compiler_dir}/${dll})
+        endif()
+        file(REAL_PATH ${path} path)
+        list(APPEND BRENVO_RUNTIME_DLLS ${path})
+    endforeach()
+endif()
 set(BRENVO_QT_BIN_DIR ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS})
 
 # The suites run under wine (cmake/wine-run) in a prefix of this build, and find Qt's and the
