@@ -55,8 +55,11 @@ QList<PortEntry> RegistryPorts(const QString& key)
                                nullptr, &longestName, &longestData, nullptr, nullptr);
             continue;
         }
-        if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
-            break;
+        if (result != ERROR_SUCCESS)
+            break; // ERROR_NO_MORE_ITEMS at the end
+        ++index;
+        if (type != REG_SZ && type != REG_EXPAND_SZ)
+            continue; // names no port; the ports after it still count
         // The text up to its first NUL, also when the data lack their own.
         const auto* text = reinterpret_cast<const wchar_t*>(data.data());
         const std::size_t units = dataSize / sizeof(wchar_t);
@@ -67,7 +70,6 @@ QList<PortEntry> RegistryPorts(const QString& key)
                       QString::fromWCharArray(name.data(), qsizetype(nameSize)),
                       {},
                       {}});
-        ++index;
     }
     ::RegCloseKey(opened);
     return ports;

@@ -260,7 +260,7 @@ void TestSettings::unwritableStore()
 void TestSettings::systemPortList()
 {
     // A key laid out as SERIALCOMM: one text per port, named after the device, in the system's
-    // order; a value that is not text ends the list.
+    // order; a value that is not text is passed over.
     const wchar_t* const testKey = L"Software\\BrenvoTest\\SERIALCOMM";
     const QString testKeyPath = "HKEY_CURRENT_USER\\Software\\BrenvoTest\\SERIALCOMM";
     ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\BrenvoTest");
@@ -285,7 +285,8 @@ void TestSettings::systemPortList()
     ::RegCloseKey(key);
     QCOMPARE(RegistryPorts(testKeyPath), (Ports{{"COM3", "\\Device\\Serial0", {}, {}},
                                                 {"COM12", "\\Device\\Serial1", {}, {}},
-                                                {"COM4", "\\Device\\Serial2", {}, {}}}));
+                                                {"COM4", "\\Device\\Serial2", {}, {}},
+                                                {"COM10", "\\Device\\Serial4", {}, {}}}));
     ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\BrenvoTest");
 
     // The system's own list: what wine's mount manager put there, and a port added for the test.
