@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "datafiles.h"
+#include "elidinglabel.h"
 #include "formbuilder.h"
 #include "formfont.h"
 #include "languagefile.h"
@@ -491,7 +492,10 @@ void TfrmBrenvo::buildStatusBar()
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(StatusBarHeight);
     for (std::size_t i = 0; i < std::size(Panels); ++i) {
-        auto* panel = form::Label(statusBar(), qPrintable(QString("sbStatusPanel%1").arg(i)), {});
+        // The port's name differs from others in its end (COM12, /dev/ttyUSB1): it keeps that.
+        QLabel* panel = i == 0 ? new ElidingLabel(Qt::ElideLeft, statusBar())
+                               : form::Label(statusBar(), nullptr, {});
+        panel->setObjectName(QString("sbStatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         if (Panels[i].width > 0)

@@ -1,6 +1,7 @@
 #include "tst_mainwindow.h"
 
 #include "datafiles.h"
+#include "elidinglabel.h"
 #include "localisation.h"
 #include "tcomm.h"
 
@@ -558,6 +559,39 @@ void TestMainWindow::outsideTextIsPlain()
     QCOMPARE(text, QString("<img src=x width=20000 height=20000>"));
     QCOMPARE(informative, QString("<h1>why</h1>"));
     QVERIFY2(size.width() < 1000 && size.height() < 1000, "the box grew with the markup");
+}
+
+void TestMainWindow::portPanelKeepsTheNameEnd_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("a short name") << "COM3";
+    QTest::newRow("port 10 and above") << "COM12";
+    QTest::newRow("a placeholder") << "COM??";
+    QTest::newRow("a device path") << "/dev/ttyUSB1";
+    QTest::newRow("a long link")
+        << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+}
+
+void TestMainWindow::portPanelKeepsTheNameEnd()
+{
+    // The panel is 45 pixels wide: a name that does not fit is drawn shortened at its start, so
+    // that COM12 never reads as COM1; the whole name stays its text.
+    QFETCH(QString, port);
+    Window w(port.toStdString(), false);
+    w.show();
+    w.form->settingsHost().showPortName(port.toStdString());
+    auto* panel = dynamic_cast<ElidingLabel*>(w.form->statusPanel(0));
+    QVERIFY(panel);
+    QCOMPARE(panel->text(), port);
+    const QString shown = panel->shownText();
+    QVERIFY2(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width(),
+             qPrintable(shown));
+    if (shown != port) {
+        QVERIFY2(shown.startsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(shown.size() > 1 && port.endsWith(shown.mid(1)), qPrintable(shown));
+    }
+    if (port.size() > 20)
+        QVERIFY(shown != port);
 }
 
 void TestMainWindow::portNamesAreUtf8()

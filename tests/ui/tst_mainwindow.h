@@ -108,6 +108,8 @@ private slots:
     void simulatorChosenInSettings();
     void panesKeepTheirLastLines();
     void outsideTextIsPlain();
+    void portPanelKeepsTheNameEnd_data();
+    void portPanelKeepsTheNameEnd();
     void portNamesAreUtf8();
     void untypableCharacterRefused_data();
     void untypableCharacterRefused();
