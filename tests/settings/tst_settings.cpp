@@ -15,6 +15,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+void LoadRefused(const QString& message, const QString& port, const QStringList& panel,
+                 const QString& language)
+{
+    Dialog d;
+    try {
+        d.form.FormCreate();
+        QFAIL("loaded a value that is not text");
+    } catch (const std::exception& error) {
+        QCOMPARE(QString(error.what()), message);
+    }
+    QCOMPARE(QString::fromStdString(d.state.portName), port);
+    QCOMPARE(d.host.ports, panel);
+    QCOMPARE(QString::fromStdString(d.state.language), language);
+    QCOMPARE(d.form.findChild<QComboBox*>("cbBaudrate")->currentIndex(), -1);
+}
+
 void TestSettings::firstStart()
 {
     StoreFixture store;

@@ -92,6 +92,11 @@ QString AnotherNameOf(const Pty& pty);
 // COM name. Empty when it could not be made.
 QString TypedNameOf(const Pty& pty, const QTemporaryDir& links);
 
+// Loading the store throws `message`: the port and the language are as far as they were read, the
+// panel shows what it was told, and creating the dialog stopped before it chose a baud rate.
+void LoadRefused(const QString& message, const QString& port, const QStringList& panel,
+                 const QString& language);
+
 class TestSettings : public QObject
 {
     Q_OBJECT

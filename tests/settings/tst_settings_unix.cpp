@@ -149,17 +149,7 @@ void TestSettings::notText()
     QFETCH(QString, language);
     StoreFixture store;
     Write(store, content);
-    Dialog d;
-    try {
-        d.form.FormCreate();
-        QFAIL("loaded a value that is not text");
-    } catch (const std::exception& error) {
-        QCOMPARE(QString(error.what()), message);
-    }
-    QCOMPARE(QString::fromStdString(d.state.portName), port);
-    QCOMPARE(d.host.ports, panel);
-    QCOMPARE(QString::fromStdString(d.state.language), language);
-    QCOMPARE(d.form.findChild<QComboBox*>("cbBaudrate")->currentIndex(), -1);
+    LoadRefused(message, port, panel, language);
 }
 
 void TestSettings::unreadableStore_data()

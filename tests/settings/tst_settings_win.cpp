@@ -225,17 +225,7 @@ void TestSettings::notText()
     store.setText("ConfiguredSerialPort", "COM3");
     store.setText("Language", "HU");
     SetRaw(name.toLatin1().constData(), DWORD(type), data);
-    Dialog d;
-    try {
-        d.form.FormCreate();
-        QFAIL("loaded a value that is not text");
-    } catch (const std::exception& error) {
-        QCOMPARE(QString(error.what()), message);
-    }
-    QCOMPARE(QString::fromStdString(d.state.portName), port);
-    QCOMPARE(d.host.ports, panel);
-    QCOMPARE(QString::fromStdString(d.state.language), language);
-    QCOMPARE(d.form.findChild<QComboBox*>("cbBaudrate")->currentIndex(), -1);
+    LoadRefused(message, port, panel, language);
 }
 
 void TestSettings::unreadableStore_data() {}
