@@ -1,4 +1,5 @@
 #include "regularfile.h"
+#include "systemmessage_win.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,24 +18,6 @@ std::string Utf8(const wchar_t* text, int length)
     std::string utf8(static_cast<std::size_t>(size), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), size, nullptr, nullptr);
     return utf8;
-}
-
-// The system's words for an error, without the full stop and line break they end with, as
-// strerror gives them on Linux.
-std::string SystemMessage(DWORD code)
-{
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    if (length == 0 || !text)
-        return "Windows error " + std::to_string(code);
-    std::wstring message(text, length);
-    ::LocalFree(text);
-    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
-                                message.back() == L' ' || message.back() == L'.'))
-        message.pop_back();
-    return Utf8(message.data(), static_cast<int>(message.size()));
 }
 
 // Paths come as UTF-8; the wide functions take them as they are, in any code page.
@@ -99,4 +82,20 @@ std::string ReadRegularFile(const std::string& path, std::string& bytes, std::si
                            }
                            return static_cast<long long>(got);
                        });
+}
+
+std::string SystemMessage(unsigned long code)
+{
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    if (length == 0 || !text)
+        return "Windows error " + std::to_string(code);
+    std::wstring message(text, length);
+    ::LocalFree(text);
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
+                                message.back() == L' ' || message.back() == L'.'))
+        message.pop_back();
+    return Utf8(message.data(), static_cast<int>(message.size()));
 }

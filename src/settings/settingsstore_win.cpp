@@ -2,6 +2,8 @@
 
 #include "addedtexts.h"
 #include "cp1250.h"
+#include "registrypath_win.h"
+#include "systemmessage_win.h"
 
 #include <QSettings>
 
@@ -17,19 +19,21 @@
 namespace
 {
 
-// The key at location ("HKEY_CURRENT_USER\Software\Brenvo"), made when it is not there.
+// The key at location ("HKEY_CURRENT_USER\Software\Brenvo"), made when it is not there, opened
+// for `access`; without it, error() says why.
 class Key
 {
 public:
-    explicit Key(const QString& location)
+    explicit Key(const QString& location, REGSAM access = KEY_READ)
     {
-        const QString root = location.section('\\', 0, 0);
-        const std::wstring path = location.section('\\', 1).toStdWString();
-        const HKEY top = root == "HKEY_CURRENT_USER"    ? HKEY_CURRENT_USER
-                         : root == "HKEY_LOCAL_MACHINE" ? HKEY_LOCAL_MACHINE
-                                                        : nullptr;
-        if (!top || ::RegCreateKeyExW(top, path.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &m_key,
-                                      nullptr) != ERROR_SUCCESS)
+        HKEY root = nullptr;
+        std::wstring path;
+        if (!SplitRegistryPath(location.toStdWString(), root, path))
+            m_error = ERROR_BAD_PATHNAME;
+        else
+            m_error = ::RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, access, nullptr, &m_key,
+                                        nullptr);
+        if (m_error != ERROR_SUCCESS)
             m_key = nullptr;
     }
     ~Key()
@@ -40,9 +44,11 @@ public:
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
     HKEY get() const { return m_key; }
+    LONG error() const { return m_error; }
 
 private:
     HKEY m_key = nullptr;
+    LONG m_error = ERROR_SUCCESS;
 };
 
 std::wstring Wide(const char* name)
@@ -94,35 +100,12 @@ bool SettingsStore::readText(const char* name, std::string& field) const
 std::string SettingsStore::whyNotSaved(const DeviceState& state) const
 {
     // QSettings says only that the write failed; opening the key for writing tells why.
-    std::wstring reason;
-    const QString root = m_location.section('\\', 0, 0);
-    const std::wstring path = m_location.section('\\', 1).toStdWString();
-    HKEY key = nullptr;
-    const LONG error = ::RegCreateKeyExW(root == "HKEY_LOCAL_MACHINE" ? HKEY_LOCAL_MACHINE
-                                                                       : HKEY_CURRENT_USER,
-                                         path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                         &key, nullptr);
-    if (error == ERROR_SUCCESS) {
-        ::RegCloseKey(key);
-    } else {
-        wchar_t* text = nullptr;
-        const DWORD length = ::FormatMessageW(
-            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                FORMAT_MESSAGE_IGNORE_INSERTS,
-            nullptr, DWORD(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-        if (length && text)
-            reason.assign(text, length);
-        ::LocalFree(text);
-        while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
-                                   reason.back() == L'.' || reason.back() == L' '))
-            reason.pop_back();
-    }
-    const QString why = reason.empty()
-                            ? QString::fromStdString(
-                                  DecodeCp1250Utf8(LanguageText(state, added::SaveSettingsUnknown)))
-                            : QString::fromStdWString(reason);
+    const Key key(m_location, KEY_SET_VALUE);
+    const std::string why = key.get()
+                                ? DecodeCp1250Utf8(LanguageText(state, added::SaveSettingsUnknown))
+                                : SystemMessage(DWORD(key.error()));
     return QString::fromStdString(
                DecodeCp1250Utf8(LanguageText(state, added::SaveSettingsKeyFailed)))
-        .arg(m_location, why)
+        .arg(m_location, QString::fromStdString(why))
         .toStdString();
 }

@@ -1,33 +1,11 @@
 #include "portlist_win.h"
 
+#include "registrypath_win.h"
+
 #include <string>
 #include <vector>
 
 #include <windows.h>
-
-namespace
-{
-
-// The root's name and the rest of the path, for RegOpenKeyExW.
-bool SplitKey(const QString& key, HKEY& root, std::wstring& path)
-{
-    const struct {
-        const char* name;
-        HKEY root;
-    } roots[] = {{"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-                 {"HKEY_CURRENT_USER", HKEY_CURRENT_USER}};
-    for (const auto& known : roots) {
-        const QString prefix = QString(known.name) + '\\';
-        if (key.startsWith(prefix, Qt::CaseInsensitive)) {
-            root = known.root;
-            path = key.mid(prefix.size()).toStdWString();
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 QList<PortEntry> RegistryPorts(const QString& key)
 {
@@ -35,7 +13,7 @@ QList<PortEntry> RegistryPorts(const QString& key)
     std::wstring path;
     QList<PortEntry> ports;
     HKEY opened = nullptr;
-    if (!SplitKey(key, root, path) ||
+    if (!SplitRegistryPath(key.toStdWString(), root, path) ||
         ::RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
         return ports;
     DWORD longestName = 0;
