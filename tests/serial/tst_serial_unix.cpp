@@ -190,7 +190,9 @@ void TestSerial::simulatorAnswersStep()
     QProcess sim;
     sim.start(BOARD_SIM_PATH, {"--status-interval", "0", "--base", "128"});
     QVERIFY(sim.waitForStarted());
-    QTRY_VERIFY(sim.canReadLine());
+    QTRY_VERIFY2(sim.canReadLine() || sim.state() == QProcess::NotRunning,
+                 "the simulator named no port");
+    QVERIFY2(sim.canReadLine(), sim.readAllStandardError().constData());
     const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
 
     ReceivePath link(path);

@@ -145,7 +145,9 @@ void TestSession::failingQueryShowsOneBoxPerRun()
 
 void TestSession::hangUpDropsThePartialLineAndIsToldWithTheNextFailure()
 {
-    auto pty = std::make_unique<Pty>();
+    // On a name of its own: the pty's number may be handed to another test program at once,
+    // and the reopening below must meet no port.
+    auto pty = std::make_unique<Pty>(Pty::SparePortName());
     const QString path = pty->path();
     Fixture f(path);
     f.session.zero();
@@ -183,7 +185,9 @@ void TestSession::stepsReachTheLine()
 
 void TestSession::linkGoesFromNoPortToSilentToAnsweringAndBack()
 {
-    auto pty = std::make_unique<Pty>();
+    // On a name of its own, so that the watch for the adapter's return cannot find another
+    // test program's pty under a reused number.
+    auto pty = std::make_unique<Pty>(Pty::SparePortName());
     Fixture f(pty->path(), false);
     QCOMPARE(f.session.link().state, LinkState::NoPort);
     QCOMPARE(f.session.link().values, ValuesAge::NotReadYet);
