@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
 
@@ -29,6 +30,16 @@ std::wstring Wide(const std::string& text)
     std::wstring wide(std::size_t(std::max(size, 0)), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), size);
     return wide;
+}
+
+// How Windows writes a device's path; a port may be given in that form too, as the only one
+// some programs accept for COM10 and above.
+constexpr std::string_view DevicePrefix = "\\\\.\\";
+
+std::string PortNameOf(const std::string& deviceName)
+{
+    return deviceName.starts_with(DevicePrefix) ? deviceName.substr(DevicePrefix.size())
+                                                : deviceName;
 }
 
 int Code(DWORD error)
@@ -262,16 +273,17 @@ ECommError::Kind KindOfWindowsError(std::uint32_t error)
 
 std::string TComm::PathFor(const std::string& deviceName)
 {
-    return "\\\\.\\" + deviceName;
+    return std::string(DevicePrefix) + PortNameOf(deviceName);
 }
 
 bool TComm::Present(const std::string& deviceName)
 {
-    if (deviceName.empty())
+    const std::string portName = PortNameOf(deviceName);
+    if (portName.empty())
         return false;
     // The object namespace knows every port of Windows, without a word to its driver.
     wchar_t target[1024];
-    if (::QueryDosDeviceW(Wide(deviceName).c_str(), target, DWORD(std::size(target))) != 0 ||
+    if (::QueryDosDeviceW(Wide(portName).c_str(), target, DWORD(std::size(target))) != 0 ||
         ::GetLastError() == ERROR_INSUFFICIENT_BUFFER)
         return true;
     // Wine's ports that are links to Unix devices are not in it; opening with no access finds

@@ -71,6 +71,21 @@ void TestSerial::presentFollowsThePort()
     QVERIFY(!TComm::Present(Std(pty.path())));
 }
 
+void TestSerial::portOpensUnderItsDevicePath()
+{
+    // The path the link opens, typed as the port's name (/dev/ttyUSB0, \\.\COM12), is the
+    // same port.
+    Pty pty;
+    const std::string path = TComm::PathFor(Std(pty.path()));
+    QVERIFY(TComm::Present(path));
+    TComm comm;
+    comm.SetDeviceName(path);
+    QCOMPARE(comm.DevicePath(), path);
+    comm.Open();
+    comm.Write("V\r", 2);
+    QCOMPARE(pty.readFor(2, 2000), QByteArray("V\r"));
+}
+
 void TestSerial::lineSettings()
 {
     Pty pty;

@@ -52,6 +52,7 @@ private slots:
     void errorNumbers_data();
     void errorNumbers();
     void presentFollowsThePort();
+    void portOpensUnderItsDevicePath();
     void lineSettings();
     void lineSettingsGivenBackExactly();
     void openErrors_data();

@@ -17,6 +17,8 @@ void TestSerial::devicePath_data()
                                << "\\\\.\\COM3";
     QTest::newRow("port 10 and above") << "COM12"
                                        << "\\\\.\\COM12";
+    QTest::newRow("given as a device path") << "\\\\.\\COM12"
+                                            << "\\\\.\\COM12";
     QTest::newRow("placeholder") << "COM??"
                                  << "\\\\.\\COM??";
     QTest::newRow("empty") << ""
