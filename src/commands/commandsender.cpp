@@ -6,8 +6,7 @@ void CommandSender::EnsurePortOpen()
 {
     if (m_comm.IsOpen())
         return;
-    m_comm.Close();
-    m_comm.SetDeviceName(m_state.portName);
+    m_comm.SetDeviceName(m_portName);
     m_comm.Open();
     m_state.adjustGroup = AdjustGroup::None;
 }
@@ -29,5 +28,5 @@ bool CommandSender::SendRaw(const std::string& text, const std::string& logText)
 void CommandSender::LogSent(const std::string& text)
 {
     if (m_state.debugMode)
-        m_view.appendPortLog("@ sent to ", m_state.portName, ": " + text);
+        m_view.appendPortLog("@ sent to ", m_portName, ": " + text);
 }

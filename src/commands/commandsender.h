@@ -12,8 +12,9 @@ class TComm;
 class CommandSender
 {
 public:
-    CommandSender(DeviceState& state, DeviceView& view, TComm& comm)
-        : m_state(state), m_view(view), m_comm(comm)
+    // The port's name is the session's, read at each opening and for the log.
+    CommandSender(DeviceState& state, DeviceView& view, TComm& comm, const std::string& portName)
+        : m_state(state), m_view(view), m_comm(comm), m_portName(portName)
     {
     }
 
@@ -34,4 +35,5 @@ private:
     DeviceState& m_state;
     DeviceView& m_view;
     TComm& m_comm;
+    const std::string& m_portName;
 };

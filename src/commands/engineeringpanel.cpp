@@ -1,8 +1,8 @@
 #include "engineeringpanel.h"
 
 #include "commandsender.h"
-#include "interpreter.h"
 #include "protocol.h"
+#include "receivehandler.h"
 
 void EngineeringPanel::SendTypedText(const std::string& text)
 {
@@ -13,7 +13,7 @@ void EngineeringPanel::InjectSimulatedLine(const std::string& text)
 {
     const std::string line = text + protocol::CR;
     m_sender.LogSent(line);
-    InjectLine(m_state, m_view, line);
+    m_receiver.InjectLine(line);
 }
 
 void EngineeringPanel::WriteRegister(std::uint8_t value)

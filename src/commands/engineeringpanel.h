@@ -6,14 +6,15 @@
 #include <string>
 
 class CommandSender;
+class ReceiveHandler;
 
 // Working the protocol by hand: typed commands, simulated board lines, raw register writes and
 // the periodic version query.
 class EngineeringPanel
 {
 public:
-    EngineeringPanel(DeviceState& state, DeviceView& view, CommandSender& sender)
-        : m_state(state), m_view(view), m_sender(sender)
+    EngineeringPanel(CommandSender& sender, ReceiveHandler& receiver)
+        : m_sender(sender), m_receiver(receiver)
     {
     }
 
@@ -25,7 +26,6 @@ public:
     void QueryVersion();
 
 private:
-    DeviceState& m_state;
-    DeviceView& m_view;
     CommandSender& m_sender;
+    ReceiveHandler& m_receiver;
 };

@@ -1,15 +1,6 @@
 #include "parametercommands.h"
 
 #include "commandsender.h"
-#include "tcomm.h"
-
-#include <thread>
-
-ParameterCommands::ParameterCommands(DeviceState& state, CommandSender& sender, TComm& comm)
-    : m_state(state), m_sender(sender), m_comm(comm),
-      m_pause([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); })
-{
-}
 
 void ParameterCommands::Step(AdjustGroup group, protocol::Step step)
 {
@@ -39,12 +30,7 @@ void ParameterCommands::Zero()
     m_sender.SendCommand(protocol::Zero);
 }
 
-void ParameterCommands::Rescan()
+void ParameterCommands::RescanStep(std::size_t step)
 {
-    m_comm.Close();
-    for (std::string_view command : {protocol::Identify, protocol::QueryProductId,
-                                     protocol::QueryProductDate, protocol::QueryProductItemId}) {
-        m_sender.SendCommand(command);
-        m_pause(RescanPause);
-    }
+    m_sender.SendCommand(RescanCommands.at(step));
 }

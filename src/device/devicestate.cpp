@@ -18,28 +18,28 @@ std::string FormatPercent(double value)
 
 } // namespace
 
-DisplayValues ComputeDisplay(const DeviceState& state)
+DisplayValues ComputeDisplay(const DeviceState& board, const LanguageTexts& texts)
 {
     DisplayValues values;
-    values.basePosition = std::clamp(state.baseCorrection, 0, BaseBarMaximum);
-    values.coldstartPosition = std::clamp(state.coldstartCorrection, 0, ColdstartBarMaximum);
+    values.basePosition = std::clamp(board.baseCorrection, 0, BaseBarMaximum);
+    values.coldstartPosition = std::clamp(board.coldstartCorrection, 0, ColdstartBarMaximum);
     // The double nearest to 50 / 255; no position from 0 to 255 lands halfway between two
     // results, so rounding is unambiguous.
     values.baseText = FormatPercent(values.basePosition * 0.19607843137254902);
     values.coldstartText = std::to_string(values.coldstartPosition) + "%";
-    values.versionPanel = state.firmwareVersion;
-    if (state.powerupCount != -1)
-        values.powerupPanel = state.powerupLabel + std::to_string(state.powerupCount);
-    values.datePanel = state.firmwareDate;
+    values.versionPanel = board.firmwareVersion;
+    if (board.powerupCount != -1)
+        values.powerupPanel = texts.powerupLabel + std::to_string(board.powerupCount);
+    values.datePanel = board.firmwareDate;
     return values;
 }
 
-void RefreshDisplay(const DeviceState& state, DeviceView& view)
+std::string LanguageText(const LanguageTexts& texts, const AddedText& text)
 {
-    view.showDisplay(ComputeDisplay(state));
+    return LanguageText(texts.strings, text);
 }
 
-std::string LanguageText(const DeviceState& state, const AddedText& text)
+void RefreshDisplay(const DeviceState& board, const LanguageTexts& texts, DeviceView& view)
 {
-    return state.languageStrings ? LanguageText(*state.languageStrings, text) : text.english;
+    view.showDisplay(ComputeDisplay(board, texts));
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+struct AddedText;
 
 // The parameter group that the board's short step commands address.
 enum class AdjustGroup : std::int32_t {
@@ -20,11 +21,11 @@ enum class EepromOp : std::int32_t {
     Save = 2,
 };
 
-inline constexpr int RxBufferSize = 256;
-
-// Everything the main window knows about the board and the link. Texts are 8-bit bytes as
-// they came off the line or out of a file; they are decoded only where they are shown.
+// The board's record: what it reported of itself and its values, and what the tool asked of it
+// that decides the form of the next command or the meaning of the next line. Texts are 8-bit
+// bytes as they came off the line; they are decoded only where they are shown.
 struct DeviceState {
+    // Whether the protocol code leaves its traces in the logs (the program's debug mode).
     bool debugMode = false;
     EepromOp pendingEeprom = EepromOp::None;
     std::string productId;
@@ -41,19 +42,23 @@ struct DeviceState {
     std::int32_t powerupCount = -1; // -1 until the board reports a counter
     std::int32_t baseCorrection = 0;
     std::int32_t coldstartCorrection = 0;
-    std::string language;
-    // Absent only after the main window has released it at shutdown.
-    std::optional<std::vector<std::string>> languageStrings{std::in_place};
-    std::array<std::uint8_t, RxBufferSize> rxBuffer{};
-    std::int32_t rxCount = 0;
-    std::string portName;
     AdjustGroup adjustGroup = AdjustGroup::None;
     std::string currentCommand;
+};
+
+// The texts of the language in use, 8-bit as the language file holds them: the file's values in
+// order (empty until a file was read: English) and the four that the protocol's display and
+// the save result show.
+struct LanguageTexts {
+    std::vector<std::string> strings;
     std::string powerupLabel = "Powerup:";
     std::string savingDoneText;
     std::string savingFailedText;
     std::string savingCaptionText;
 };
+
+// An added text in the language of the file last read, or in English when the file lacks it.
+std::string LanguageText(const LanguageTexts& texts, const AddedText& text);
 
 inline constexpr int BaseBarMaximum = 255;
 inline constexpr int ColdstartBarMaximum = 400;
@@ -72,7 +77,17 @@ struct DisplayValues {
     bool operator==(const DisplayValues&) const = default;
 };
 
-// The window as the protocol code sees it. The window implements it; tests record it.
+DisplayValues ComputeDisplay(const DeviceState& board, const LanguageTexts& texts);
+
+// How a save ended, as the box tells it.
+enum class SaveResult {
+    Done,
+    Failed,
+    NotConfirmed, // no "!" within the time the board takes
+};
+
+// Where the protocol code's traces and results go. The session implements it and hands them
+// on to the window; tests record them.
 class DeviceView
 {
 public:
@@ -84,16 +99,11 @@ public:
     virtual void appendPortLog(const std::string& before, const std::string& portName,
                                const std::string& after) = 0;
     // Modal: returns once the operator has closed the message.
-    virtual void showSaveResult(const std::string& caption, const std::string& text) = 0;
+    virtual void showSaveResult(SaveResult result) = 0;
+    // The board's record as it now shows; once per batch of lines.
     virtual void showDisplay(const DisplayValues& values) = 0;
 };
 
-DisplayValues ComputeDisplay(const DeviceState& state);
-
 // Hands the display values to the view; the one writer of the bars, the percentage texts and
 // status panels 1 to 3.
-void RefreshDisplay(const DeviceState& state, DeviceView& view);
-
-struct AddedText;
-// An added text in the language of the file last read, or in English when the file lacks it.
-std::string LanguageText(const DeviceState& state, const AddedText& text);
+void RefreshDisplay(const DeviceState& board, const LanguageTexts& texts, DeviceView& view);

@@ -20,18 +20,11 @@ constexpr int ColdstartSegment = 16;
 constexpr int PowerupSegment = 19;
 constexpr int VersionLineMinimum = 75;
 
-enum class SaveMessage { None, Done, Failed };
-
 struct Outcome {
     int consumed;
     bool segmentFollows = false;
-    SaveMessage message = SaveMessage::None;
+    std::optional<SaveResult> saveResult;
 };
-
-std::string_view Segment(const DeviceState& state, int length)
-{
-    return {reinterpret_cast<const char*>(state.rxBuffer.data()), static_cast<std::size_t>(length)};
-}
 
 // The bytes from offset `from` up to, not including, `to`, cut to what the segment holds.
 std::string Field(std::string_view segment, std::size_t from, std::size_t to)
@@ -90,7 +83,7 @@ Outcome Acknowledge(DeviceState& state, DeviceView& view, std::string_view segme
     case EepromOp::Save:
         state.pendingEeprom = EepromOp::None;
         LogProtocol(state, view, ok ? "* Saving to EEPROM: Ok" : "* Saving to EEPROM: Failed");
-        outcome.message = ok ? SaveMessage::Done : SaveMessage::Failed;
+        outcome.saveResult = ok ? SaveResult::Done : SaveResult::Failed;
         break;
     case EepromOp::None:
         break;
@@ -205,9 +198,9 @@ Outcome PowerupSegmentLine(DeviceState& state, DeviceView& view, std::string_vie
     return {PowerupSegment};
 }
 
-Outcome InterpretSegment(DeviceState& state, DeviceView& view, int length)
+Outcome InterpretSegment(DeviceState& state, DeviceView& view, std::string_view segment)
 {
-    std::string_view segment = Segment(state, length);
+    const int length = static_cast<int>(segment.size());
     auto logWithoutCr = [&] {
         LogProtocol(state, view, std::string(segment.substr(0, length - 1)));
     };
@@ -227,7 +220,7 @@ Outcome InterpretSegment(DeviceState& state, DeviceView& view, int length)
         return PowerupSegmentLine(state, view, segment);
     case 'S':
         logWithoutCr();
-        return {length, false, SaveMessage::Done};
+        return {length, false, SaveResult::Done};
     case 'v':
         // A short version line is consumed with nothing stored and nothing logged.
         if (length >= VersionLineMinimum) {
@@ -247,90 +240,27 @@ Outcome InterpretSegment(DeviceState& state, DeviceView& view, int length)
     }
 }
 
-void RemoveFront(DeviceState& state, int count)
-{
-    int remaining = state.rxCount - count;
-    if (remaining > 0)
-        std::memmove(state.rxBuffer.data(), state.rxBuffer.data() + count,
-                     static_cast<std::size_t>(remaining));
-    state.rxCount = std::max(remaining, 0);
-}
-
 } // namespace
 
-int FindLineEnd(const std::uint8_t* bytes, int n)
+std::string_view WithoutLeadingLineFeeds(std::string_view line)
 {
-    for (int i = 0; i < n; ++i) {
-        if (bytes[i] == protocol::CR)
-            return i + 1;
-    }
-    return 0;
-}
-
-void DrainLines(DeviceState& state, DeviceView& view)
-{
-    InterpretLines(state, view);
-    RefreshDisplay(state, view);
-}
-
-void InterpretLines(DeviceState& state, DeviceView& view)
-{
-    while (int a = FindLineEnd(state.rxBuffer.data(), state.rxCount))
-        InterpretLine(state, view, a);
-}
-
-int CompleteLinesLength(const DeviceState& state)
-{
-    for (int i = std::min(state.rxCount, RxBufferSize); i > 0; --i) {
-        if (state.rxBuffer[std::size_t(i - 1)] == protocol::CR)
-            return i;
-    }
-    return 0;
-}
-
-bool InterpretLine(DeviceState& state, DeviceView& view, int a)
-{
-    if (a <= 0 || a > state.rxCount)
-        return true;
     // A board that ends its lines with CR LF starts each line with the LF of the one before.
-    int lineFeeds = 0;
-    while (lineFeeds < a - 1 && state.rxBuffer[std::size_t(lineFeeds)] == protocol::LF)
-        ++lineFeeds;
-    RemoveFront(state, lineFeeds);
-    a -= lineFeeds;
-    if (a > 1 && state.debugMode) {
-        view.appendPortLog("* input from ", state.portName,
-                           ": " + std::string(Segment(state, a - 1)));
-    }
-    int length = a;
-    for (;;) {
-        Outcome outcome = InterpretSegment(state, view, length);
-        RemoveFront(state, outcome.consumed);
-        // Shown only once the line has left the buffer: events handled while the box is open
-        // (timer ticks, notifications) must not see it again.
-        if (outcome.message != SaveMessage::None) {
-            view.showSaveResult(state.savingCaptionText, outcome.message == SaveMessage::Done
-                                                             ? state.savingDoneText
-                                                             : state.savingFailedText);
-            return true;
-        }
-        if (!outcome.segmentFollows)
-            return true;
-        length -= outcome.consumed;
-    }
+    while (line.size() > 1 && line.front() == protocol::LF)
+        line.remove_prefix(1);
+    return line;
 }
 
-void InjectLine(DeviceState& state, DeviceView& view, std::string_view bytes)
+LineOutcome InterpretLine(DeviceState& state, DeviceView& view, std::string_view line)
 {
-    // Refused rather than cut: a cut line would lose its CR and linger in the buffer.
-    if (bytes.size() > static_cast<std::size_t>(RxBufferSize)) {
-        if (state.debugMode) {
-            view.appendDebugLog("* Simulated line not injected: " + std::to_string(bytes.size()) +
-                                " bytes, the receive buffer holds " + std::to_string(RxBufferSize));
-        }
-        return;
+    const std::string_view whole = line;
+    line = WithoutLeadingLineFeeds(line);
+    if (line.empty())
+        return {};
+    std::size_t taken = whole.size() - line.size();
+    for (;;) {
+        const Outcome outcome = InterpretSegment(state, view, whole.substr(taken));
+        taken += static_cast<std::size_t>(outcome.consumed);
+        if (outcome.saveResult || !outcome.segmentFollows)
+            return {taken, outcome.saveResult};
     }
-    std::memcpy(state.rxBuffer.data(), bytes.data(), bytes.size());
-    state.rxCount = static_cast<std::int32_t>(bytes.size());
-    DrainLines(state, view);
 }

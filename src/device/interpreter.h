@@ -2,28 +2,24 @@
 
 #include "devicestate.h"
 
-#include <cstdint>
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
-// The receiving half of the protocol: complete lines are cut off the front of
-// DeviceState::rxBuffer and interpreted into the state, with their traces in the logs.
+// The receiving half of the protocol: a complete line is interpreted into the board's record,
+// with its traces in the logs. Framing the bytes into lines is the receive handler's.
 
-// Index just after the first CR among the first n bytes, or 0 when there is none.
-int FindLineEnd(const std::uint8_t* bytes, int n);
+// The line without the line feeds that start it (what a board ending its lines with CR LF
+// leaves in front of each); a line of LFs alone keeps its last byte.
+std::string_view WithoutLeadingLineFeeds(std::string_view line);
 
-// Interprets every complete line in the buffer, then refreshes the display once.
-void DrainLines(DeviceState& state, DeviceView& view);
+struct LineOutcome {
+    // The bytes of the line taken, its leading line feeds included. Less than the whole line
+    // after a power-up segment: the rest is a line of its own, to be handed in again.
+    std::size_t consumed = 0;
+    // A save result to show once the line has left the buffer.
+    std::optional<SaveResult> saveResult;
+};
 
-// Interprets every complete line in the buffer; the display is left for the caller to refresh.
-void InterpretLines(DeviceState& state, DeviceView& view);
-
-// The length of the complete lines at the front of the buffer: the index just after its last CR,
-// or 0 when there is none. What follows is a partial line.
-int CompleteLinesLength(const DeviceState& state);
-
-// Interprets the line of length a (its CR included) at the start of the buffer and removes it
-// from the buffer; line feeds that start it are dropped first. Always returns true.
-bool InterpretLine(DeviceState& state, DeviceView& view, int a);
-
-// Replaces the buffer's content with bytes, as if the board had sent them, then drains.
-void InjectLine(DeviceState& state, DeviceView& view, std::string_view bytes);
+// Interprets a line that ends in its one CR.
+LineOutcome InterpretLine(DeviceState& state, DeviceView& view, std::string_view line);

@@ -6,9 +6,9 @@
 namespace
 {
 
-QString Text(const DeviceState& state, const AddedText& text)
+QString Text(const LanguageTexts& texts, const AddedText& text)
 {
-    const std::u16string decoded = DecodeCp1250Utf16(LanguageText(state, text));
+    const std::u16string decoded = DecodeCp1250Utf16(LanguageText(texts, text));
     return QString::fromUtf16(decoded.data(), qsizetype(decoded.size()));
 }
 
@@ -18,35 +18,35 @@ bool MayBeJoined(const QString& group)
     return group != "root" && group != "tty";
 }
 
-QString PermissionAdvice(const DeviceState& state, const PortFacts& facts)
+QString PermissionAdvice(const LanguageTexts& texts, const PortFacts& facts)
 {
     const QString& path = facts.path;
     if (!facts.unsearchableFolder.isEmpty())
-        return Text(state, added::Folder).arg(path, facts.unsearchableFolder);
+        return Text(texts, added::Folder).arg(path, facts.unsearchableFolder);
     // Where the mode is not the cause (an access list, a security module), no reason is given.
     if (!facts.exists || facts.othersMayReadWrite)
-        return Text(state, added::Denied).arg(path);
+        return Text(texts, added::Denied).arg(path);
     if (facts.groupMayReadWrite && MayBeJoined(facts.group)) {
         if (!facts.inGroupInDatabase) {
-            return Text(state, added::NoPermission).arg(path, facts.group) + "\n\nsudo adduser " +
+            return Text(texts, added::NoPermission).arg(path, facts.group) + "\n\nsudo adduser " +
                    facts.user + " " + facts.group;
         }
         if (!facts.inGroupInSession)
-            return Text(state, added::LogInAgain).arg(path, facts.group);
-        return Text(state, added::Denied).arg(path);
+            return Text(texts, added::LogInAgain).arg(path, facts.group);
+        return Text(texts, added::Denied).arg(path);
     }
     if (!facts.ownerMayReadWrite) {
-        return Text(state, added::Nobody)
+        return Text(texts, added::Nobody)
             .arg(path, QString::number(facts.mode, 8).rightJustified(4, '0'));
     }
     if (!facts.userIsOwner)
-        return Text(state, added::OnlyOwner).arg(path, facts.owner);
-    return Text(state, added::Denied).arg(path);
+        return Text(texts, added::OnlyOwner).arg(path, facts.owner);
+    return Text(texts, added::Denied).arg(path);
 }
 
 } // namespace
 
-QString PortAdvice(const DeviceState& state, const PortFacts& facts, ECommError::Kind kind,
+QString PortAdvice(const LanguageTexts& texts, const PortFacts& facts, ECommError::Kind kind,
                    int code, bool wentAway)
 {
     using Kind = ECommError::Kind;
@@ -54,28 +54,28 @@ QString PortAdvice(const DeviceState& state, const PortFacts& facts, ECommError:
     QString advice;
     switch (kind) {
     case Kind::NoPermission:
-        advice = PermissionAdvice(state, facts);
+        advice = PermissionAdvice(texts, facts);
         break;
     case Kind::NoDevice:
-        advice = Text(state, facts.deviceManager ? added::NoPort : added::NoDevice).arg(path);
+        advice = Text(texts, facts.deviceManager ? added::NoPort : added::NoDevice).arg(path);
         break;
     case Kind::Busy: {
         const QString holder =
-            facts.holder ? Text(state, added::Holder)
+            facts.holder ? Text(texts, added::Holder)
                                .arg(facts.holder->program, QString::number(facts.holder->pid))
-                         : Text(state, added::AnotherProgram);
-        advice = Text(state, added::Busy).arg(path, holder);
+                         : Text(texts, added::AnotherProgram);
+        advice = Text(texts, added::Busy).arg(path, holder);
         break;
     }
     case Kind::NotSerial:
-        advice = Text(state, added::NotSerial).arg(path);
+        advice = Text(texts, added::NotSerial).arg(path);
         break;
     case Kind::WentAway:
     case Kind::Other:
         break;
     }
     if (kind == Kind::WentAway || (wentAway && code > 0)) {
-        const QString away = Text(state, added::WentAway).arg(path);
+        const QString away = Text(texts, added::WentAway).arg(path);
         advice = advice.isEmpty() ? away : away + " " + advice;
     }
     return advice;

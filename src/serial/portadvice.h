@@ -12,5 +12,5 @@
 // it does not give away the system (root, tty); a folder that may not be entered is named.
 // code: the error's number; wentAway: the device hung up while open, since the last opening
 // (told only with a failure of the system's, whose code is positive).
-QString PortAdvice(const DeviceState& state, const PortFacts& facts, ECommError::Kind kind,
+QString PortAdvice(const LanguageTexts& texts, const PortFacts& facts, ECommError::Kind kind,
                    int code, bool wentAway);

@@ -1,6 +1,5 @@
 #include "receivehandler.h"
 
-#include "interpreter.h"
 #include "tcomm.h"
 
 #include <algorithm>
@@ -20,23 +19,23 @@ void ReceiveHandler::CommRxChar(TComm& sender, int count)
         if (got <= 0)
             break;
         roundBytes += got;
-        m_lineHeard = m_lineHeard || CompleteLinesLength(m_state) > 0;
-        InterpretLines(m_state, m_view);
+        m_lineHeard = m_lineHeard || m_lines.completeLinesLength() > 0;
+        m_lines.interpretLines();
         count = sender.BytesWaiting();
         const bool roundFull =
-            Clock::now() >= roundEnd || (m_state.debugMode && roundBytes >= DebugRoundBytes);
+            Clock::now() >= roundEnd || (m_board.debugMode && roundBytes >= DebugRoundBytes);
         if (count > 0 && roundFull) {
             sender.NotifyAgain(); // the rest after the event loop has had its turn
             break;
         }
     }
-    DrainLines(m_state, m_view);
+    m_lines.drainLines();
 }
 
 int ReceiveHandler::readMore(TComm& sender, int count)
 {
-    std::uint8_t* free = m_state.rxBuffer.data() + m_state.rxCount;
-    const int n = std::min(count, RxBufferSize - m_state.rxCount);
+    std::uint8_t* free = m_lines.freeSpace();
+    const int n = std::min(count, m_lines.freeBytes());
     if (n <= 0)
         return 0;
     int got = sender.Read(reinterpret_cast<char*>(free), n);
@@ -53,7 +52,7 @@ int ReceiveHandler::readMore(TComm& sender, int count)
             got = 0;
         }
     }
-    m_state.rxCount += got;
+    m_lines.added(got);
     return read;
 }
 
@@ -61,11 +60,11 @@ void ReceiveHandler::dropOverlongLine()
 {
     // A full buffer without a CR holds a line that can never be interpreted; keeping it would
     // stop every line after it.
-    if (m_state.rxCount < RxBufferSize || CompleteLinesLength(m_state) != 0)
+    if (m_lines.count() < RxBufferSize || m_lines.completeLinesLength() != 0)
         return;
-    m_state.rxCount = 0;
+    m_lines.clear();
     m_skippingOverlongLine = true;
-    if (m_state.debugMode) {
+    if (m_board.debugMode) {
         m_view.appendDebugLog("* Line longer than " + std::to_string(RxBufferSize) +
                               " bytes dropped");
     }
@@ -81,12 +80,11 @@ void ReceiveHandler::CleanupTick()
 
 bool ReceiveHandler::HasPartialLine() const
 {
-    return m_skippingOverlongLine || m_state.rxCount > CompleteLinesLength(m_state);
+    return m_skippingOverlongLine || m_lines.count() > m_lines.completeLinesLength();
 }
 
 void ReceiveHandler::DiscardPartialLine()
 {
-    // Complete lines stay: they may be waiting behind a save-result box.
-    m_state.rxCount = CompleteLinesLength(m_state);
+    m_lines.discardPartialLine();
     m_skippingOverlongLine = false;
 }

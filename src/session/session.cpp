@@ -1,12 +1,69 @@
 #include "session.h"
 
 #include "cp1250.h"
+#include "datafiles.h"
 #include "languagefile.h"
 #include "portadvice.h"
-#include "settingsstore.h"
+#include "regularfile.h"
 
-Session::Session(DeviceView& view, SessionWindow& window, QObject* parent)
-    : QObject(parent), m_view(view), m_window(window)
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace
+{
+
+QString Decode(const std::string& bytes)
+{
+    return QString::fromStdString(DecodeCp1250Utf8(bytes));
+}
+
+// A log line may end in the CR of the command or line it quotes; the pane shows no break for it.
+QString PaneText(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return Decode(std::string(line));
+}
+
+// The name carries no directory: a code that would reach elsewhere names no file we open.
+bool SafeLanguageCode(const std::string& code)
+{
+    if (code.find("..") != std::string::npos)
+        return false;
+    return std::none_of(code.begin(), code.end(), [](char c) {
+        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+}
+
+// The language file's texts that the protocol's display and the save result show.
+struct TextKey {
+    const char* key;
+    std::string LanguageTexts::*field;
+};
+constexpr TextKey TextKeys[] = {
+    {"textSavingDone", &LanguageTexts::savingDoneText},
+    {"textSavingFailed", &LanguageTexts::savingFailedText},
+    {"textSavingCaption", &LanguageTexts::savingCaptionText},
+    {"textPowerup", &LanguageTexts::powerupLabel},
+};
+
+// Stands in for the window until one is attached: nothing is shown, nothing is lost that a
+// window would have kept.
+struct NoWindow : SessionWindow {
+    void showErrorBox(const std::string&, const QString&) override {}
+    void showSaveResult(const QString&, const QString&) override {}
+    void holdLogs() override {}
+    void releaseLogs() override {}
+    void appendProtocolLog(const QString&) override {}
+    void appendDebugLog(const QString&) override {}
+};
+NoWindow NoWindowYet;
+
+} // namespace
+
+Session::Session(SettingsStore& store, QObject* parent)
+    : QObject(parent), m_store(store), m_window(&NoWindowYet)
 {
     m_comm.OnRxChar = [this](TComm& sender, int count) { onBytes(sender, count); };
     m_comm.OnHangUp = [this](TComm&) { onHangUp(); };
@@ -19,9 +76,14 @@ Session::Session(DeviceView& view, SessionWindow& window, QObject* parent)
     m_acknowledgement.setInterval(AcknowledgementMs);
     connect(&m_acknowledgement, &QTimer::timeout, this, &Session::acknowledgementOverdue);
     m_cleanupTimer.setInterval(ReceiveHandler::CleanupIntervalMs);
-    connect(&m_cleanupTimer, &QTimer::timeout, this, &Session::tRS232CleanupTimer);
+    connect(&m_cleanupTimer, &QTimer::timeout, this, &Session::cleanupTick);
     m_versionTimer.setInterval(VersionQueryIntervalMs);
-    connect(&m_versionTimer, &QTimer::timeout, this, &Session::tSorozatTimer);
+    connect(&m_versionTimer, &QTimer::timeout, this, &Session::queryVersion);
+    m_rescanPause.setSingleShot(true);
+    m_rescanPause.setInterval(int(ParameterCommands::RescanPause.count()));
+    m_rescanPause.setTimerType(Qt::PreciseTimer);
+    connect(&m_rescanPause, &QTimer::timeout, this, &Session::rescanNext);
+    m_display = ComputeDisplay(m_board, m_texts);
 }
 
 Session::~Session()
@@ -31,20 +93,72 @@ Session::~Session()
     m_comm.Close();
 }
 
-void Session::FormCreate()
+void Session::attach(SessionWindow& window)
 {
-    m_state.languageStrings.emplace();
-    m_state.powerupCount = -1;
-    RefreshDisplay(m_state, m_view);
-    m_state.adjustGroup = AdjustGroup::None;
-    m_state.powerupLabel = "Powerup:";
-    m_window.showLink(m_link);
+    m_window = &window;
+    emit displayChanged(m_display);
+    emit linkChanged(m_link);
 }
 
-void Session::FormDestroy() noexcept
+void Session::detach() noexcept
 {
-    m_state.languageStrings.reset();
     m_comm.Close();
+    m_window = &NoWindowYet;
+}
+
+void Session::loadSettings()
+{
+    // A value that is not text is reported, and the others are read all the same: a bad port
+    // must not leave the language code empty.
+    std::exception_ptr failure;
+    StoredSettings settings;
+    try {
+        m_store.LoadPort(settings);
+        m_portName = settings.portName;
+        emit portChanged();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        m_store.LoadModeAndLanguage(settings);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    m_board.debugMode = settings.debugMode;
+    m_language = settings.language; // an empty code is kept: its file is told missing
+    guarded([&] {
+        if (failure)
+            std::rethrow_exception(failure);
+        // Told once, at start: the program runs on what could be read.
+        if (std::string reason = m_store.problem(); !reason.empty()) {
+            reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
+            throw DetailedError("Cannot read the settings file " + m_store.location().toStdString(),
+                                reason + ". The file is left as it is, and nothing changed in "
+                                         "this run is saved to it.");
+        }
+    });
+}
+
+void Session::start(const std::function<void()>& showWindow)
+{
+    // Texts first, so that the window never shows itself in the wrong language.
+    std::exception_ptr failure;
+    try {
+        loadLanguage();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    showWindow();
+    if (failure)
+        guarded([&] { std::rethrow_exception(failure); });
+    // A language file that cannot be read does not keep the port closed.
+    guarded([this] { openPort(); });
+}
+
+void Session::saveSettings()
+{
+    guarded([this] { m_store.SaveSettings({m_portName, m_board.debugMode, m_language}, m_texts); });
 }
 
 void Session::showError(const std::string& message, bool* failing,
@@ -55,12 +169,12 @@ void Session::showError(const std::string& message, bool* failing,
         *failing = true;
     // Errors while a box is open, or repeats of one, must not pile box upon box.
     if (m_errorBoxOpen || repeated) {
-        if (m_state.debugMode)
-            m_window.appendDebugLog("* " + QString::fromStdString(message));
+        if (m_board.debugMode)
+            m_window->appendDebugLog("* " + QString::fromStdString(message));
         return;
     }
     m_errorBoxOpen = true;
-    m_window.releaseLogs();
+    m_window->releaseLogs();
     QString informative;
     try {
         if (detail)
@@ -68,7 +182,7 @@ void Session::showError(const std::string& message, bool* failing,
     } catch (...) {
         // the error itself is still told
     }
-    m_window.showErrorBox(message, informative);
+    m_window->showErrorBox(message, informative);
     m_errorBoxOpen = false;
 }
 
@@ -76,10 +190,9 @@ QString Session::portAdvice(const ECommError& error) noexcept
 {
     try {
         // A first start: no device to advise on, only where a port is chosen.
-        if (m_state.portName == SettingsStore::NoPortYet)
-            return QString::fromStdString(
-                DecodeCp1250Utf8(LanguageText(m_state, added::NoPortChosen)));
-        const QString advice = PortAdvice(m_state, ProbePort(m_comm.DevicePath(), error.kind()),
+        if (!portChosen())
+            return text(added::NoPortChosen);
+        const QString advice = PortAdvice(m_texts, ProbePort(m_comm.DevicePath(), error.kind()),
                                           error.kind(), error.code(), m_portWentAway);
         m_portWentAway = false;
         return advice;
@@ -88,10 +201,84 @@ QString Session::portAdvice(const ECommError& error) noexcept
     }
 }
 
+QString Session::text(const AddedText& text) const
+{
+    return Decode(LanguageText(m_texts, text));
+}
+
+void Session::loadLanguage()
+{
+    emit languageChosen();
+    const std::string fileName = "Language_" + m_language + ".ini";
+    std::string bytes;
+    const bool read =
+        SafeLanguageCode(m_language) &&
+        ReadRegularFile(
+            DataFilePath(QString::fromStdString(fileName), Qt::CaseInsensitive).toStdString(),
+            bytes)
+            .empty();
+    if (!read)
+        throw std::runtime_error("Cannot open file " + fileName);
+    m_texts.strings = SplitLanguageFile(bytes);
+    for (const TextKey& key : TextKeys) {
+        std::string value = LookupLanguageKey(m_texts.strings, key.key);
+        if (!value.empty())
+            m_texts.*key.field = std::move(value);
+    }
+    emit languageChanged();
+}
+
+bool Session::setLanguage(const std::string& code)
+{
+    m_language = code;
+    return guarded([this] { loadLanguage(); });
+}
+
+void Session::openPort()
+{
+    m_sender.EnsurePortOpen();
+    updateLink();
+}
+
+void Session::appendProtocolLog(const std::string& line)
+{
+    m_window->appendProtocolLog(PaneText(line));
+}
+
+void Session::appendDebugLog(const std::string& line)
+{
+    m_window->appendDebugLog(PaneText(line));
+}
+
+void Session::appendPortLog(const std::string& before, const std::string& portName,
+                            const std::string& after)
+{
+    m_window->appendDebugLog(Decode(before) + QString::fromStdString(portName) + PaneText(after));
+}
+
+void Session::showSaveResult(SaveResult result)
+{
+    const std::string& text = result == SaveResult::Done     ? m_texts.savingDoneText
+                              : result == SaveResult::Failed ? m_texts.savingFailedText
+                                                             : LanguageText(m_texts,
+                                                                            added::SaveNotConfirmed);
+    m_window->releaseLogs(); // the lines up to the result are in view while the box is open
+    m_window->showSaveResult(Decode(m_texts.savingCaptionText), Decode(text));
+}
+
+void Session::showDisplay(const DisplayValues& values)
+{
+    const std::optional<std::string> panel = m_display.powerupPanel;
+    m_display = values;
+    if (!m_display.powerupPanel)
+        m_display.powerupPanel = panel;
+    emit displayChanged(values);
+}
+
 void Session::onBytes(TComm& sender, int count)
 {
     // A burst's log lines reach the panes together.
-    m_window.holdLogs();
+    m_window->holdLogs();
     guarded([&] { m_receiver.CommRxChar(sender, count); });
     armCleanup(true);
     if (m_receiver.takeLineHeard()) {
@@ -100,7 +287,7 @@ void Session::onBytes(TComm& sender, int count)
         m_quietSince = {};
         updateLink();
     }
-    m_window.releaseLogs();
+    m_window->releaseLogs();
 }
 
 void Session::onHangUp()
@@ -110,9 +297,9 @@ void Session::onHangUp()
     armCleanup(false);
     m_portWentAway = true;
     m_silence.stop();
-    if (m_state.debugMode) {
-        m_window.appendDebugLog("* " + QString::fromStdString(m_state.portName) +
-                                " went away; it is opened again when it is back");
+    if (m_board.debugMode) {
+        m_window->appendDebugLog("* " + QString::fromStdString(m_portName) +
+                                 " went away; it is opened again when it is back");
     }
     // Its path comes back with the adapter (or the restarted board): then it is opened again.
     m_returnWatch.start();
@@ -125,7 +312,7 @@ void Session::lookForAdapter()
         m_returnWatch.stop();
         return;
     }
-    if (!TComm::Present(m_state.portName))
+    if (!TComm::Present(m_portName))
         return;
     // Only opened: nothing is sent that the operator did not ask for. A port that exists but
     // will not open yet (udev still setting its group) is tried again at the next look.
@@ -133,22 +320,33 @@ void Session::lookForAdapter()
         m_sender.EnsurePortOpen();
         m_returnWatch.stop();
         m_portWentAway = false;
-        if (m_state.debugMode) {
-            m_window.appendDebugLog("* " + QString::fromStdString(m_state.portName) +
-                                    " is back and open again");
+        if (m_board.debugMode) {
+            m_window->appendDebugLog("* " + QString::fromStdString(m_portName) +
+                                     " is back and open again");
         }
     } catch (const std::exception&) {
     }
     updateLink();
 }
 
-void Session::portChanged()
+void Session::choosePort(const std::string& name)
 {
-    m_returnWatch.stop();
-    m_portWentAway = false;
-    m_valuesRead = false;
-    m_silence.stop();
-    updateLink();
+    whenIdle([this, name] {
+        // Nothing chosen keeps the port in use: an empty name would open no device at all.
+        const std::string portName = name.empty() ? m_portName : name;
+        // Exact comparison: a port chosen again in other letter case is a new name.
+        if (portName != m_portName) {
+            m_comm.Close();
+            m_portName = portName;
+            m_returnWatch.stop();
+            m_portWentAway = false;
+            m_valuesRead = false;
+            m_silence.stop();
+            updateLink();
+        }
+        emit portChanged();
+        m_window->appendDebugLog("Configured serial port: " + QString::fromStdString(portName));
+    });
 }
 
 void Session::updateLink() noexcept
@@ -171,7 +369,7 @@ void Session::updateLink() noexcept
     if (now == m_link)
         return;
     m_link = now;
-    m_window.showLink(m_link);
+    emit linkChanged(m_link);
 }
 
 void Session::awaitAcknowledgement(EepromOp op)
@@ -183,49 +381,83 @@ void Session::awaitAcknowledgement(EepromOp op)
 void Session::acknowledgementOverdue()
 {
     // Told once; a late "!" is still taken as the result.
-    if (m_state.pendingEeprom != m_awaited || m_awaited == EepromOp::None)
+    if (m_board.pendingEeprom != m_awaited || m_awaited == EepromOp::None)
         return;
     const bool save = m_awaited == EepromOp::Save;
     m_awaited = EepromOp::None;
     if (save) {
-        m_window.releaseLogs();
-        m_view.showSaveResult(m_state.savingCaptionText,
-                              LanguageText(m_state, added::SaveNotConfirmed));
-    } else if (m_state.debugMode) {
-        m_view.appendDebugLog("* " + LanguageText(m_state, added::ReloadNotConfirmed));
+        showSaveResult(SaveResult::NotConfirmed);
+    } else if (m_board.debugMode) {
+        m_window->appendDebugLog("* " + text(added::ReloadNotConfirmed));
     }
+}
+
+void Session::whenIdle(std::function<void()> command)
+{
+    if (m_rescanStep)
+        m_held.push_back(std::move(command));
+    else
+        command();
 }
 
 void Session::step(AdjustGroup group, protocol::Step step)
 {
-    guarded([&] { m_parameters.Step(group, step); });
+    whenIdle([=, this] { guarded([&] { m_parameters.Step(group, step); }); });
 }
 
 void Session::reload()
 {
-    if (guarded([this] { m_parameters.Reload(); }))
-        awaitAcknowledgement(EepromOp::Reload);
+    whenIdle([this] {
+        if (guarded([this] { m_parameters.Reload(); }))
+            awaitAcknowledgement(EepromOp::Reload);
+    });
 }
 
 void Session::save()
 {
-    if (guarded([this] { m_parameters.Save(); }))
-        awaitAcknowledgement(EepromOp::Save);
+    whenIdle([this] {
+        if (guarded([this] { m_parameters.Save(); }))
+            awaitAcknowledgement(EepromOp::Save);
+    });
 }
 
 void Session::zero()
 {
-    guarded([this] { m_parameters.Zero(); });
+    whenIdle([this] { guarded([this] { m_parameters.Zero(); }); });
 }
 
 void Session::rescan()
 {
-    guarded([this] { m_parameters.Rescan(); });
+    whenIdle([this] {
+        // On a freshly opened port, whatever board is there now.
+        m_comm.Close();
+        updateLink();
+        m_rescanStep = 0;
+        rescanNext();
+    });
+}
+
+void Session::rescanNext()
+{
+    if (!m_rescanStep)
+        return;
+    const std::size_t step = *m_rescanStep;
+    // A failed command ends the rescan as the error box tells it.
+    if (step < ParameterCommands::RescanCommands.size() &&
+        guarded([&] { m_parameters.RescanStep(step); })) {
+        m_rescanStep = step + 1;
+        m_rescanPause.start();
+        return;
+    }
+    m_rescanStep.reset();
+    // What the operator asked for meanwhile, in order.
+    for (auto held = std::exchange(m_held, {}); auto& command : held)
+        whenIdle(std::move(command));
 }
 
 void Session::writeRegister(std::uint8_t value)
 {
-    guarded([&] { m_panel.WriteRegister(value); });
+    whenIdle([=, this] { guarded([&] { m_panel.WriteRegister(value); }); });
 }
 
 void Session::setVersionQuery(bool on)
@@ -237,13 +469,15 @@ void Session::setVersionQuery(bool on)
         m_versionTimer.stop();
 }
 
-void Session::tSorozatTimer()
+void Session::queryVersion()
 {
+    if (m_rescanStep)
+        return; // the next tick asks
     // Every tick fails alike while the port is missing: one box per run of failures.
     guarded([this] { m_panel.QueryVersion(); }, &m_versionQueryFailing);
 }
 
-void Session::tRS232CleanupTimer()
+void Session::cleanupTick()
 {
     m_receiver.CleanupTick();
     armCleanup(false);

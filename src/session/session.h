@@ -1,15 +1,18 @@
 #pragma once
 
 // The program's working half, without a widget:
-//   Session           owns what is known of the board (DeviceState), the link (TComm), the
-//                     command sender, the parameter and EEPROM commands, the engineering panel,
-//                     the receive handler and the two timers, and decides what a failure, a
-//                     hang-up or a run of failing queries shows.
-//   SessionWindow     what the session needs of a window besides DeviceView: the error box and
-//                     the batching of log lines.
-// The window (TfrmBrenvo) builds the form, shows what the session reports and forwards each
-// handler to it in one line.
+//   Session           the one owner of what is known of the board (DeviceState), the link
+//                     (TComm: only the session opens and closes it), the settings store, the
+//                     language in use, the command sender, the parameter and EEPROM commands,
+//                     the engineering panel, the receive handler and the timers. It decides what
+//                     a failure, a hang-up, a run of failing queries, a silent board or an
+//                     unconfirmed save shows. Its public face is commands and read-only views
+//                     with change notifications.
+//   SessionWindow     what the session needs of the one window: its boxes and its log panes.
+// main() composes store -> session -> window; the window (TfrmBrenvo) shows what the session
+// reports and forwards each handler to it in one line.
 
+#include "addedtexts.h"
 #include "commandsender.h"
 #include "detailederror.h"
 #include "devicestate.h"
@@ -18,6 +21,7 @@
 #include "parametercommands.h"
 #include "protocol.h"
 #include "receivehandler.h"
+#include "settingsstore.h"
 #include "tcomm.h"
 
 #include <QDateTime>
@@ -27,7 +31,9 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 // What the operator sees of the link at a glance.
 enum class LinkState {
@@ -57,24 +63,35 @@ public:
     // The standard error box, modal: the message as the error put it, and what exactly failed
     // and what to do about it (may be empty).
     virtual void showErrorBox(const std::string& message, const QString& informative) = 0;
+    // The save result's box, modal.
+    virtual void showSaveResult(const QString& caption, const QString& text) = 0;
     // While held, log lines wait and reach the panes in one edit on release.
     virtual void holdLogs() = 0;
     virtual void releaseLogs() = 0;
+    virtual void appendProtocolLog(const QString& line) = 0;
     virtual void appendDebugLog(const QString& line) = 0;
-    virtual void showLink(const LinkStatus& status) = 0;
 };
 
-class Session : public QObject
+class Session : public QObject, private DeviceView
 {
     Q_OBJECT
 public:
-    Session(DeviceView& view, SessionWindow& window, QObject* parent = nullptr);
+    explicit Session(SettingsStore& store, QObject* parent = nullptr);
     ~Session() override;
 
-    DeviceState& state() { return m_state; }
-    const DeviceState& state() const { return m_state; }
-    TComm& comm() { return m_comm; }
-    ParameterCommands& parameterCommands() { return m_parameters; }
+    // The one window, attached before anything is shown or sent. Detaching closes the link
+    // while the window can still take what the link delivers on closing.
+    void attach(SessionWindow& window);
+    void detach() noexcept;
+
+    // Start-up, in this order: the stored port, mode and language (a store that cannot be read
+    // is told, and the program runs on what could be read); then `start`, which reads the
+    // language file, shows the window through `showWindow` and opens the port. The port opens
+    // even when the language file cannot be read; what failed is told once the window is up.
+    void loadSettings();
+    void start(const std::function<void()>& showWindow);
+    // At exit: the port and the language go back to the store (errors in the standard box).
+    void saveSettings();
 
     // The one guard: an error that escapes a handler is shown in the standard error box. A
     // handler that may fail the same way again and again passes its `failing` flag: only the
@@ -104,32 +121,23 @@ public:
         }
         return false;
     }
-    // The detail is worked out only for a box that is shown: probing a port takes a look at
-    // the system.
-    void showError(const std::string& message, bool* failing = nullptr,
-                   const std::function<QString()>& detail = {}) noexcept;
 
-    // The window's creation: a board not heard from yet, the cleanup tick running.
-    void FormCreate();
-    // The window's first showing: the port is opened (errors reach the caller's guard).
-    void openPort()
-    {
-        m_sender.EnsurePortOpen();
-        updateLink();
-    }
-    // The window's destruction: the language list goes and the port closes.
-    void FormDestroy() noexcept;
-
+    // The operator's commands. While a rescan runs, those that would put bytes on the line wait
+    // for its end, so that nothing lands between its commands.
     void step(AdjustGroup group, protocol::Step step);
     void reload();
     void save();
     void zero();
     void rescan();
     // Bytes as typed, already in the board's code page; `encode` may refuse the text by
-    // throwing, which the guard reports.
+    // throwing, which the guard reports. Returns whether the text was taken.
     template <typename Encode> bool sendTypedText(Encode&& encode)
     {
-        return guarded([&] { m_panel.SendTypedText(encode()); });
+        std::string text;
+        if (!guarded([&] { text = encode(); }))
+            return false;
+        whenIdle([this, text] { guarded([&] { m_panel.SendTypedText(text); }); });
+        return true;
     }
     template <typename Encode> bool injectSimulatedLine(Encode&& encode)
     {
@@ -138,19 +146,46 @@ public:
         return done;
     }
     void writeRegister(std::uint8_t value);
-    // Another port was chosen: whatever is on screen is not from a board on it.
-    void portChanged();
     // The periodic version query; each run of it reports its first failure.
     void setVersionQuery(bool on);
+    // The port chosen in the settings: another name closes the link to the old one (whatever is
+    // on screen is then not from a board on it), and the next command opens the new one.
+    void choosePort(const std::string& name);
+    // Switches the texts; the choice stands even when its file cannot be read (the box says
+    // so). Returns whether the texts were read.
+    bool setLanguage(const std::string& code);
 
-    void tSorozatTimer();
-    void tRS232CleanupTimer();
+    // The timers' handlers: the engineering panel's "V" every half second, and the receive
+    // buffer's cleanup tick.
+    void queryVersion();
+    void cleanupTick();
 
-    bool versionQueryRunning() const { return m_versionTimer.isActive(); }
+    // Read-only views.
+    bool debugMode() const { return m_board.debugMode; }
+    const std::string& language() const { return m_language; }
+    // "COM??" when none was chosen yet.
+    const std::string& portName() const { return m_portName; }
+    bool portChosen() const { return m_portName != SettingsStore::NoPortYet; }
+    // The path the port's name opens.
+    std::string portPath() const { return TComm::PathFor(m_portName); }
+    static bool portPresent(const std::string& name) { return TComm::Present(name); }
+    // The language file's values in order (empty: English), for the window's captions, and the
+    // texts the protocol's display and the save result take from it.
+    const std::vector<std::string>& languageStrings() const { return m_texts.strings; }
+    const LanguageTexts& texts() const { return m_texts; }
+    // An added text in the language in use.
+    QString text(const AddedText& text) const;
+    // A copy of the board's record.
+    DeviceState board() const { return m_board; }
+    const DisplayValues& display() const { return m_display; }
     const LinkStatus& link() const { return m_link; }
+    bool rescanning() const { return m_rescanStep.has_value(); }
+    bool versionQueryRunning() const { return m_versionTimer.isActive(); }
     bool waitingForAdapter() const { return m_returnWatch.isActive(); }
     // The cleanup tick runs only while a partial line waits: an idle program does not wake.
     bool cleanupArmed() const { return m_cleanupTimer.isActive(); }
+    // Bytes held in the receive buffer.
+    int bufferedBytes() const { return m_receiver.bufferedBytes(); }
 
     static constexpr int VersionQueryIntervalMs = 500;
     // The board reports about once a second: three seconds without a line is silence.
@@ -160,8 +195,33 @@ public:
     // How often the path of an adapter that went away is looked for.
     static constexpr int ReturnWatchMs = 500;
 
+signals:
+    // The values and panels as the board's record now shows them.
+    void displayChanged(const DisplayValues& values);
+    void linkChanged(const LinkStatus& status);
+    // Another port name was chosen or loaded.
+    void portChanged();
+    // Another language was chosen: its code is set, its texts may not be read yet.
+    void languageChosen();
+    // The language file was read: its texts are in place.
+    void languageChanged();
+
 private:
+    // DeviceView: the protocol code's traces and results, handed on to the window.
+    void appendProtocolLog(const std::string& line) override;
+    void appendDebugLog(const std::string& line) override;
+    void appendPortLog(const std::string& before, const std::string& portName,
+                       const std::string& after) override;
+    void showSaveResult(SaveResult result) override;
+    void showDisplay(const DisplayValues& values) override;
+
+    // The detail is worked out only for a box that is shown: probing a port takes a look at
+    // the system.
+    void showError(const std::string& message, bool* failing = nullptr,
+                   const std::function<QString()>& detail = {}) noexcept;
     QString portAdvice(const ECommError& error) noexcept;
+    void loadLanguage();
+    void openPort();
     void onHangUp();
     void onBytes(TComm& sender, int count);
     void updateLink() noexcept;
@@ -169,20 +229,30 @@ private:
     void acknowledgementOverdue();
     void lookForAdapter();
     void armCleanup(bool restart);
+    // Runs `command` now, or after the rescan that is under way.
+    void whenIdle(std::function<void()> command);
+    void rescanNext();
 
-    DeviceView& m_view;
-    SessionWindow& m_window;
-    DeviceState m_state;
+    SettingsStore& m_store;
+    SessionWindow* m_window = nullptr;
+    DeviceState m_board;
+    LanguageTexts m_texts;
+    std::string m_language = "EN";
+    std::string m_portName; // empty until the store was read
+    DisplayValues m_display;
     TComm m_comm;
-    CommandSender m_sender{m_state, m_view, m_comm};
-    ParameterCommands m_parameters{m_state, m_sender, m_comm};
-    EngineeringPanel m_panel{m_state, m_view, m_sender};
-    ReceiveHandler m_receiver{m_state, m_view};
+    CommandSender m_sender{m_board, *this, m_comm, m_portName};
+    ParameterCommands m_parameters{m_board, m_sender};
+    ReceiveHandler m_receiver{m_board, m_texts, *this, m_portName};
+    EngineeringPanel m_panel{m_sender, m_receiver};
     QTimer m_cleanupTimer;
     QTimer m_versionTimer;
     QTimer m_silence;     // runs while the board answers; its end is silence
     QTimer m_returnWatch; // runs while an adapter that went away is awaited
     QTimer m_acknowledgement;
+    QTimer m_rescanPause;
+    std::optional<std::size_t> m_rescanStep; // the rescan command sent next, while one runs
+    std::vector<std::function<void()>> m_held; // commands given while the rescan runs
     EepromOp m_awaited = EepromOp::None;
     bool m_valuesRead = false; // a line from a board on this port since start or port change
     QDateTime m_quietSince;

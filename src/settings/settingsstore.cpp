@@ -6,22 +6,22 @@
 
 SettingsStore::~SettingsStore() = default;
 
-void SettingsStore::LoadPort(DeviceState& state)
+void SettingsStore::LoadPort(StoredSettings& settings)
 {
-    if (!m_settings || !readText(PortValue, state.portName))
-        state.portName = NoPortYet;
+    if (!m_settings || !readText(PortValue, settings.portName))
+        settings.portName = NoPortYet;
 }
 
-void SettingsStore::LoadModeAndLanguage(DeviceState& state)
+void SettingsStore::LoadModeAndLanguage(StoredSettings& settings)
 {
-    state.debugMode = m_settings && has(DebugValue);
-    state.language = "EN"; // also when the stored one cannot be read: never an empty code
+    settings.debugMode = m_settings && has(DebugValue);
+    settings.language = "EN"; // also when the stored one cannot be read: never an empty code
     std::string language;
     if (m_settings && readText(LanguageValue, language))
-        state.language = language;
+        settings.language = language;
 }
 
-void SettingsStore::SaveSettings(const DeviceState& state)
+void SettingsStore::SaveSettings(const StoredSettings& settings, const LanguageTexts& texts)
 {
     if (!m_settings || !m_problem.empty())
         return; // the user was told at start; their store stays as it was
@@ -39,14 +39,14 @@ void SettingsStore::SaveSettings(const DeviceState& state)
             named = name;
         m_settings->setValue(name, value);
     };
-    if (!state.portName.empty())
-        write(PortValue, state.portName);
-    write(LanguageValue, state.language.empty() ? "EN" : state.language);
+    if (!settings.portName.empty())
+        write(PortValue, settings.portName);
+    write(LanguageValue, settings.language.empty() ? "EN" : settings.language);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
         if (!named)
-            named = state.portName.empty() ? LanguageValue : PortValue;
+            named = settings.portName.empty() ? LanguageValue : PortValue;
         throw DetailedError(std::string("Failed to set data for '") + named + "'",
-                            whyNotSaved(state));
+                            whyNotSaved(texts));
     }
 }

@@ -8,6 +8,13 @@
 
 class QSettings;
 
+// What the store keeps: 8-bit texts as the store holds them (the port name is UTF-8 text).
+struct StoredSettings {
+    std::string portName;
+    bool debugMode = false;
+    std::string language;
+};
+
 // The three settings that outlive a run: the port, the debug switch and the language, where the
 // system keeps a user's settings: Brenvo.conf in the user's configuration folder (Linux), the
 // registry key HKEY_CURRENT_USER\Software\Brenvo (Windows). A file that cannot be read as a whole
@@ -25,16 +32,16 @@ public:
     // Why the file could not be read as a whole; empty when it could (or does not exist yet).
     const std::string& problem() const { return m_problem; }
 
-    // Reads the port into the state ("COM??" when there is none). Throws when it is not text.
-    void LoadPort(DeviceState& state);
+    // Reads the port ("COM??" when there is none). Throws when it is not text.
+    void LoadPort(StoredSettings& settings);
     // Reads the debug switch and the language ("EN" when there is none, or when it is not text,
     // which throws).
-    void LoadModeAndLanguage(DeviceState& state);
+    void LoadModeAndLanguage(StoredSettings& settings);
     // Writes the port (when not empty) and the language, unless the file could not be read.
     // Throws a DetailedError when the write fails, naming the first value that changes (or the
-    // first written), and the store and the reason in the language of the state's texts; the
-    // previous store is then left as it was.
-    void SaveSettings(const DeviceState& state);
+    // first written), and the store and the reason in the language of `texts`; the previous
+    // store is then left as it was.
+    void SaveSettings(const StoredSettings& settings, const LanguageTexts& texts);
 
     static constexpr const char* PortValue = "ConfiguredSerialPort";
     static constexpr const char* DebugValue = "Debug";
@@ -48,9 +55,9 @@ private:
     // A text value up to its first NUL into field; false when there is none. Throws when the
     // value is not text.
     bool readText(const char* name, std::string& field) const;
-    // What the error box says about a store that could not be written, in the language of the
-    // state's texts.
-    std::string whyNotSaved(const DeviceState& state) const;
+    // What the error box says about a store that could not be written, in the language of
+    // `texts`.
+    std::string whyNotSaved(const LanguageTexts& texts) const;
 
     QString m_location;
     std::string m_problem;

@@ -53,10 +53,10 @@ QString WrittenFile(const QString& file)
 
 // QSettings says only that the write failed; the file, its folder and a file of our own beside
 // it tell why, in the language of the file last read.
-std::string WhyNotWritable(const DeviceState& state, const QString& file)
+std::string WhyNotWritable(const LanguageTexts& texts, const QString& file)
 {
     auto words = [&](const AddedText& text) {
-        return QString::fromStdString(DecodeCp1250Utf8(LanguageText(state, text)));
+        return QString::fromStdString(DecodeCp1250Utf8(LanguageText(texts, text)));
     };
     const QString target = WrittenFile(file);
     const QFileInfo info(target);
@@ -126,9 +126,9 @@ bool SettingsStore::readText(const char* name, std::string& field) const
     return true;
 }
 
-std::string SettingsStore::whyNotSaved(const DeviceState& state) const
+std::string SettingsStore::whyNotSaved(const LanguageTexts& texts) const
 {
-    return QString::fromStdString(DecodeCp1250Utf8(LanguageText(state, added::SaveSettingsFailed)))
-        .arg(m_location, QString::fromStdString(WhyNotWritable(state, m_location)))
+    return QString::fromStdString(DecodeCp1250Utf8(LanguageText(texts, added::SaveSettingsFailed)))
+        .arg(m_location, QString::fromStdString(WhyNotWritable(texts, m_location)))
         .toStdString();
 }

@@ -97,15 +97,15 @@ bool SettingsStore::readText(const char* name, std::string& field) const
     return true;
 }
 
-std::string SettingsStore::whyNotSaved(const DeviceState& state) const
+std::string SettingsStore::whyNotSaved(const LanguageTexts& texts) const
 {
     // QSettings says only that the write failed; opening the key for writing tells why.
     const Key key(m_location, KEY_SET_VALUE);
     const std::string why = key.get()
-                                ? DecodeCp1250Utf8(LanguageText(state, added::SaveSettingsUnknown))
+                                ? DecodeCp1250Utf8(LanguageText(texts, added::SaveSettingsUnknown))
                                 : SystemMessage(DWORD(key.error()));
     return QString::fromStdString(
-               DecodeCp1250Utf8(LanguageText(state, added::SaveSettingsKeyFailed)))
+               DecodeCp1250Utf8(LanguageText(texts, added::SaveSettingsKeyFailed)))
         .arg(m_location, QString::fromStdString(why))
         .toStdString();
 }

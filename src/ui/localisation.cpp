@@ -1,25 +1,20 @@
 #include "localisation.h"
 
-#include "datafiles.h"
-#include "regularfile.h"
 #include "text.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
 
-#include <algorithm>
-#include <stdexcept>
 
 namespace
 {
 
-// Where each key's value goes: a property of a named object, or one of the state's texts.
+// Where each key's value goes: a property of a named object.
 struct Target {
     const char* key;
-    const char* object = nullptr;
-    const char* property = nullptr;
-    std::string DeviceState::*field = nullptr;
+    const char* object;
+    const char* property;
 };
 
 const Target Targets[] = {
@@ -58,10 +53,6 @@ const Target Targets[] = {
     {"btnTempMinus125Hint", "btnTempMinus125", "toolTip"},
     {"btnTempPlus3Hint", "btnTempPlus3", "toolTip"},
     {"btnTempPlus125Hint", "btnTempPlus125", "toolTip"},
-    {"textSavingDone", nullptr, nullptr, &DeviceState::savingDoneText},
-    {"textSavingFailed", nullptr, nullptr, &DeviceState::savingFailedText},
-    {"textSavingCaption", nullptr, nullptr, &DeviceState::savingCaptionText},
-    {"textPowerup", nullptr, nullptr, &DeviceState::powerupLabel},
     {"settingsTitle", "frmSettings", "windowTitle"},
     {"groupCommunication", "gbCommunication", "title"},
     {"labelSerialPort", "lblSerialPort", "text"},
@@ -101,16 +92,6 @@ const Target Targets[] = {
     {added::TextToSendLabel.key, "stTextToSend", "text"},
 };
 
-// The name carries no directory: a code that would reach elsewhere names no file we open.
-bool SafeLanguageCode(const std::string& code)
-{
-    if (code.find("..") != std::string::npos)
-        return false;
-    return std::none_of(code.begin(), code.end(), [](char c) {
-        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    });
-}
-
 QObject* FindTarget(QWidget* mainWindow, QWidget* settingsDialog, const char* name)
 {
     for (QWidget* root : {mainWindow, settingsDialog}) {
@@ -126,31 +107,14 @@ QObject* FindTarget(QWidget* mainWindow, QWidget* settingsDialog, const char* na
 
 } // namespace
 
-void LoadLanguage(DeviceState& state, QWidget* mainWindow, QWidget* settingsDialog)
+void ApplyLanguage(const std::vector<std::string>& strings, QWidget* mainWindow,
+                   QWidget* settingsDialog)
 {
-    if (state.language == "HU" && mainWindow)
-        mainWindow->setWindowTitle(Decode(std::string(HungarianTitle)));
-    if (!state.languageStrings)
-        return;
-    const std::string fileName = "Language_" + state.language + ".ini";
-    std::string bytes;
-    const bool read =
-        SafeLanguageCode(state.language) &&
-        ReadRegularFile(
-            DataFilePath(QString::fromStdString(fileName), Qt::CaseInsensitive).toStdString(),
-            bytes)
-            .empty();
-    if (!read)
-        throw std::runtime_error("Cannot open file " + fileName);
-    *state.languageStrings = SplitLanguageFile(bytes);
-
     for (const Target& target : Targets) {
-        const std::string value = LookupLanguageKey(*state.languageStrings, target.key);
+        const std::string value = LookupLanguageKey(strings, target.key);
         if (value.empty())
             continue;
-        if (target.field) {
-            state.*target.field = value;
-        } else if (QObject* object = FindTarget(mainWindow, settingsDialog, target.object)) {
+        if (QObject* object = FindTarget(mainWindow, settingsDialog, target.object)) {
             const QString text = Decode(value);
             const bool hint = std::string_view(target.property) == "toolTip";
             object->setProperty(target.property, hint ? PlainToolTip(text) : text);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "devicestate.h"
 #include "languagefile.h"
 
 #include <string>
@@ -17,8 +16,7 @@ inline constexpr std::string_view HungarianTitle = "Brenvo injektor impulzus m\x
                                                    "dos\xED"
                                                    "t\xF3 - v1.0";
 
-// Reads "Language_<code>.ini" from the data folders, the code in any letter case, and puts its
-// texts on the main window, the settings dialog and the four texts kept in the state. Throws
-// "Cannot open file <name>" when the file cannot be read; a code that would lead out of the
-// folder counts as such a file.
-void LoadLanguage(DeviceState& state, QWidget* mainWindow, QWidget* settingsDialog);
+// Puts the language file's texts (its values in order) on the main window and the settings
+// dialog; a key the file lacks leaves its control as it is.
+void ApplyLanguage(const std::vector<std::string>& strings, QWidget* mainWindow,
+                   QWidget* settingsDialog);

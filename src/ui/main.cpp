@@ -2,7 +2,7 @@
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "portlist.h"
-#include "settingsdialog.h"
+#include "session.h"
 #include "settingsstore.h"
 
 #include <QApplication>
@@ -92,22 +92,17 @@ int main(int argc, char** argv)
         }
     }
 
+    SettingsStore store;
+    Session session(store);
     MessageBoxes boxes;
-    auto frmBrenvo = std::make_unique<TfrmBrenvo>(boxes);
-    // Created after the main window, whose state it loads; shown only from the Tools menu.
-    Session& session = frmBrenvo->session();
-    auto frmSettings = std::make_unique<TfrmSettings>(session.state(), session.comm(),
-                                                      frmBrenvo->settingsHost(), frmBrenvo.get());
-    frmBrenvo->setSettingsDialog(frmSettings.get());
-    session.guarded([&] { frmSettings->FormCreate(); });
+    auto frmBrenvo = std::make_unique<TfrmBrenvo>(session, boxes);
+    session.loadSettings();
 
     QTimer::singleShot(0, frmBrenvo.get(), [&] { frmBrenvo->showFirstTime(); });
     app.exec();
 
-    // Reverse order of creation: the settings are saved while the main window's state exists.
-    session.guarded([&] { frmSettings->FormDestroy(); });
-    frmBrenvo->setSettingsDialog(nullptr);
-    frmSettings.reset();
+    // The settings go back to the store before the window closes the link.
+    session.saveSettings();
     frmBrenvo.reset();
     return 0;
 }

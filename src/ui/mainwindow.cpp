@@ -332,18 +332,10 @@ const Panel Panels[] = {{45, added::PortPanel},
                         {50, added::VersionPanel},
                         {0, added::DatePanel}};
 
-// A log line may end in the CR of the command or line it quotes; the pane shows no break for it.
-QString PaneText(std::string_view line)
-{
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return Decode(std::string(line));
-}
-
 } // namespace
 
-TfrmBrenvo::TfrmBrenvo(MessageBoxes& boxes, QWidget* parent)
-    : QMainWindow(parent), m_boxes(boxes), m_session(*this, *this)
+TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_boxes(boxes)
 {
     setObjectName("frmBrenvo");
     setWindowTitle("Brenvo tool");
@@ -352,12 +344,27 @@ TfrmBrenvo::TfrmBrenvo(MessageBoxes& boxes, QWidget* parent)
     buildControls();
     buildStatusBar();
     buildMenus();
+    m_settingsDialog = new TfrmSettings(this);
+    m_settingsDialog->setPresence(
+        [](const QString& port) { return Session::portPresent(port.toStdString()); });
+    connect(m_settingsDialog, &TfrmSettings::portChosen, this,
+            [this](const QString& port) { m_session.choosePort(port.toStdString()); });
+    connectSession();
     m_session.guarded([this] { FormCreate(); });
 }
 
 TfrmBrenvo::~TfrmBrenvo()
 {
-    m_session.guarded([this] { FormDestroy(); });
+    FormDestroy();
+}
+
+void TfrmBrenvo::connectSession()
+{
+    connect(&m_session, &Session::displayChanged, this, &TfrmBrenvo::showDisplay);
+    connect(&m_session, &Session::linkChanged, this, &TfrmBrenvo::showLink);
+    connect(&m_session, &Session::portChanged, this, &TfrmBrenvo::showPortName);
+    connect(&m_session, &Session::languageChosen, this, &TfrmBrenvo::languageChosen);
+    connect(&m_session, &Session::languageChanged, this, &TfrmBrenvo::languageChanged);
 }
 
 template <typename T> T* TfrmBrenvo::control(const char* name) const
@@ -568,7 +575,8 @@ void TfrmBrenvo::FormCreate()
         statusPanel(panel)->clear();
     loadLogos();
     edtTextToSend->clear();
-    m_session.FormCreate();
+    showPortName();
+    m_session.attach(*this);
 }
 
 void TfrmBrenvo::loadLogos()
@@ -592,31 +600,18 @@ void TfrmBrenvo::loadLogos()
 
 void TfrmBrenvo::FormShow()
 {
-    const bool debug = m_session.state().debugMode;
+    const bool debug = m_session.debugMode();
     pnlRight->setVisible(debug);
     mClear->setVisible(debug);
     // A control out of sight must not take the focus, nor a key that would send to the board.
     for (QWidget* control : m_engineeringControls)
         control->setVisible(debug);
     applyOuterSize();
-    if (!mEnglish->isChecked() && !mMagyar->isChecked()) {
-        struct Names { // also when the file cannot be read
-            TfrmBrenvo& w;
-            ~Names()
-            {
-                w.showLinkTexts();
-                w.nameValues();
-                w.describeSteps();
-            }
-        } names{*this};
-        LoadLanguage(m_session.state(), this, m_settingsDialog);
-        checkLanguage();
-    }
 }
 
 void TfrmBrenvo::applyOuterSize()
 {
-    const QSize outer = m_session.state().debugMode ? DebugOuterSize : NormalOuterSize;
+    const QSize outer = m_session.debugMode() ? DebugOuterSize : NormalOuterSize;
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     m_appliedFrame = frame;
     setFixedSize(outer.width() - frame.left() - frame.right(),
@@ -628,36 +623,29 @@ void TfrmBrenvo::showFirstTime()
     if (m_shown)
         return;
     m_shown = true;
-    // Texts first, so that the window never shows itself in the wrong language; what failed is
-    // told over the window once it is up.
-    std::exception_ptr failure;
-    try {
-        FormShow();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize outer = m_session.state().debugMode ? DebugOuterSize : NormalOuterSize;
-        move(std::max(area.x() + (area.width() - outer.width()) / 2, 0),
-             std::max(area.y() + (area.height() - outer.height()) / 2, 0));
-    }
-    // No command button has the focus at start: a stray Space or Enter must not reach the board.
-    pnlClient->setFocus(Qt::OtherFocusReason);
-    show();
-    FollowWindowFrame(*this, [this] {
-        if (windowHandle() && windowHandle()->frameMargins() != m_appliedFrame)
-            applyOuterSize();
+    m_session.guarded([this] { FormShow(); });
+    m_session.start([this] {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            const QSize outer = m_session.debugMode() ? DebugOuterSize : NormalOuterSize;
+            move(std::max(area.x() + (area.width() - outer.width()) / 2, 0),
+                 std::max(area.y() + (area.height() - outer.height()) / 2, 0));
+        }
+        // No command button has the focus at start: a stray Space or Enter must not reach the
+        // board.
+        pnlClient->setFocus(Qt::OtherFocusReason);
+        show();
+        FollowWindowFrame(*this, [this] {
+            if (windowHandle() && windowHandle()->frameMargins() != m_appliedFrame)
+                applyOuterSize();
+        });
     });
-    if (failure)
-        m_session.guarded([&] { std::rethrow_exception(failure); });
-    // A language file that cannot be read does not keep the port closed.
-    m_session.guarded([this] { m_session.openPort(); });
 }
 
 void TfrmBrenvo::FormDestroy()
 {
-    m_session.FormDestroy();
+    // The link closes while the window can still take what it delivers.
+    m_session.detach();
 }
 
 void TfrmBrenvo::showErrorBox(const std::string& message, const QString& informative)
@@ -665,20 +653,9 @@ void TfrmBrenvo::showErrorBox(const std::string& message, const QString& informa
     m_boxes.error(this, ApplicationTitle, ErrorBoxText(message), informative);
 }
 
-void TfrmBrenvo::appendProtocolLog(const std::string& line)
+void TfrmBrenvo::appendProtocolLog(const QString& line)
 {
-    mProtocol->append(PaneText(line));
-}
-
-void TfrmBrenvo::appendDebugLog(const std::string& line)
-{
-    mDebug->append(PaneText(line));
-}
-
-void TfrmBrenvo::appendPortLog(const std::string& before, const std::string& portName,
-                               const std::string& after)
-{
-    mDebug->append(Decode(before) + QString::fromStdString(portName) + PaneText(after));
+    mProtocol->append(line);
 }
 
 void TfrmBrenvo::appendDebugLog(const QString& line)
@@ -698,10 +675,9 @@ void TfrmBrenvo::releaseLogs()
     mDebug->release();
 }
 
-void TfrmBrenvo::showSaveResult(const std::string& caption, const std::string& text)
+void TfrmBrenvo::showSaveResult(const QString& caption, const QString& text)
 {
-    releaseLogs(); // the lines up to the result are in view while the box is open
-    m_boxes.warning(this, Decode(caption), Decode(text));
+    m_boxes.warning(this, caption, text);
 }
 
 void TfrmBrenvo::showDisplay(const DisplayValues& values)
@@ -732,7 +708,6 @@ void TfrmBrenvo::showLink(const LinkStatus& status)
 void TfrmBrenvo::showLinkTexts()
 {
     const LinkStatus& status = m_session.link();
-    const DeviceState& state = m_session.state();
     struct Look {
         AddedText word;
         AddedText hint;
@@ -755,8 +730,8 @@ void TfrmBrenvo::showLinkTexts()
         painter.drawEllipse(QRectF(0.5, 0.5, 7, 7));
     }
     m_linkMark->setPixmap(mark);
-    m_linkWord->setText(Decode(LanguageText(state, look.word)));
-    QString hint = Decode(LanguageText(state, look.hint));
+    m_linkWord->setText(m_session.text(look.word));
+    QString hint = m_session.text(look.hint);
     if (status.state == LinkState::Silent)
         hint = hint.arg(QLocale::system().toString(status.since.time(), "HH:mm:ss"));
     sbLink->setToolTip(PlainToolTip(hint));
@@ -776,9 +751,8 @@ void TfrmBrenvo::nameValues()
         age == ValuesAge::Live
             ? QString()
             : " (" +
-                  Decode(LanguageText(m_session.state(), age == ValuesAge::NotReadYet
-                                                             ? added::ValuesNotReadYet
-                                                             : added::ValuesLastKnown)) +
+                  m_session.text(age == ValuesAge::NotReadYet ? added::ValuesNotReadYet
+                                                              : added::ValuesLastKnown) +
                   ")";
     for (auto [bar, text] : {std::pair{pbBaseSignal, stBase}, std::pair{pbTemperature, stTemp}}) {
         const QString group = qobject_cast<QGroupBox*>(bar->parentWidget())->title();
@@ -882,8 +856,8 @@ void TfrmBrenvo::mExitClick()
 
 void TfrmBrenvo::mSettingsClick()
 {
-    if (m_settingsDialog)
-        m_settingsDialog->showDialog();
+    m_settingsDialog->showDialog(
+        m_session.portChosen() ? QString::fromStdString(m_session.portName()) : QString());
 }
 
 void TfrmBrenvo::mEnglishClick()
@@ -898,34 +872,34 @@ void TfrmBrenvo::mMagyarClick()
 
 void TfrmBrenvo::switchLanguage(const char* code, const QString& title)
 {
-    m_session.guarded([&] {
-        m_session.state().language = code;
-        checkLanguage();
-        LoadLanguage(m_session.state(), this, m_settingsDialog);
-        showLinkTexts();
-        nameValues();
-        describeSteps();
+    if (m_session.setLanguage(code))
         setWindowTitle(title);
-    });
 }
 
-void TfrmBrenvo::checkLanguage()
+void TfrmBrenvo::languageChosen()
 {
-    mEnglish->setChecked(m_session.state().language == "EN");
-    mMagyar->setChecked(m_session.state().language == "HU");
+    const std::string& language = m_session.language();
+    mEnglish->setChecked(language == "EN");
+    mMagyar->setChecked(language == "HU");
+    if (language == "HU")
+        setWindowTitle(Decode(std::string(HungarianTitle)));
 }
 
-void TfrmBrenvo::showPortName(const std::string& portName)
+void TfrmBrenvo::languageChanged()
 {
-    statusPanel(0)->setText(QString::fromStdString(portName));
-    // The panel is 45 pixels wide: the whole path is a hover away.
-    statusPanel(0)->setToolTip(PlainToolTip(QString::fromStdString(TComm::PathFor(portName))));
+    ApplyLanguage(m_session.languageStrings(), this, m_settingsDialog);
+    showLinkTexts();
     nameValues();
+    describeSteps();
 }
 
-void TfrmBrenvo::portChanged()
+void TfrmBrenvo::showPortName()
 {
-    m_session.portChanged();
+    const QString port = QString::fromStdString(m_session.portName());
+    statusPanel(0)->setText(port);
+    // The panel is 45 pixels wide: the whole path is a hover away.
+    statusPanel(0)->setToolTip(PlainToolTip(QString::fromStdString(m_session.portPath())));
+    nameValues();
 }
 
 void TfrmBrenvo::pClearClick()

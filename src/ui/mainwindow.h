@@ -2,10 +2,11 @@
 
 // The main window, a thin form over the session:
 //   TfrmBrenvo   builds its controls and menus from the tables in mainwindow.cpp, shows what
-//                the session and the protocol code report (DeviceView, SessionWindow), and
-//                forwards each handler to the session in one line.
+//                the session reports (its notifications, and SessionWindow for boxes and logs),
+//                and forwards each handler to the session in one line.
 //   LogPane      the protocol and debug panes of debug mode.
-//   TfrmSettings the settings dialog (settingsdialog.h), reached from the Tools menu.
+//   TfrmSettings the settings dialog (settingsdialog.h), reached from the Tools menu; the port
+//                it hands back goes to the session.
 
 #include "devicestate.h"
 #include "session.h"
@@ -33,25 +34,20 @@ inline constexpr const char* EnglishTitle = "Brenvo injector pulse modifier - v1
 // stay flat.
 inline constexpr int LogPaneLines = 5000;
 
-class TfrmBrenvo : public QMainWindow,
-                   private DeviceView,
-                   private SessionWindow,
-                   private SettingsHost
+class TfrmBrenvo : public QMainWindow, private SessionWindow
 {
     Q_OBJECT
 public:
-    explicit TfrmBrenvo(MessageBoxes& boxes, QWidget* parent = nullptr);
+    // The session outlives the window.
+    TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent = nullptr);
     ~TfrmBrenvo() override;
 
-    Session& session() { return m_session; }
-    SettingsHost& settingsHost() { return *this; }
-    // The dialog is created after the window and destroyed before it.
-    void setSettingsDialog(TfrmSettings* dialog) { m_settingsDialog = dialog; }
+    TfrmSettings* settingsDialog() const { return m_settingsDialog; }
 
-    // Sizes the window for the mode, loads the language and opens the port; run once, before
-    // the window first becomes visible.
+    // Sizes the window for the mode; run once, before the window first becomes visible.
     void FormShow();
-    // Shows the window centred, with FormShow's errors reported on the way.
+    // The session's start: the texts, the window shown centred, the port opened, and what
+    // failed on the way told over the window.
     void showFirstTime();
 
     // Status bar panels 0..3.
@@ -84,6 +80,7 @@ public slots: // connected from the tables in mainwindow.cpp
 private:
     void FormCreate();
     void FormDestroy();
+    void connectSession();
     void buildControls();
     void buildPanes();
     void buildStatusBar();
@@ -91,31 +88,26 @@ private:
     void loadLogos();
     void applyOuterSize();
     void switchLanguage(const char* code, const QString& title);
-    void checkLanguage(); // the check marks follow the language in use
+    void languageChosen(); // the check marks and the title follow the language in use
+    void languageChanged();
     void nameValues();
     void describeSteps(); // in the language in use
     void showLinkTexts(); // in the language in use
     template <typename T> T* control(const char* name) const;
 
-    // DeviceView
-    void appendProtocolLog(const std::string& line) override;
-    void appendDebugLog(const std::string& line) override;
-    void appendPortLog(const std::string& before, const std::string& portName,
-                       const std::string& after) override;
-    void showSaveResult(const std::string& caption, const std::string& text) override;
-    void showDisplay(const DisplayValues& values) override;
+    void showDisplay(const DisplayValues& values);
+    void showLink(const LinkStatus& status);
+    void showPortName();
     // SessionWindow
     void showErrorBox(const std::string& message, const QString& informative) override;
+    void showSaveResult(const QString& caption, const QString& text) override;
     void holdLogs() override;
     void releaseLogs() override; // what was held is shown, before any box and after each burst
+    void appendProtocolLog(const QString& line) override;
     void appendDebugLog(const QString& line) override;
-    void showLink(const LinkStatus& status) override;
-    // SettingsHost
-    void showPortName(const std::string& portName) override;
-    void portChanged() override;
 
+    Session& m_session;
     MessageBoxes& m_boxes;
-    Session m_session;
     QMargins m_appliedFrame;
     bool m_shown = false;
     TfrmSettings* m_settingsDialog = nullptr;

@@ -1,11 +1,8 @@
 #include "settingsdialog.h"
 
-#include "detailederror.h"
 #include "formbuilder.h"
 #include "formfont.h"
 #include "portlist.h"
-#include "settingsstore.h"
-#include "tcomm.h"
 #include "text.h"
 
 #include <QAbstractItemView>
@@ -19,8 +16,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cctype>
-#include <exception>
 
 namespace
 {
@@ -35,10 +30,10 @@ QString NotPresentLabel(const QString& port, const QString& mark)
 
 } // namespace
 
-TfrmSettings::TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, QWidget* parent)
-    : QDialog(parent), m_state(state), m_comm(comm), m_host(host)
+TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent)
 {
     setObjectName("frmSettings");
+    setWindowTitle("Settings");
     setFont(FormFont());
     setModal(false);
     setFixedSize(278, 149);
@@ -60,7 +55,7 @@ TfrmSettings::TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, 
             [this](const QString& text) { cbSerialPort->setToolTip(PlainToolTip(text)); });
     cbBaudrate = form::DropDown(gbCommunication, "cbBaudrate", {120, 56, 145, 21});
     cbBaudrate->addItem("19200");
-    cbBaudrate->setCurrentIndex(-1);
+    cbBaudrate->setCurrentIndex(0);
     cbBaudrate->setEnabled(false);
     lblSerialPort->setBuddy(cbSerialPort);
     lblBaud->setBuddy(cbBaudrate); // what a screen reader takes as the list's label
@@ -85,55 +80,10 @@ TfrmSettings::TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, 
 
 TfrmSettings::~TfrmSettings() = default;
 
-void TfrmSettings::FormCreate()
-{
-    setWindowTitle("Settings");
-    m_store = std::make_unique<SettingsStore>();
-    LoadSettings();
-    cbBaudrate->setCurrentIndex(0);
-    // Told once, at start: the program runs on what could be read.
-    if (std::string reason = m_store->problem(); !reason.empty()) {
-        reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
-        throw DetailedError("Cannot read the settings file " + m_store->location().toStdString(),
-                            reason + ". The file is left as it is, and nothing changed in this run "
-                                     "is saved to it.");
-    }
-}
-
-void TfrmSettings::LoadSettings()
-{
-    cbSerialPort->clear();
-    if (!m_store)
-        return;
-    // A value that is not text is reported, and the others are read all the same: a bad port
-    // must not leave the language code empty.
-    std::exception_ptr failure;
-    try {
-        m_store->LoadPort(m_state);
-        m_host.showPortName(m_state.portName);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        m_store->LoadModeAndLanguage(m_state);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-void TfrmSettings::FormDestroy()
-{
-    if (m_store)
-        m_store->SaveSettings(m_state);
-    m_store.reset();
-}
-
-void TfrmSettings::showDialog()
+void TfrmSettings::showDialog(const QString& portInUse)
 {
     if (isHidden()) {
+        m_portInUse = portInUse;
         FormShow();
         if (!m_positioned) {
             m_positioned = true;
@@ -155,7 +105,7 @@ void TfrmSettings::FormShow()
 void TfrmSettings::ListSerialPorts()
 {
     m_listed = m_portSource();
-    fillPortList(m_listed, QString::fromStdString(m_state.portName));
+    fillPortList(m_listed, m_portInUse);
 }
 
 void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& selected)
@@ -173,7 +123,7 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& 
     }
     cbSerialPort->setCurrentIndex(-1);
     // No port chosen yet: there is nothing to show for it.
-    if (!selected.isEmpty() && selected != SettingsStore::NoPortYet) {
+    if (!selected.isEmpty()) {
         int index = -1;
         for (int i = 0; i < cbSerialPort->count() && index < 0; ++i) {
             if (cbSerialPort->itemData(i).toString().compare(selected, Qt::CaseInsensitive) == 0)
@@ -182,7 +132,7 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& 
         if (index < 0) {
             // A pseudo-terminal, a /dev/serial/by-id/ name, an unplugged adapter: still the port
             // in use, marked only when it is not there.
-            const bool present = TComm::Present(selected.toStdString());
+            const bool present = m_presence(selected);
             cbSerialPort->addItem(present ? selected : NotPresentLabel(selected, m_notPresentText),
                                   selected);
             index = cbSerialPort->count() - 1;
@@ -237,26 +187,15 @@ void TfrmSettings::followPorts()
     if (item >= 0) {
         fillPortList(m_listed, cbSerialPort->itemData(item).toString());
     } else {
-        fillPortList(m_listed, QString::fromStdString(m_state.portName));
+        fillPortList(m_listed, m_portInUse);
         cbSerialPort->setEditText(text);
     }
 }
 
 void TfrmSettings::btnOkClick()
 {
-    // Nothing chosen or typed keeps the port in use: an empty name would open no device at all.
-    const QString chosen = chosenPort();
-    const std::string portName = chosen.isEmpty() ? m_state.portName : chosen.toStdString();
-    // Exact comparison: a port chosen again in other letter case is a new name.
-    const bool changed = portName != m_state.portName;
-    if (changed)
-        m_comm.Close();
-    m_state.portName = portName;
-    if (changed)
-        m_host.portChanged();
-    m_host.showPortName(portName);
-    m_host.appendDebugLog("Configured serial port: " + QString::fromStdString(portName));
     hide();
+    emit portChosen(chosenPort());
 }
 
 void TfrmSettings::btnCancelClick()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "addedtexts.h"
-#include "devicestate.h"
 #include "portlist.h"
 
 #include <QDialog>
@@ -15,46 +14,40 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTimer;
-class SettingsStore;
-class TComm;
 
-// What the dialog needs of the main window.
-class SettingsHost
-{
-public:
-    virtual ~SettingsHost() = default;
-    // Port names are file names: UTF-8 text.
-    virtual void showPortName(const std::string& portName) = 0;
-    virtual void appendDebugLog(const QString& line) = 0;
-    // Another port was chosen and the link to the old one closed.
-    virtual void portChanged() = 0;
-};
-
-// Chooses the serial port from the ports the system lists. Not modal. It owns the settings
-// store: FormCreate loads it, FormDestroy saves it.
+// Chooses the serial port from the ports the system lists, or as typed. Not modal. It hands
+// back the chosen port's name and nothing else; it neither reads nor writes the settings, nor
+// touches the link.
 class TfrmSettings : public QDialog
 {
     Q_OBJECT
     // Marks a port that is not there; set from the language file, and the list follows at once.
     Q_PROPERTY(QString notPresentText READ notPresentText WRITE setNotPresentText)
 public:
-    TfrmSettings(DeviceState& state, TComm& comm, SettingsHost& host, QWidget* parent = nullptr);
+    explicit TfrmSettings(QWidget* parent = nullptr);
     ~TfrmSettings() override;
 
-    void FormCreate();
-    void FormDestroy();
-    // Shows the dialog; a hidden dialog is refilled first, a visible one only comes forward.
-    void showDialog();
+    // Shows the dialog with the port in use chosen (empty: none chosen yet); a hidden dialog is
+    // refilled first, a visible one only comes forward.
+    void showDialog(const QString& portInUse);
 
     using PortEntry = ::PortEntry;
     // The ports on offer; the system's serial ports by default.
     using PortSource = std::function<QList<PortEntry>()>;
     void setPortSource(PortSource source) { m_portSource = std::move(source); }
+    // Whether a port of that name is there now; a port in use that is not is marked.
+    using Presence = std::function<bool(const QString&)>;
+    void setPresence(Presence presence) { m_presence = std::move(presence); }
     // How often the open dialog looks for adapters plugged in or out.
     static constexpr int PortWatchIntervalMs = 1000;
 
     const QString& notPresentText() const { return m_notPresentText; }
     void setNotPresentText(const QString& text);
+
+signals:
+    // OK: the chosen item's port name, or the text as typed, trimmed; empty when the box is
+    // empty.
+    void portChosen(const QString& port);
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -66,7 +59,6 @@ private slots:
 private:
     void FormShow();
     void ListSerialPorts();
-    void LoadSettings();
     // Fills the list from the entries and selects the port named `selected` (letter case aside),
     // adding it when the list lacks it, marked when it is not there.
     void fillPortList(const QList<PortEntry>& entries, const QString& selected);
@@ -77,12 +69,10 @@ private:
     // The popup is as wide as its longest item, the box keeps its place in the form.
     void fitPopup();
 
-    DeviceState& m_state;
-    TComm& m_comm;
-    SettingsHost& m_host;
-    std::unique_ptr<SettingsStore> m_store;
+    QString m_portInUse;
     bool m_positioned = false;
     PortSource m_portSource = SystemPorts;
+    Presence m_presence = [](const QString&) { return true; };
     QList<PortEntry> m_listed;
     QString m_notPresentText = added::PortNotPresent.english;
     QTimer* m_portWatch = nullptr;

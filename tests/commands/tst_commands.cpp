@@ -1,6 +1,7 @@
 #include "commandsender.h"
 #include "engineeringpanel.h"
 #include "parametercommands.h"
+#include "receivehandler.h"
 #include "tcomm.h"
 
 #include "../device/recordingview.h"
@@ -25,18 +26,16 @@ using protocol::Step;
 struct Fixture {
     Pty pty;
     DeviceState state;
+    LanguageTexts texts;
     RecordingView view;
     TComm comm;
-    CommandSender sender{state, view, comm};
-    ParameterCommands parameters{state, sender, comm};
-    EngineeringPanel panel{state, view, sender};
+    std::string port = pty.path().toStdString();
+    CommandSender sender{state, view, comm, port};
+    ParameterCommands parameters{state, sender};
+    ReceiveHandler receiver{state, texts, view, port};
+    EngineeringPanel panel{sender, receiver};
 
-    Fixture()
-    {
-        state.debugMode = true;
-        state.portName = pty.path().toStdString();
-        parameters.setPause([](std::chrono::milliseconds) {});
-    }
+    Fixture() { state.debugMode = true; }
     QByteArray wire(qsizetype size) { return pty.readFor(size, 2000); }
     QStringList debugLog() const
     {
@@ -65,8 +64,6 @@ private slots:
     void reopenForgetsGroup();
     void otherCommandsKeepGroup();
     void reloadAndSave();
-    void rescan();
-    void rescanStopsWhenPortMissing();
     void registerWrites_data();
     void registerWrites();
     void typedText_data();
@@ -129,7 +126,7 @@ void TestCommands::sendOpensOnceOnConfiguredPort()
     QVERIFY(f.comm.IsOpen());
     QCOMPARE(QString::fromStdString(f.comm.DeviceName()), f.pty.path());
     // While open, a changed port name has no effect.
-    f.state.portName = "ttyS7";
+    f.port = "ttyS7";
     f.parameters.Zero();
     QCOMPARE(QString::fromStdString(f.comm.DeviceName()), f.pty.path());
     QCOMPARE(f.wire(4), QByteArray("Z\rZ\r"));
@@ -138,12 +135,12 @@ void TestCommands::sendOpensOnceOnConfiguredPort()
 void TestCommands::sendWithoutPort()
 {
     Fixture f;
-    const std::string goodPort = f.state.portName;
-    f.state.portName = NoSuchPort.toStdString();
+    const std::string goodPort = f.port;
+    f.port = NoSuchPort.toStdString();
     QVERIFY_THROWS_EXCEPTION(ECommError, f.parameters.Zero());
     QVERIFY(!f.comm.IsOpen());
     QVERIFY(f.view.debugLog.empty());
-    f.state.portName = goodPort; // the next send tries again
+    f.port = goodPort; // the next send tries again
     f.parameters.Zero();
     QCOMPARE(f.wire(2), QByteArray("Z\r"));
     QCOMPARE(f.view.debugLog.size(), std::size_t(1));
@@ -152,7 +149,7 @@ void TestCommands::sendWithoutPort()
 void TestCommands::failedOpenKeepsGroup()
 {
     Fixture f;
-    f.state.portName = NoSuchPort.toStdString();
+    f.port = NoSuchPort.toStdString();
     QVERIFY_THROWS_EXCEPTION(ECommError, f.parameters.Step(AdjustGroup::Base, Step::SmallIncrease));
     QCOMPARE(f.state.adjustGroup, AdjustGroup::None);
     QCOMPARE(f.state.currentCommand,
@@ -205,45 +202,10 @@ void TestCommands::reloadAndSave()
 
     // A failed open still leaves the operation pending: the next "!" line is its answer.
     f.comm.Close();
-    f.state.portName = NoSuchPort.toStdString();
+    f.port = NoSuchPort.toStdString();
     f.state.pendingEeprom = EepromOp::None;
     QVERIFY_THROWS_EXCEPTION(ECommError, f.parameters.Save());
     QCOMPARE(f.state.pendingEeprom, EepromOp::Save);
-}
-
-void TestCommands::rescan()
-{
-    Fixture f;
-    f.parameters.Step(AdjustGroup::Base, Step::SmallIncrease);
-    QCOMPARE(f.wire(3), QByteArray("B>\r"));
-    f.pty.write("ADC:1"); // unread when the rescan closes the port
-
-    // What has reached the wire at each pause: one command, then its pause.
-    QStringList sequence;
-    f.parameters.setPause([&](std::chrono::milliseconds ms) {
-        sequence << QString::fromLatin1(f.pty.readAvailable()) +
-                        QString(" then %1 ms").arg(ms.count());
-    });
-    f.parameters.Rescan();
-    QCOMPARE(sequence, (QStringList{"I\r then 200 ms", "$00\r then 200 ms", "$01\r then 200 ms",
-                                    "$02\r then 200 ms"}));
-    QVERIFY(f.comm.IsOpen());
-    QCOMPARE(f.state.adjustGroup, AdjustGroup::None);
-    const QString port = f.pty.path();
-    QCOMPARE(f.debugLog().mid(1),
-             (QStringList{"@ sent to " + port + ": I\r", "@ sent to " + port + ": $00\r",
-                          "@ sent to " + port + ": $01\r", "@ sent to " + port + ": $02\r"}));
-}
-
-void TestCommands::rescanStopsWhenPortMissing()
-{
-    Fixture f;
-    f.state.portName = NoSuchPort.toStdString();
-    int pauses = 0;
-    f.parameters.setPause([&](std::chrono::milliseconds) { ++pauses; });
-    QVERIFY_THROWS_EXCEPTION(ECommError, f.parameters.Rescan());
-    QCOMPARE(pauses, 0);
-    QVERIFY(f.view.debugLog.empty());
 }
 
 void TestCommands::registerWrites_data()
@@ -276,19 +238,19 @@ void TestCommands::typedText()
     f.panel.SendTypedText(text.toStdString());
     QCOMPARE(f.wire(text.size() + 1), text + "\r");
     QCOMPARE(f.view.debugLog,
-             std::vector<std::string>{"@ sent to " + f.state.portName + ": " + text.toStdString()});
+             std::vector<std::string>{"@ sent to " + f.port + ": " + text.toStdString()});
 }
 
 void TestCommands::simulationWithPortClosed()
 {
     Fixture f;
-    f.state.portName = NoSuchPort.toStdString();
+    f.port = NoSuchPort.toStdString();
     f.panel.InjectSimulatedLine("$80 123 * base");
     QCOMPARE(f.state.baseCorrection, 123);
     QVERIFY(!f.comm.IsOpen());
     QCOMPARE(f.view.debugLog,
-             (std::vector<std::string>{"@ sent to " + f.state.portName + ": $80 123 * base\r",
-                                       "* input from " + f.state.portName + ": $80 123 * base"}));
+             (std::vector<std::string>{"@ sent to " + f.port + ": $80 123 * base\r",
+                                       "* input from " + f.port + ": $80 123 * base"}));
     QCOMPARE(f.view.protocolLog, std::vector<std::string>{"Base correction: 123"});
     QCOMPARE(f.view.displays.size(), std::size_t(1));
 }

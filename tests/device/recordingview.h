@@ -12,7 +12,7 @@ class RecordingView : public DeviceView
 public:
     std::vector<std::string> protocolLog;
     std::vector<std::string> debugLog;
-    std::vector<std::string> saveResults; // "caption|text"
+    std::vector<SaveResult> saveResults;
     std::vector<DisplayValues> displays;
     // Runs while the save-result message is "open", as events would in the real window.
     std::function<void()> whileMessageOpen;
@@ -24,9 +24,9 @@ public:
     {
         debugLog.push_back(before + portName + after);
     }
-    void showSaveResult(const std::string& caption, const std::string& text) override
+    void showSaveResult(SaveResult result) override
     {
-        saveResults.push_back(caption + "|" + text);
+        saveResults.push_back(result);
         if (whileMessageOpen)
             whileMessageOpen();
     }

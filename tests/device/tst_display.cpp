@@ -7,27 +7,17 @@ class TestDisplay : public QObject
 {
     Q_OBJECT
 private slots:
-    void initialState();
+    void newRecordShowsNothingRead();
     void bars_data();
     void bars();
     void panels();
 };
 
-void TestDisplay::initialState()
+void TestDisplay::newRecordShowsNothingRead()
 {
-    DeviceState state;
-    QCOMPARE(state.powerupCount, -1);
-    QCOMPARE(state.adjustGroup, AdjustGroup::None);
-    QCOMPARE(state.pendingEeprom, EepromOp::None);
-    QCOMPARE(state.powerupLabel, std::string("Powerup:"));
-    QVERIFY(state.savingDoneText.empty());
-    QVERIFY(state.savingFailedText.empty());
-    QVERIFY(state.savingCaptionText.empty());
-    QVERIFY(state.languageStrings.has_value());
-    QCOMPARE(state.rxCount, 0);
-
+    // What a new record shows before the board reported anything.
     RecordingView view;
-    RefreshDisplay(state, view);
+    RefreshDisplay(DeviceState(), LanguageTexts(), view);
     QCOMPARE(view.displays.size(), std::size_t(1));
     const DisplayValues& shown = view.displays.front();
     QCOMPARE(shown.basePosition, 0);
@@ -68,7 +58,7 @@ void TestDisplay::bars()
     QFETCH(QString, text);
     DeviceState state;
     (base ? state.baseCorrection : state.coldstartCorrection) = correction;
-    const DisplayValues shown = ComputeDisplay(state);
+    const DisplayValues shown = ComputeDisplay(state, LanguageTexts());
     QCOMPARE(base ? shown.basePosition : shown.coldstartPosition, position);
     QCOMPARE(QString::fromStdString(base ? shown.baseText : shown.coldstartText), text);
     // The record keeps what was reported.
@@ -78,23 +68,24 @@ void TestDisplay::bars()
 void TestDisplay::panels()
 {
     DeviceState state;
+    LanguageTexts texts;
     state.powerupCount = 256;
     state.firmwareVersion = "v00.05";
     state.firmwareDate = "Thu Dec 10 11:48:35 2009";
-    DisplayValues shown = ComputeDisplay(state);
+    DisplayValues shown = ComputeDisplay(state, texts);
     QCOMPARE(shown.powerupPanel.value_or("?"), std::string("Powerup:256"));
     QCOMPARE(shown.versionPanel, std::string("v00.05"));
     QCOMPARE(shown.datePanel, std::string("Thu Dec 10 11:48:35 2009"));
 
-    state.powerupLabel = "Bekapcsolás:";
+    texts.powerupLabel = "Bekapcsolás:";
     state.powerupCount = -7;
-    QCOMPARE(ComputeDisplay(state).powerupPanel.value_or("?"), std::string("Bekapcsolás:-7"));
+    QCOMPARE(ComputeDisplay(state, texts).powerupPanel.value_or("?"), std::string("Bekapcsolás:-7"));
 
     // A count of -1 leaves the panel alone; empty texts still clear theirs.
     state.powerupCount = -1;
     state.firmwareVersion.clear();
     state.firmwareDate.clear();
-    shown = ComputeDisplay(state);
+    shown = ComputeDisplay(state, texts);
     QVERIFY(!shown.powerupPanel.has_value());
     QVERIFY(shown.versionPanel.empty());
     QVERIFY(shown.datePanel.empty());

@@ -1,4 +1,5 @@
 #include "interpreter.h"
+#include "lineframer.h"
 #include "recordingview.h"
 
 #include <QTest>
@@ -19,6 +20,14 @@ const QByteArray VersionLine = "v00.05 built for PIC16F690 on Debian GNU/Linux 5
 QString Text(const std::string& bytes)
 {
     return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+QStringList Lines(const std::vector<SaveResult>& results)
+{
+    QStringList out;
+    for (SaveResult result : results)
+        out << (result == SaveResult::Done ? "Saved" : "Not saved");
+    return out;
 }
 
 QStringList Lines(const std::vector<std::string>& lines)
@@ -62,25 +71,20 @@ QStringList Changes(const DeviceState& before, const DeviceState& after)
 
 struct Fixture {
     DeviceState state;
+    LanguageTexts texts;
     RecordingView view;
+    std::string port = "COM3";
+    LineFramer lines{state, texts, view, port};
 
-    explicit Fixture(bool debugMode = true)
-    {
-        state.debugMode = debugMode;
-        state.portName = "COM3";
-        state.savingCaptionText = "EEPROM";
-        state.savingDoneText = "Saved";
-        state.savingFailedText = "Not saved";
-    }
+    explicit Fixture(bool debugMode = true) { state.debugMode = debugMode; }
     void receive(const QByteArray& bytes)
     {
-        QVERIFY(state.rxCount + bytes.size() <= RxBufferSize);
-        std::memcpy(state.rxBuffer.data() + state.rxCount, bytes.constData(), size_t(bytes.size()));
-        state.rxCount += std::int32_t(bytes.size());
+        QCOMPARE(lines.append({bytes.constData(), std::size_t(bytes.size())}), int(bytes.size()));
     }
     QByteArray buffer() const
     {
-        return QByteArray(reinterpret_cast<const char*>(state.rxBuffer.data()), state.rxCount);
+        const std::string_view bytes = lines.bytes();
+        return QByteArray(bytes.data(), qsizetype(bytes.size()));
     }
 };
 
@@ -270,19 +274,19 @@ void TestInterpreter::lines_data()
                             .pending = EepromOp::Save,
                             .changes = {"pendingEeprom=0"},
                             .protocolLog = {"* Saving to EEPROM: Ok"},
-                            .messages = {"EEPROM|Saved"}});
+                            .messages = {"Saved"}});
     row("! OK in capitals is a failure", {.input = "!OK\r",
                                           .pending = EepromOp::Save,
                                           .changes = {"pendingEeprom=0"},
                                           .protocolLog = {"* Saving to EEPROM: Failed"},
-                                          .messages = {"EEPROM|Not saved"}});
+                                          .messages = {"Not saved"}});
     row("! with nothing pending", {.input = "!Ok\r"});
     row("S with nothing pending",
-        {.input = "Saved\r", .protocolLog = {"Saved"}, .messages = {"EEPROM|Saved"}});
+        {.input = "Saved\r", .protocolLog = {"Saved"}, .messages = {"Saved"}});
     row("S leaves reload pending", {.input = "S\r",
                                     .pending = EepromOp::Reload,
                                     .protocolLog = {"S"},
-                                    .messages = {"EEPROM|Saved"}});
+                                    .messages = {"Saved"}});
     for (const char* line : {"Debug text\r", "Error 5\r", "Hello\r", "Ready\r"}) {
         const QByteArray bytes(line);
         row(qPrintable("log only " + bytes.left(1)),
@@ -321,7 +325,7 @@ void TestInterpreter::lines()
     f.state.pendingEeprom = EepromOp(pending);
     const DeviceState before = f.state;
     f.receive(input);
-    DrainLines(f.state, f.view);
+    f.lines.drainLines();
 
     QCOMPARE(Changes(before, f.state), changes);
     QCOMPARE(Lines(f.view.protocolLog), protocolLog);
@@ -336,20 +340,20 @@ void TestInterpreter::debugModeOffLogsNothing()
     Fixture f(false);
     f.state.pendingEeprom = EepromOp::Save;
     f.receive(StatusLine + "$10 25\r!Ok\r");
-    DrainLines(f.state, f.view);
+    f.lines.drainLines();
     QCOMPARE(f.state.baseCorrection, 128);
     QCOMPARE(f.state.powerupCount, 256);
     QCOMPARE(f.state.pendingEeprom, EepromOp::None);
     QVERIFY(f.view.protocolLog.empty());
     QVERIFY(f.view.debugLog.empty());
-    QCOMPARE(Lines(f.view.saveResults), QStringList{"EEPROM|Saved"});
+    QCOMPARE(Lines(f.view.saveResults), QStringList{"Saved"});
 }
 
 void TestInterpreter::twoLinesOneRefresh()
 {
     Fixture f;
     f.receive("Base:+010%\rBase:+020%\r");
-    DrainLines(f.state, f.view);
+    f.lines.drainLines();
     QCOMPARE(Lines(f.view.protocolLog), (QStringList{"Base:+010%", "Base:+020%"}));
     QCOMPARE(f.view.displays.size(), std::size_t(1));
     QCOMPARE(f.view.displays.back().basePosition, 20);
@@ -360,14 +364,14 @@ void TestInterpreter::partialLineWaits()
 {
     Fixture f;
     f.receive("Base:+12");
-    DrainLines(f.state, f.view);
+    f.lines.drainLines();
     QCOMPARE(f.state.baseCorrection, 0);
     QCOMPARE(f.view.displays.size(), std::size_t(1)); // refreshed even without a line
     f.receive("8%\r");
-    DrainLines(f.state, f.view);
+    f.lines.drainLines();
     QCOMPARE(f.state.baseCorrection, 128);
     QCOMPARE(f.view.displays.back().baseText, std::string("25.10%"));
-    QCOMPARE(f.state.rxCount, 0);
+    QCOMPARE(f.lines.count(), 0);
 }
 
 void TestInterpreter::crLfChunks_data()
@@ -391,7 +395,7 @@ void TestInterpreter::crLfChunks()
     Fixture f;
     for (const QByteArray& chunk : chunks) {
         f.receive(chunk);
-        DrainLines(f.state, f.view);
+        f.lines.drainLines();
     }
     QCOMPARE(Lines(f.view.protocolLog), (QStringList{"Base:+128%", "Base:+129%"}));
     QCOMPARE(Lines(f.view.debugLog),
@@ -412,14 +416,14 @@ void TestInterpreter::saveMessageAfterLineLeftBuffer()
     f.view.whileMessageOpen = [&] {
         seenWhileOpen = f.buffer();
         f.receive("12\rBase:+001%\r");
-        DrainLines(f.state, f.view);
+        f.lines.drainLines();
     };
-    DrainLines(f.state, f.view);
+    f.lines.drainLines();
     QCOMPARE(seenWhileOpen, QByteArray("ADC:0"));
     QCOMPARE(f.view.saveResults.size(), std::size_t(1));
     QCOMPARE(f.state.adcValue, 12);
     QCOMPARE(f.state.baseCorrection, 1);
-    QCOMPARE(f.state.rxCount, 0);
+    QCOMPARE(f.lines.count(), 0);
     QCOMPARE(f.view.displays.size(), std::size_t(2)); // the nested drain and the outer one
 }
 
@@ -428,9 +432,9 @@ void TestInterpreter::cleanupWhileMessageOpen()
     // The cleanup tick empties the buffer while the box is open.
     Fixture f;
     f.receive("Saved\rADC:");
-    f.view.whileMessageOpen = [&] { f.state.rxCount = 0; };
-    DrainLines(f.state, f.view);
-    QCOMPARE(f.state.rxCount, 0);
+    f.view.whileMessageOpen = [&] { f.lines.clear(); };
+    f.lines.drainLines();
+    QCOMPARE(f.lines.count(), 0);
     QCOMPARE(f.view.saveResults.size(), std::size_t(1));
 }
 
@@ -439,7 +443,7 @@ void TestInterpreter::secondAcknowledgementIgnored()
     Fixture f;
     f.state.pendingEeprom = EepromOp::Save;
     f.receive("!Ok\r!Ok\r");
-    DrainLines(f.state, f.view);
+    f.lines.drainLines();
     QCOMPARE(f.view.saveResults.size(), std::size_t(1));
     QCOMPARE(Lines(f.view.protocolLog), QStringList{"* Saving to EEPROM: Ok"});
     QCOMPARE(f.state.pendingEeprom, EepromOp::None);
@@ -449,22 +453,22 @@ void TestInterpreter::injectLine()
 {
     Fixture f;
     f.receive("Coldstart:+1"); // a partial line from the board is dropped
-    InjectLine(f.state, f.view, "$80 123 * base\r");
+    f.lines.injectLine("$80 123 * base\r");
     QCOMPARE(f.state.baseCorrection, 123);
     QCOMPARE(f.state.coldstartCorrection, 0);
-    QCOMPARE(f.state.rxCount, 0);
+    QCOMPARE(f.lines.count(), 0);
     QCOMPARE(Lines(f.view.protocolLog), QStringList{"Base correction: 123"});
     QCOMPARE(f.view.displays.size(), std::size_t(1));
 
-    InjectLine(f.state, f.view, std::string(256, 'x'));
-    QCOMPARE(f.state.rxCount, 256);
+    f.lines.injectLine(std::string(256, 'x'));
+    QCOMPARE(f.lines.count(), 256);
 }
 
 void TestInterpreter::injectTooLong()
 {
     Fixture f;
     f.receive("ADC:1");
-    InjectLine(f.state, f.view, std::string(300, 'x') + "\r");
+    f.lines.injectLine(std::string(300, 'x') + "\r");
     QCOMPARE(f.buffer(), QByteArray("ADC:1"));
     QCOMPARE(Lines(f.view.debugLog),
              QStringList{"* Simulated line not injected: 301 bytes, the receive buffer holds 256"});

@@ -5,6 +5,7 @@
 // open), its low six bits the chunk's length. tests/fuzz/seeds holds inputs in this form.
 
 #include "interpreter.h"
+#include "lineframer.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +19,7 @@ namespace
 class FuzzView : public DeviceView
 {
 public:
-    DeviceState* state = nullptr;
+    LineFramer* lines = nullptr;
     std::string_view nested;
     int depth = 0;
 
@@ -31,37 +32,29 @@ public:
             values.coldstartPosition < 0 || values.coldstartPosition > ColdstartBarMaximum)
             std::abort();
     }
-    void showSaveResult(const std::string&, const std::string&) override;
+    void showSaveResult(SaveResult) override;
 };
 
-void Receive(DeviceState& state, std::string_view bytes)
+void CheckInvariants(const LineFramer& lines)
 {
-    std::size_t room = static_cast<std::size_t>(RxBufferSize - state.rxCount);
-    std::size_t n = bytes.size() < room ? bytes.size() : room;
-    std::memcpy(state.rxBuffer.data() + state.rxCount, bytes.data(), n);
-    state.rxCount += static_cast<std::int32_t>(n);
-}
-
-void CheckInvariants(const DeviceState& state)
-{
-    if (state.rxCount < 0 || state.rxCount > RxBufferSize)
+    if (lines.count() < 0 || lines.count() > RxBufferSize)
         std::abort();
-    if (std::memchr(state.rxBuffer.data(), '\r', static_cast<std::size_t>(state.rxCount)))
+    if (lines.bytes().find('\r') != std::string_view::npos)
         std::abort();
 }
 
-void FuzzView::showSaveResult(const std::string&, const std::string&)
+void FuzzView::showSaveResult(SaveResult)
 {
     // Events that run while the box is open: the cleanup tick or another notification.
     if (depth > 2 || nested.empty())
         return;
     ++depth;
     if (nested.front() & 1) {
-        state->rxCount = CompleteLinesLength(*state); // the cleanup tick drops a partial line
+        lines->discardPartialLine(); // the cleanup tick
     } else {
-        Receive(*state, nested.substr(1));
-        DrainLines(*state, *this);
-        CheckInvariants(*state);
+        lines->append(nested.substr(1));
+        lines->drainLines();
+        CheckInvariants(*lines);
     }
     nested = {};
     --depth;
@@ -75,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.debugMode = size > 0 && (data[0] & 0x80);
     state.pendingEeprom = static_cast<EepromOp>(size > 0 ? data[0] % 3 : 0);
     FuzzView view;
-    view.state = &state;
+    const LanguageTexts texts;
+    const std::string port = "COM3";
+    LineFramer lines(state, texts, view, port);
+    view.lines = &lines;
 
     std::string_view input(reinterpret_cast<const char*>(data), size);
     while (!input.empty()) {
@@ -88,21 +84,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (control >> 6) {
         case 0:
         case 1:
-            Receive(state, chunk);
-            DrainLines(state, view);
+            lines.append(chunk);
+            lines.drainLines();
             break;
         case 2:
-            InjectLine(state, view,
-                       std::string(chunk) + std::string(control & 0x0F ? 1 : 300, '\r'));
+            lines.injectLine(std::string(chunk) + std::string(control & 0x0F ? 1 : 300, '\r'));
             break;
         case 3:
             view.nested = input.substr(0, 32);
-            Receive(state, chunk);
-            DrainLines(state, view);
+            lines.append(chunk);
+            lines.drainLines();
             state.pendingEeprom = EepromOp::Save;
             break;
         }
-        CheckInvariants(state);
+        CheckInvariants(lines);
     }
     return 0;
 }

@@ -243,16 +243,16 @@ void TestPortAdvice::advice()
     QFETCH(bool, wentAway);
     QFETCH(QString, language);
     QFETCH(QString, advice);
-    DeviceState state;
+    LanguageTexts texts;
     QByteArray bytes = "menuFile=&File\r\n";
     if (!language.isEmpty()) {
         QFile texts(QString(DATA_DIR) + "/Language_" + language + ".ini");
         QVERIFY(texts.open(QIODevice::ReadOnly));
         bytes = texts.readAll();
     }
-    state.languageStrings =
+    texts.strings =
         SplitLanguageFile(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    QCOMPARE(PortAdvice(state, facts, kind, code, wentAway), advice);
+    QCOMPARE(PortAdvice(texts, facts, kind, code, wentAway), advice);
 }
 
 QObject* NewPortAdviceTest()

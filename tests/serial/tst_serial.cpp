@@ -330,7 +330,7 @@ void TestSerial::receiveTwoLinesOneNotification()
     QCOMPARE(state.baseCorrection, 128);
     QCOMPARE(link.view.displays.size(), std::size_t(1));
     QCOMPARE(link.view.displays.back().baseText, std::string("25.10%"));
-    QCOMPARE(state.rxCount, 0);
+    QCOMPARE(link.handler.bufferedBytes(), 0);
 }
 
 void TestSerial::receiveSplitLine()
@@ -339,12 +339,12 @@ void TestSerial::receiveSplitLine()
     ReceivePath link(pty.path());
     DeviceState& state = link.state;
     pty.write("ADC:0");
-    QTRY_COMPARE(state.rxCount, 5);
+    QTRY_COMPARE(link.handler.bufferedBytes(), 5);
     for (int i = 0; i < ReceiveHandler::MaxIdleTicks; ++i)
         link.handler.CleanupTick(); // 80 quiet ticks keep the partial line
     pty.write("91\r");
     QTRY_COMPARE(state.adcValue, 91);
-    QCOMPARE(state.rxCount, 0);
+    QCOMPARE(link.handler.bufferedBytes(), 0);
     QCOMPARE(link.handler.idleTicks(), 0);
 }
 
@@ -374,13 +374,13 @@ void TestSerial::overlongLineIsDropped()
     Pty pty;
     ReceivePath link(pty.path());
     link.state.debugMode = true;
-    link.state.portName = "ttyUSB0";
+    link.port = "ttyUSB0";
     for (const QByteArray& chunk : chunks) {
         pty.write(chunk);
         QTest::qWait(20);
     }
     QTRY_COMPARE(link.state.baseCorrection, 50);
-    QCOMPARE(link.state.rxCount, 0);
+    QCOMPARE(link.handler.bufferedBytes(), 0);
     const auto& debug = link.view.debugLog;
     QCOMPARE(int(std::count(debug.begin(), debug.end(), "* Line longer than 256 bytes dropped")),
              notes);
@@ -407,7 +407,7 @@ void TestSerial::backlogBehindSaveBoxIsRead()
     QTRY_COMPARE(link.state.baseCorrection, 128);
     pty.write("Base:+077%\r");
     QTRY_COMPARE_WITH_TIMEOUT(link.state.baseCorrection, 77, 5000);
-    QCOMPARE(link.state.rxCount, 0);
+    QCOMPARE(link.handler.bufferedBytes(), 0);
 }
 
 void TestSerial::completeLinesOutliveCleanupBehindBox()
@@ -425,7 +425,7 @@ void TestSerial::completeLinesOutliveCleanupBehindBox()
     QTRY_COMPARE(link.view.saveResults.size(), std::size_t(1));
     QTRY_COMPARE(link.state.coldstartCorrection, 200);
     QCOMPARE(link.state.baseCorrection, 100);
-    QCOMPARE(link.state.rxCount, 0); // the partial line after them was stale all the same
+    QCOMPARE(link.handler.bufferedBytes(), 0); // the partial line after them was stale all the same
     QCOMPARE(link.view.displays.back().baseText, std::string("19.61%"));
 }
 
@@ -464,7 +464,7 @@ void TestSerial::burstingWriterNeverStalls()
     board.join();
     QVERIFY2(!stalled, "the writer found no room for 3 s");
     QTRY_COMPARE(link.state.baseCorrection, 77);
-    QCOMPARE(link.state.rxCount, 0);
+    QCOMPARE(link.handler.bufferedBytes(), 0);
     if (debugMode) { // every line read, in order
         const auto& debug = link.view.debugLog;
         QCOMPARE(std::count_if(debug.begin(), debug.end(),
@@ -479,14 +479,17 @@ void TestSerial::burstingWriterNeverStalls()
 void TestSerial::cleanupDiscardsAtTick81()
 {
     DeviceState state;
+    LanguageTexts texts;
     RecordingView view;
-    ReceiveHandler handler(state, view);
-    state.rxCount = 7;
+    const std::string port = "COM3";
+    ReceiveHandler handler(state, texts, view, port);
+    handler.InjectLine("ADC:123"); // a partial line
+    view.displays.clear();
     for (int tick = 1; tick <= ReceiveHandler::MaxIdleTicks; ++tick)
         handler.CleanupTick();
-    QCOMPARE(state.rxCount, 7);
+    QCOMPARE(handler.bufferedBytes(), 7);
     handler.CleanupTick();
-    QCOMPARE(state.rxCount, 0);
+    QCOMPARE(handler.bufferedBytes(), 0);
     QCOMPARE(handler.idleTicks(), ReceiveHandler::MaxIdleTicks);
 
     // A notification with nothing to read resets the count and still refreshes the display.

@@ -26,8 +26,10 @@ inline std::string Std(const QString& s)
 struct ReceivePath {
     TComm comm;
     DeviceState state;
+    LanguageTexts texts;
     RecordingView view;
-    ReceiveHandler handler{state, view};
+    std::string port = "COM3";
+    ReceiveHandler handler{state, texts, view, port};
     std::vector<int> counts;
 
     explicit ReceivePath(const QString& device)

@@ -1,8 +1,10 @@
 #include "session.h"
 
 #include "../device/recordingview.h"
+#include "datafiles.h"
 #include "systemtexts.h"
 #include "testpty.h"
+#include "teststore.h"
 
 #include <QTest>
 
@@ -18,9 +20,11 @@ namespace
 
 const char* const NoSuchPort = "brenvo-no-such-port";
 
-struct RecordingWindow : RecordingView, SessionWindow {
+struct RecordingWindow : SessionWindow {
     QStringList boxes; // "message|informative"
     QStringList debugLines;
+    QStringList protocolLines;
+    QStringList saveResults; // "caption|text"
     std::function<void()> whileBoxOpen;
     int held = 0;
 
@@ -30,24 +34,40 @@ struct RecordingWindow : RecordingView, SessionWindow {
         if (whileBoxOpen)
             whileBoxOpen();
     }
+    void showSaveResult(const QString& caption, const QString& text) override
+    {
+        saveResults << caption + "|" + text;
+    }
     void holdLogs() override { ++held; }
     void releaseLogs() override { held = 0; }
+    void appendProtocolLog(const QString& line) override { protocolLines << line; }
     void appendDebugLog(const QString& line) override { debugLines << line; }
-    using RecordingView::appendDebugLog;
-    void showLink(const LinkStatus& status) override { links.push_back(status); }
-    std::vector<LinkStatus> links;
 };
 
+// The session as main() composes it, on a store of the test's own that names the port.
 struct Fixture {
+    TestStore settings;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<Session> session;
     RecordingWindow window;
-    Session session{window, window};
+    std::vector<LinkStatus> links;
+    std::vector<DisplayValues> displays;
 
     explicit Fixture(const QString& port, bool debug = true)
     {
-        session.state().portName = port.toStdString();
-        session.state().debugMode = debug;
-        session.FormCreate();
+        settings.set(port, debug);
+        store = std::make_unique<SettingsStore>(settings.location());
+        session = std::make_unique<Session>(*store);
+        QObject::connect(session.get(), &Session::linkChanged,
+                         [this](const LinkStatus& status) { links.push_back(status); });
+        QObject::connect(session.get(), &Session::displayChanged,
+                         [this](const DisplayValues& values) { displays.push_back(values); });
+        session->attach(window);
+        session->loadSettings();
     }
+    ~Fixture() { session->detach(); }
+    // Opens the port as the start does, with nothing shown.
+    void start() { session->start([] {}); }
 };
 
 } // namespace
@@ -56,6 +76,7 @@ class TestSession : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { SetInstalledDataFolder(DATA_DIR); } // the language files
     void guardReportsEveryKindOfError_data();
     void guardReportsEveryKindOfError();
     void errorsWhileABoxIsOpenGoToTheLog();
@@ -68,6 +89,8 @@ private slots:
     void unacknowledgedReloadIsLogged();
     void otherPortMeansValuesNotReadYet();
     void cleanupRunsOnlyWhileAPartialLineWaits();
+    void rescanSpacesItsCommandsAndHoldsOthers();
+    void rescanEndsAtAFailure();
 };
 
 void TestSession::guardReportsEveryKindOfError_data()
@@ -86,21 +109,19 @@ void TestSession::guardReportsEveryKindOfError()
     QFETCH(int, kind);
     QFETCH(QString, box);
     Fixture f(NoSuchPort);
-    const bool ran = f.session.guarded([&] {
-        switch (kind) {
-        case 0:
-            throw std::runtime_error("Cannot open file Language_XX.ini");
-        case 1:
-            throw DetailedError("Failed to set data for 'Language'", "disk full");
-        case 2:
+    if (kind == 3) {
+        f.start(); // the port's opening is guarded as every handler is
+    } else {
+        QVERIFY(!f.session->guarded([&] {
+            if (kind == 0)
+                throw std::runtime_error("Cannot open file Language_XX.ini");
+            if (kind == 1)
+                throw DetailedError("Failed to set data for 'Language'", "disk full");
             throw 42;
-        default:
-            f.session.openPort();
-        }
-    });
-    QVERIFY(!ran);
+        }));
+    }
     QCOMPARE(f.window.boxes, QStringList{box});
-    QVERIFY(f.session.guarded([] {}));
+    QVERIFY(f.session->guarded([] {}));
 }
 
 void TestSession::errorsWhileABoxIsOpenGoToTheLog()
@@ -108,9 +129,9 @@ void TestSession::errorsWhileABoxIsOpenGoToTheLog()
     Fixture f(NoSuchPort);
     f.window.whileBoxOpen = [&] {
         f.window.whileBoxOpen = nullptr;
-        f.session.zero(); // a timer's handler failing while the first box waits for OK
+        f.session->zero(); // a timer's handler failing while the first box waits for OK
     };
-    f.session.guarded([] { throw std::runtime_error("first"); });
+    f.session->guarded([] { throw std::runtime_error("first"); });
     QCOMPARE(f.window.boxes, QStringList{"first|"});
     QCOMPARE(f.window.debugLines, QStringList{"* Error accessing specified device (Error: 2) "});
 }
@@ -118,29 +139,28 @@ void TestSession::errorsWhileABoxIsOpenGoToTheLog()
 void TestSession::failingQueryShowsOneBoxPerRun()
 {
     Fixture f(NoSuchPort, false);
-    f.session.setVersionQuery(true);
+    f.session->setVersionQuery(true);
     for (int tick = 0; tick < 3; ++tick)
-        f.session.tSorozatTimer();
+        f.session->queryVersion();
     QCOMPARE(f.window.boxes.size(), 1);
 
     Pty pty; // the adapter is plugged in: the run of failures ends
-    f.session.state().portName = pty.path().toStdString();
-    f.session.tSorozatTimer();
+    f.session->choosePort(pty.path().toStdString());
+    f.session->queryVersion();
     QCOMPARE(pty.readFor(2, 2000), QByteArray("V\r"));
-    f.session.state().portName = NoSuchPort;
-    f.session.comm().Close();
-    f.session.tSorozatTimer();
-    f.session.tSorozatTimer();
+    f.session->choosePort(NoSuchPort);
+    f.session->queryVersion();
+    f.session->queryVersion();
     QCOMPARE(f.window.boxes.size(), 2);
 
     // Switched off and on in the middle of a run: the new run reports its first failure.
-    f.session.setVersionQuery(false);
-    f.session.setVersionQuery(true);
-    QVERIFY(f.session.versionQueryRunning());
-    f.session.tSorozatTimer();
+    f.session->setVersionQuery(false);
+    f.session->setVersionQuery(true);
+    QVERIFY(f.session->versionQueryRunning());
+    f.session->queryVersion();
     QCOMPARE(f.window.boxes.size(), 3);
-    f.session.setVersionQuery(false);
-    QVERIFY(!f.session.versionQueryRunning());
+    f.session->setVersionQuery(false);
+    QVERIFY(!f.session->versionQueryRunning());
 }
 
 void TestSession::hangUpDropsThePartialLineAndIsToldWithTheNextFailure()
@@ -150,21 +170,21 @@ void TestSession::hangUpDropsThePartialLineAndIsToldWithTheNextFailure()
     auto pty = std::make_unique<Pty>(Pty::SparePortName());
     const QString path = pty->path();
     Fixture f(path);
-    f.session.zero();
+    f.session->zero();
     QCOMPARE(pty->readFor(2, 2000), QByteArray("Z\r"));
     pty->write("$00 PARTIAL");
-    QTRY_VERIFY(f.session.state().rxCount > 0);
+    QTRY_VERIFY(f.session->bufferedBytes() > 0);
     pty.reset(); // the adapter is pulled out
-    QTRY_VERIFY(!f.session.comm().IsOpen());
-    QCOMPARE(f.session.state().rxCount, 0);
+    QTRY_VERIFY(f.session->link().state == LinkState::NoPort);
+    QCOMPARE(f.session->bufferedBytes(), 0);
     QCOMPARE(f.window.debugLines.last(),
              "* " + path + " went away; it is opened again when it is back");
 
-    f.session.zero(); // the device node went with the adapter
+    f.session->zero(); // the device node went with the adapter
     QCOMPARE(f.window.boxes.size(), 1);
     QVERIFY2(f.window.boxes.first().contains("went away while the port was open"),
              qPrintable(f.window.boxes.first()));
-    f.session.zero(); // told once
+    f.session->zero(); // told once
     QVERIFY(!f.window.boxes.last().contains("went away"));
 }
 
@@ -172,14 +192,14 @@ void TestSession::stepsReachTheLine()
 {
     Pty pty;
     Fixture f(pty.path(), false);
-    f.session.step(AdjustGroup::Base, protocol::Step::SmallIncrease);
-    f.session.step(AdjustGroup::Base, protocol::Step::SmallIncrease);
-    f.session.step(AdjustGroup::Coldstart, protocol::Step::BigDecrease);
-    f.session.reload();
-    f.session.save();
-    f.session.writeRegister(0x4A);
+    f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
+    f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
+    f.session->step(AdjustGroup::Coldstart, protocol::Step::BigDecrease);
+    f.session->reload();
+    f.session->save();
+    f.session->writeRegister(0x4A);
     QCOMPARE(pty.readFor(23, 2000), QByteArray("B>\r>\rC-\rR\rS\rW R06B:4A\r"));
-    QCOMPARE(f.session.state().pendingEeprom, EepromOp::Save);
+    QCOMPARE(f.session->board().pendingEeprom, EepromOp::Save);
     QVERIFY(f.window.boxes.isEmpty());
 }
 
@@ -189,31 +209,31 @@ void TestSession::linkGoesFromNoPortToSilentToAnsweringAndBack()
     // test program's pty under a reused number.
     auto pty = std::make_unique<Pty>(Pty::SparePortName());
     Fixture f(pty->path(), false);
-    QCOMPARE(f.session.link().state, LinkState::NoPort);
-    QCOMPARE(f.session.link().values, ValuesAge::NotReadYet);
-    QCOMPARE(f.window.links.size(), std::size_t(1)); // shown from the start
+    QCOMPARE(f.session->link().state, LinkState::NoPort);
+    QCOMPARE(f.session->link().values, ValuesAge::NotReadYet);
+    QCOMPARE(f.links.size(), std::size_t(1)); // shown from the start
 
-    f.session.openPort();
-    QCOMPARE(f.session.link().state, LinkState::Silent);
-    QVERIFY(f.session.link().since.isValid());
-    QCOMPARE(f.session.link().values, ValuesAge::NotReadYet);
+    f.start();
+    QCOMPARE(f.session->link().state, LinkState::Silent);
+    QVERIFY(f.session->link().since.isValid());
+    QCOMPARE(f.session->link().values, ValuesAge::NotReadYet);
 
     pty->write("Base:+128%\r");
-    QTRY_COMPARE(f.session.link().state, LinkState::Answering);
-    QCOMPARE(f.session.link().values, ValuesAge::Live);
-    QCOMPARE(f.session.state().baseCorrection, 128);
+    QTRY_COMPARE(f.session->link().state, LinkState::Answering);
+    QCOMPARE(f.session->link().values, ValuesAge::Live);
+    QCOMPARE(f.session->board().baseCorrection, 128);
 
     // The board goes quiet: its values are the last known ones.
-    QTRY_COMPARE_WITH_TIMEOUT(f.session.link().state, LinkState::Silent,
+    QTRY_COMPARE_WITH_TIMEOUT(f.session->link().state, LinkState::Silent,
                               Session::AnswerWindowMs + 2000);
-    QCOMPARE(f.session.link().values, ValuesAge::LastKnown);
+    QCOMPARE(f.session->link().values, ValuesAge::LastKnown);
     pty->write("Base:+130%\r");
-    QTRY_COMPARE(f.session.link().values, ValuesAge::Live);
+    QTRY_COMPARE(f.session->link().values, ValuesAge::Live);
 
     pty.reset(); // the adapter is pulled out
-    QTRY_COMPARE(f.session.link().state, LinkState::NoPort);
-    QCOMPARE(f.session.link().values, ValuesAge::LastKnown);
-    QCOMPARE(f.session.state().baseCorrection, 130); // the values themselves stay
+    QTRY_COMPARE(f.session->link().state, LinkState::NoPort);
+    QCOMPARE(f.session->link().values, ValuesAge::LastKnown);
+    QCOMPARE(f.session->board().baseCorrection, 130); // the values themselves stay
 }
 
 void TestSession::boardRestartedOnTheSameLinkIsOpenedWithoutAKey()
@@ -221,23 +241,23 @@ void TestSession::boardRestartedOnTheSameLinkIsOpenedWithoutAKey()
     const QString link = Pty::SparePortName();
     auto first = std::make_unique<Pty>(link);
     Fixture f(link, true);
-    f.session.openPort();
+    f.start();
     first->write("Base:+051%\r");
-    QTRY_COMPARE(f.session.state().baseCorrection, 51);
+    QTRY_COMPARE(f.session->board().baseCorrection, 51);
 
     first.reset(); // the board stops and takes its link away
-    QTRY_COMPARE(f.session.link().state, LinkState::NoPort);
-    QVERIFY(f.session.waitingForAdapter());
+    QTRY_COMPARE(f.session->link().state, LinkState::NoPort);
+    QVERIFY(f.session->waitingForAdapter());
     QTest::qWait(2 * Session::ReturnWatchMs); // nothing there yet: it stays closed
-    QVERIFY(!f.session.comm().IsOpen());
+    QVERIFY(f.session->link().state == LinkState::NoPort);
 
     Pty second(link); // started again on the same link, with other values
-    QTRY_VERIFY_WITH_TIMEOUT(f.session.comm().IsOpen(), 4 * Session::ReturnWatchMs);
-    QVERIFY(!f.session.waitingForAdapter());
-    QCOMPARE(f.session.link().values, ValuesAge::LastKnown);
+    QTRY_VERIFY_WITH_TIMEOUT(f.session->link().state != LinkState::NoPort, 4 * Session::ReturnWatchMs);
+    QVERIFY(!f.session->waitingForAdapter());
+    QCOMPARE(f.session->link().values, ValuesAge::LastKnown);
     second.write("Base:+200%\r");
-    QTRY_COMPARE(f.session.state().baseCorrection, 200);
-    QCOMPARE(f.session.link().values, ValuesAge::Live);
+    QTRY_COMPARE(f.session->board().baseCorrection, 200);
+    QCOMPARE(f.session->link().values, ValuesAge::Live);
     QCOMPARE(second.readFor(1, 300), QByteArray()); // nobody asked for anything
     QVERIFY(f.window.boxes.isEmpty());
 }
@@ -246,25 +266,24 @@ void TestSession::unacknowledgedSaveIsToldOnce()
 {
     Pty pty;
     Fixture f(pty.path(), false);
-    f.session.state().savingCaptionText = "Save to EEPROM";
-    f.session.save();
+    f.session->save();
     QCOMPARE(pty.readFor(2, 2000), QByteArray("S\r"));
     QTRY_COMPARE_WITH_TIMEOUT(f.window.saveResults.size(), std::size_t(1),
                               Session::AcknowledgementMs + 2000);
     QCOMPARE(f.window.saveResults.front(),
-             std::string("Save to EEPROM|The board did not confirm the save to the EEPROM. Check "
-                         "the connection, then save again."));
+             QString("|The board did not confirm the save to the EEPROM. Check the connection, "
+                     "then save again."));
     QTest::qWait(Session::AcknowledgementMs + 500);
     QCOMPARE(f.window.saveResults.size(), std::size_t(1));
 
     // A late acknowledgement is still the result.
-    QCOMPARE(f.session.state().pendingEeprom, EepromOp::Save);
+    QCOMPARE(f.session->board().pendingEeprom, EepromOp::Save);
     pty.write("!\r");
     QTRY_COMPARE(f.window.saveResults.size(), std::size_t(2));
-    QCOMPARE(f.session.state().pendingEeprom, EepromOp::None);
+    QCOMPARE(f.session->board().pendingEeprom, EepromOp::None);
 
     // Acknowledged in time: nothing more is said.
-    f.session.save();
+    f.session->save();
     pty.write("!\r");
     QTRY_COMPARE(f.window.saveResults.size(), std::size_t(3));
     QTest::qWait(Session::AcknowledgementMs + 500);
@@ -275,11 +294,10 @@ void TestSession::unacknowledgedReloadIsLogged()
 {
     Pty pty;
     Fixture f(pty.path(), true);
-    f.session.reload();
-    QTRY_VERIFY_WITH_TIMEOUT(std::count(f.window.debugLog.begin(), f.window.debugLog.end(),
-                                        "* The board did not confirm the reload from the EEPROM") ==
-                                 1,
-                             Session::AcknowledgementMs + 2000);
+    f.session->reload();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f.window.debugLines.count("* The board did not confirm the reload from the EEPROM") == 1,
+        Session::AcknowledgementMs + 2000);
     QVERIFY(f.window.saveResults.empty());
 }
 
@@ -287,13 +305,12 @@ void TestSession::otherPortMeansValuesNotReadYet()
 {
     Pty pty;
     Fixture f(pty.path(), false);
-    f.session.openPort();
+    f.start();
     pty.write("Base:+128%\r");
-    QTRY_COMPARE(f.session.link().values, ValuesAge::Live);
-    f.session.comm().Close();
-    f.session.portChanged();
-    QCOMPARE(f.session.link().state, LinkState::NoPort);
-    QCOMPARE(f.session.link().values, ValuesAge::NotReadYet);
+    QTRY_COMPARE(f.session->link().values, ValuesAge::Live);
+    f.session->choosePort("brenvo-other-port");
+    QCOMPARE(f.session->link().state, LinkState::NoPort);
+    QCOMPARE(f.session->link().values, ValuesAge::NotReadYet);
 }
 
 void TestSession::cleanupRunsOnlyWhileAPartialLineWaits()
@@ -302,27 +319,66 @@ void TestSession::cleanupRunsOnlyWhileAPartialLineWaits()
     // one waits, and drops it after 81 ticks without a notification, as always.
     Pty pty;
     Fixture f(pty.path(), false);
-    f.session.openPort();
-    QVERIFY(!f.session.cleanupArmed());
+    f.start();
+    QVERIFY(!f.session->cleanupArmed());
     pty.write("Base:+128%\r");
-    QTRY_COMPARE(f.session.state().baseCorrection, 128);
-    QVERIFY(!f.session.cleanupArmed());
+    QTRY_COMPARE(f.session->board().baseCorrection, 128);
+    QVERIFY(!f.session->cleanupArmed());
 
     pty.write("Base:+1");
-    QTRY_VERIFY(f.session.cleanupArmed());
+    QTRY_VERIFY(f.session->cleanupArmed());
     pty.write("30%\r");
-    QTRY_COMPARE(f.session.state().baseCorrection, 130);
-    QVERIFY(!f.session.cleanupArmed());
+    QTRY_COMPARE(f.session->board().baseCorrection, 130);
+    QVERIFY(!f.session->cleanupArmed());
 
     pty.write("Base:+1");
-    QTRY_VERIFY(f.session.cleanupArmed());
+    QTRY_VERIFY(f.session->cleanupArmed());
     for (int tick = 0; tick < ReceiveHandler::MaxIdleTicks; ++tick)
-        f.session.tRS232CleanupTimer();
-    QVERIFY(f.session.cleanupArmed()); // 80 ticks: still waiting for the rest
-    QCOMPARE(f.session.state().rxCount, 7);
-    f.session.tRS232CleanupTimer();
-    QCOMPARE(f.session.state().rxCount, 0);
-    QVERIFY(!f.session.cleanupArmed());
+        f.session->cleanupTick();
+    QVERIFY(f.session->cleanupArmed()); // 80 ticks: still waiting for the rest
+    QCOMPARE(f.session->bufferedBytes(), 7);
+    f.session->cleanupTick();
+    QCOMPARE(f.session->bufferedBytes(), 0);
+    QVERIFY(!f.session->cleanupArmed());
+}
+
+void TestSession::rescanSpacesItsCommandsAndHoldsOthers()
+{
+    Pty pty;
+    Fixture f(pty.path(), true);
+    f.start();
+    f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
+
+    f.session->rescan();
+    QVERIFY(f.session->rescanning());
+    // Given while it runs: nothing may land between its commands.
+    f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
+    f.session->save();
+    f.session->writeRegister(0x10);
+    for (const QByteArray command : {"I\r", "$00\r", "$01\r", "$02\r"}) {
+        QCOMPARE(pty.readFor(command.size(), 2000), command);
+        // Its pause: the next command is not on the line yet.
+        QCOMPARE(pty.readFor(1, ParameterCommands::RescanPause.count() / 2), QByteArray());
+    }
+    // Then what was asked meanwhile, in order; the step in full on the freshly opened port.
+    QCOMPARE(pty.readFor(16, 2000), QByteArray("B>\rS\rW R06B:10\r"));
+    QVERIFY(!f.session->rescanning());
+    const QString sent = "@ sent to " + pty.path() + ": ";
+    QCOMPARE(f.window.debugLines.filter("@ sent to ").mid(1, 4),
+             (QStringList{sent + "I", sent + "$00", sent + "$01", sent + "$02"}));
+    QVERIFY(f.window.boxes.isEmpty());
+}
+
+void TestSession::rescanEndsAtAFailure()
+{
+    Fixture f(NoSuchPort, false);
+    f.session->rescan();
+    QCOMPARE(f.window.boxes.size(), 1);
+    QVERIFY(f.window.boxes.first().startsWith("Error accessing specified device"));
+    QVERIFY(!f.session->rescanning());
+    f.session->zero(); // runs at once, and fails alike
+    QCOMPARE(f.window.boxes.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -19,30 +19,27 @@ void LoadRefused(const QString& message, const QString& port, const QStringList&
                  const QString& language)
 {
     Dialog d;
-    try {
-        d.form.FormCreate();
-        QFAIL("loaded a value that is not text");
-    } catch (const std::exception& error) {
-        QCOMPARE(QString(error.what()), message);
-    }
-    QCOMPARE(QString::fromStdString(d.state.portName), port);
-    QCOMPARE(d.host.ports, panel);
-    QCOMPARE(QString::fromStdString(d.state.language), language);
-    QCOMPARE(d.form.findChild<QComboBox*>("cbBaudrate")->currentIndex(), -1);
+    d.create();
+    QCOMPARE(d.boxes.size(), 1);
+    QCOMPARE(d.boxes.first().section('|', 0, 0), message);
+    QCOMPARE(d.port(), port);
+    QCOMPARE(d.panel, panel);
+    QCOMPARE(QString::fromStdString(d.session->language()), language);
 }
 
 void TestSettings::firstStart()
 {
     StoreFixture store;
     Dialog d;
-    d.form.FormCreate();
-    QCOMPARE(d.state.portName, std::string("COM??"));
-    QCOMPARE(d.state.language, std::string("EN"));
-    QVERIFY(!d.state.debugMode);
-    QCOMPARE(d.host.ports, QStringList{"COM??"});
+    d.create();
+    QCOMPARE(d.port(), QString("COM??"));
+    QCOMPARE(d.session->language(), std::string("EN"));
+    QVERIFY(!d.session->debugMode());
+    QCOMPARE(d.panel, QStringList{"COM??"});
     QCOMPARE(d.form.windowTitle(), QString("Settings"));
+    QVERIFY(d.boxes.isEmpty());
     QCOMPARE(d.form.findChild<QComboBox*>("cbBaudrate")->currentText(), QString("19200"));
-    d.form.FormDestroy();
+    d.exit();
     QCOMPARE(store.text("ConfiguredSerialPort"), std::optional<QString>("COM??"));
     QCOMPARE(store.text("Language"), std::optional<QString>("EN"));
     QVERIFY(!store.has("Debug"));
@@ -54,10 +51,10 @@ void TestSettings::emptyValues()
     store.setText("ConfiguredSerialPort", "");
     store.setText("Language", "");
     Dialog d;
-    d.form.FormCreate();
-    QCOMPARE(d.state.portName, std::string());
-    QCOMPARE(d.state.language, std::string());
-    d.form.FormDestroy();
+    d.create();
+    QCOMPARE(d.port(), QString());
+    QCOMPARE(d.session->language(), std::string());
+    d.exit();
     QCOMPARE(store.text("ConfiguredSerialPort"), std::optional<QString>("")); // not written
     QCOMPARE(store.text("Language"), std::optional<QString>("EN"));
 }
@@ -74,12 +71,10 @@ void TestSettings::dialogLayout()
     QFETCH(QString, language);
     StoreFixture store;
     Dialog d;
-    d.form.FormCreate();
-    d.state.language = language.toStdString();
-    SetInstalledDataFolder(DATA_DIR);
-    LoadLanguage(d.state, nullptr, &d.form);
-    SetInstalledDataFolder({});
-    d.form.showDialog();
+    d.create();
+    QVERIFY(d.session->setLanguage(language.toStdString()));
+    ApplyLanguage(d.session->languageStrings(), nullptr, &d.form);
+    d.show();
     QCOMPARE(d.form.size(), QSize(278, 149));
     QVERIFY(!d.form.isModal());
     if (language == "EN") {
@@ -140,16 +135,16 @@ void TestSettings::selection()
         text->replace("%other", AnotherNameOf(pty)).replace("%pty", pty.path());
     StoreFixture store;
     Dialog d;
-    d.form.FormCreate();
-    d.state.portName = configured.toStdString();
+    store.setText("ConfiguredSerialPort", configured);
+    d.create();
     d.ports = Listed(ports);
-    d.form.showDialog();
+    d.show();
     QCOMPARE(d.portBox()->currentIndex() >= 0 ? d.portBox()->currentText() : QString(), selected);
     QCOMPARE(d.portBox()->count(), items);
     d.form.findChild<QPushButton*>("btnOk")->click();
-    QCOMPARE(QString::fromStdString(d.state.portName), chosen);
-    QCOMPARE(d.host.ports.last(), chosen);
-    QCOMPARE(d.host.debugLog, QStringList{"Configured serial port: " + chosen});
+    QCOMPARE(d.port(), chosen);
+    QCOMPARE(d.panel.last(), chosen);
+    QCOMPARE(d.debugLog, QStringList{"Configured serial port: " + chosen});
     QVERIFY(d.form.isHidden());
 }
 
@@ -157,11 +152,11 @@ void TestSettings::labelsShowTheAdapter()
 {
     StoreFixture store;
     Dialog d;
-    d.form.FormCreate();
+    d.create();
     d.ports = Listed({"ttyUSB0=/dev/ttyUSB0=FT232R USB UART=FTDI", "ttyS0=/dev/ttyS0",
                       "ttyACM0=/dev/ttyACM0=Uno=Arduino (www.arduino.cc)",
                       "ttyUSB1=/dev/ttyUSB1=CP2102 USB to UART Bridge Controller=Silicon Labs"});
-    d.form.showDialog();
+    d.show();
     QStringList labels, names;
     for (int i = 0; i < d.portBox()->count(); ++i) {
         labels << d.portBox()->itemText(i);
@@ -174,18 +169,18 @@ void TestSettings::labelsShowTheAdapter()
     QCOMPARE(names, (QStringList{"ttyUSB0", "ttyS0", "ttyACM0", "ttyUSB1"}));
     d.portBox()->setCurrentIndex(3);
     d.form.findChild<QPushButton*>("btnOk")->click();
-    QCOMPARE(d.state.portName, std::string("ttyUSB1")); // the bare name is what is stored
+    QCOMPARE(d.port(), QString("ttyUSB1")); // the bare name is what is stored
 }
 
 void TestSettings::popupShowsWholeLabels()
 {
     StoreFixture store;
     Dialog d;
-    d.form.FormCreate();
-    d.state.portName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    store.setText("ConfiguredSerialPort", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    d.create();
     d.ports = Listed({"ttyS0=/dev/ttyS0",
                       "ttyUSB1=/dev/ttyUSB1=CP2102 USB to UART Bridge Controller=Silicon Labs"});
-    d.form.showDialog();
+    d.show();
     QCOMPARE(d.portBox()->width(), 145); // the box keeps its place in the form
     d.portBox()->showPopup();
     QAbstractItemView* view = d.portBox()->view();
@@ -244,9 +239,9 @@ void TestSettings::typedPort()
     stored.replace("%link", link);
     StoreFixture store;
     Dialog d;
-    d.form.FormCreate();
+    d.create();
     d.ports = Listed({"ttyS0=/dev/ttyS0"});
-    d.form.showDialog();
+    d.show();
     QCOMPARE(d.portBox()->currentText(), QString());
     QLineEdit* edit = d.portBox()->lineEdit();
     QVERIFY(edit);
@@ -266,16 +261,15 @@ void TestSettings::typedPort()
     else
         d.form.findChild<QPushButton*>("btnOk")->click();
     QVERIFY(d.form.isHidden());
-    QCOMPARE(QString::fromStdString(d.state.portName), stored);
-    QCOMPARE(d.host.debugLog, QStringList{"Configured serial port: " + stored});
+    QCOMPARE(d.port(), stored);
+    QCOMPARE(d.debugLog, QStringList{"Configured serial port: " + stored});
     QCOMPARE(d.portBox()->count(), 1); // nothing typed became an item
-    d.form.FormDestroy();
+    d.exit();
     QCOMPARE(store.text("ConfiguredSerialPort"), std::optional<QString>(stored));
     if (stored == link) { // the name is a port that works
-        d.comm.SetDeviceName(d.state.portName);
-        d.comm.Open();
-        QCOMPARE(d.comm.Write("V\r", 2), 2);
+        d.session->setVersionQuery(true);
         QCOMPARE(pty.readFor(2, 2000), QByteArray("V\r"));
+        d.session->setVersionQuery(false);
     }
 }
 
@@ -285,10 +279,10 @@ void TestSettings::listFollowsAdapters()
     QVERIFY(!QFileInfo::exists("/dev/ttyS90"));
     StoreFixture store;
     Dialog d;
-    d.form.FormCreate();
-    d.state.portName = "ttyUSB0";
+    store.setText("ConfiguredSerialPort", "ttyUSB0");
+    d.create();
     d.ports = Listed({"ttyS90=/dev/ttyS90", "ttyUSB0=/dev/ttyUSB0=FT232R USB UART=FTDI"});
-    d.form.showDialog();
+    d.show();
     d.portBox()->setCurrentIndex(0); // ttyS90 chosen, not yet confirmed
     d.ports = Listed({"ttyS90=/dev/ttyS90", "ttyACM0=/dev/ttyACM0=Uno=Arduino"});
     QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemText(1), QString("ttyACM0 - Uno (Arduino)"), 3000);
@@ -314,10 +308,10 @@ void TestSettings::notPresentMarkFollowsLanguage()
     // being typed stays as it is.
     StoreFixture store;
     Dialog d;
-    d.form.FormCreate();
-    d.state.portName = "ttyUSB7";
+    store.setText("ConfiguredSerialPort", "ttyUSB7");
+    d.create();
     d.ports = Listed({"ttyS90=/dev/ttyS90"});
-    d.form.showDialog();
+    d.show();
     QCOMPARE(d.portBox()->currentText(), QString("ttyUSB7 - not present"));
     d.form.setProperty("notPresentText", QString("nincs csatlakoztatva"));
     QCOMPARE(d.portBox()->currentText(), QString("ttyUSB7 - nincs csatlakoztatva"));
@@ -332,10 +326,10 @@ void TestSettings::okWithSamePortKeepsLink()
     StoreFixture store;
     Pty pty;
     Dialog d;
-    d.openOn(pty, {});
+    d.openOn(store, pty, {});
     d.form.findChild<QPushButton*>("btnOk")->click();
-    QVERIFY(d.comm.IsOpen());
-    QCOMPARE(d.host.debugLog, QStringList{"Configured serial port: " + pty.path()});
+    QVERIFY(d.linkOpen());
+    QCOMPARE(d.debugLog, QStringList{"Configured serial port: " + pty.path()});
 }
 
 void TestSettings::okWithOtherPortClosesLink()
@@ -343,12 +337,12 @@ void TestSettings::okWithOtherPortClosesLink()
     StoreFixture store;
     Pty pty;
     Dialog d;
-    d.openOn(pty, {"ttyUSB1=/dev/ttyUSB1"});
+    d.openOn(store, pty, {"ttyUSB1=/dev/ttyUSB1"});
     d.portBox()->setCurrentIndex(1);
     d.form.findChild<QPushButton*>("btnOk")->click();
-    QVERIFY(!d.comm.IsOpen());
-    QCOMPARE(d.state.portName, std::string("ttyUSB1"));
-    d.form.FormDestroy();
+    QVERIFY(!d.linkOpen());
+    QCOMPARE(d.port(), QString("ttyUSB1"));
+    d.exit();
     QCOMPARE(store.text("ConfiguredSerialPort"), std::optional<QString>("ttyUSB1"));
 }
 
@@ -358,13 +352,13 @@ void TestSettings::okWithNothingSelected()
     StoreFixture store;
     Pty pty;
     Dialog d;
-    d.openOn(pty, {"ttyUSB1=/dev/ttyUSB1"});
+    d.openOn(store, pty, {"ttyUSB1=/dev/ttyUSB1"});
     d.portBox()->setCurrentIndex(-1);
     QTest::keyClick(&d.form, Qt::Key_Return);
     QVERIFY(d.form.isHidden());
-    QCOMPARE(QString::fromStdString(d.state.portName), pty.path());
-    QVERIFY(d.comm.IsOpen());
-    QCOMPARE(d.host.debugLog, QStringList{"Configured serial port: " + pty.path()});
+    QCOMPARE(d.port(), pty.path());
+    QVERIFY(d.linkOpen());
+    QCOMPARE(d.debugLog, QStringList{"Configured serial port: " + pty.path()});
 }
 
 void TestSettings::cancelChangesNothing()
@@ -372,14 +366,14 @@ void TestSettings::cancelChangesNothing()
     StoreFixture store;
     Pty pty;
     Dialog d;
-    d.openOn(pty, {"ttyUSB1=/dev/ttyUSB1"});
+    d.openOn(store, pty, {"ttyUSB1=/dev/ttyUSB1"});
     d.portBox()->setCurrentIndex(1);
     d.form.findChild<QPushButton*>("btnCancel")->click();
     QVERIFY(d.form.isHidden());
-    QVERIFY(d.comm.IsOpen());
-    QCOMPARE(QString::fromStdString(d.state.portName), pty.path());
-    QVERIFY(d.host.debugLog.isEmpty());
-    d.form.showDialog(); // the configured port is selected again
+    QVERIFY(d.linkOpen());
+    QCOMPARE(d.port(), pty.path());
+    QVERIFY(d.debugLog.isEmpty());
+    d.show(); // the configured port is selected again
     QCOMPARE(d.portBox()->currentIndex(), 0);
 }
 

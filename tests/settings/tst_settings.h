@@ -1,7 +1,9 @@
 #pragma once
 
+#include "datafiles.h"
+#include "session.h"
 #include "settingsdialog.h"
-#include "tcomm.h"
+#include "settingsstore.h"
 
 #include "testpty.h"
 
@@ -13,22 +15,11 @@
 #include <memory>
 #include <optional>
 
-// The settings dialog and the store it owns. Each test has the user's store to itself: a
+// The settings store as the session reads it at start and writes it at exit, and the settings
+// dialog that hands the chosen port to the session. Each test has the user's store to itself: a
 // Brenvo.conf in a folder of its own on Linux, the user's registry key of the private wine
 // prefix on Windows, emptied before and after. What only one system has is tested in
 // tst_settings_unix.cpp and tst_settings_win.cpp.
-
-struct RecordingHost : SettingsHost {
-    QStringList ports;
-    QStringList debugLog;
-    void showPortName(const std::string& portName) override
-    {
-        ports << QString::fromStdString(portName);
-    }
-    void appendDebugLog(const QString& line) override { debugLog << line; }
-    void portChanged() override { ++changes; }
-    int changes = 0;
-};
 
 // The user's store for one test, empty at its start and gone at its end.
 class StoreFixture
@@ -60,29 +51,67 @@ inline Ports Listed(const QStringList& items)
     return ports;
 }
 
-struct Dialog {
-    DeviceState state;
-    TComm comm;
-    RecordingHost host;
-    TfrmSettings form{state, comm, host};
+// The program around the dialog, as main() and the window wire it: the store at the user's
+// place, the session that reads and writes it, the dialog whose OK goes to the session. The
+// window's part is recorded: the port panel, the debug log and the error boxes.
+struct Dialog : SessionWindow {
+    TfrmSettings form;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<Session> session;
+    QStringList panel;    // each port name the window was told to show
+    QStringList debugLog; // the debug pane
+    QStringList boxes;    // "message|informative"
     Ports ports;
 
     Dialog()
     {
         form.setPortSource([this] { return ports; });
+        form.setPresence([](const QString& port) { return Session::portPresent(port.toStdString()); });
+        QObject::connect(&form, &TfrmSettings::portChosen,
+                         [this](const QString& port) { session->choosePort(port.toStdString()); });
     }
+    ~Dialog() override
+    {
+        if (session)
+            session->detach();
+    }
+    // The start: the store read; what it refused is in `boxes`.
+    void create()
+    {
+        store = std::make_unique<SettingsStore>();
+        session = std::make_unique<Session>(*store);
+        QObject::connect(session.get(), &Session::portChanged,
+                         [this] { panel << QString::fromStdString(session->portName()); });
+        session->attach(*this);
+        session->loadSettings();
+    }
+    // The exit: the settings written; what failed is in `boxes`.
+    void exit() { session->saveSettings(); }
+    QString port() const { return QString::fromStdString(session->portName()); }
+    bool linkOpen() const { return session->link().state != LinkState::NoPort; }
+    void show() { form.showDialog(session->portChosen() ? port() : QString()); }
     QComboBox* portBox() { return form.findChild<QComboBox*>("cbSerialPort"); }
 
     // Configured on the pty, the link open on it, the dialog shown with the pty listed first.
-    void openOn(const Pty& pty, const QStringList& otherPorts)
+    void openOn(StoreFixture& stored, const Pty& pty, const QStringList& otherPorts)
     {
-        form.FormCreate();
-        state.portName = pty.path().toStdString();
+        stored.setText("ConfiguredSerialPort", pty.path());
+        create();
+        session->start([] {});
         ports = Listed(QStringList{pty.path() + "=" + pty.path()} + otherPorts);
-        comm.SetDeviceName(state.portName);
-        comm.Open();
-        form.showDialog();
+        debugLog.clear();
+        show();
     }
+
+    void showErrorBox(const std::string& message, const QString& informative) override
+    {
+        boxes << QString::fromStdString(message) + "|" + informative;
+    }
+    void showSaveResult(const QString&, const QString&) override {}
+    void holdLogs() override {}
+    void releaseLogs() override {}
+    void appendProtocolLog(const QString&) override {}
+    void appendDebugLog(const QString& line) override { debugLog << line; }
 };
 
 // The pty's port by a second name that reaches it: on Linux its name under /dev, on Windows its
@@ -92,8 +121,8 @@ QString AnotherNameOf(const Pty& pty);
 // COM name. Empty when it could not be made.
 QString TypedNameOf(const Pty& pty, const QTemporaryDir& links);
 
-// Loading the store throws `message`: the port and the language are as far as they were read, the
-// panel shows what it was told, and creating the dialog stopped before it chose a baud rate.
+// Loading the store is refused with `message` in the error box: the port and the language are as
+// far as they were read, and the panel shows what it was told.
 void LoadRefused(const QString& message, const QString& port, const QStringList& panel,
                  const QString& language);
 
@@ -101,6 +130,7 @@ class TestSettings : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { SetInstalledDataFolder(DATA_DIR); } // the shipped language files
     void storeLocation();
     void firstStart();
     void debugPresence_data();

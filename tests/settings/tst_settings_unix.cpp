@@ -110,9 +110,9 @@ void TestSettings::debugPresence()
     StoreFixture store;
     Write(store, "[General]\nConfiguredSerialPort=ttyUSB0\n" + line);
     Dialog d;
-    d.form.FormCreate();
-    QCOMPARE(d.state.debugMode, debug);
-    d.form.FormDestroy();
+    d.create();
+    QCOMPARE(d.session->debugMode(), debug);
+    d.exit();
     QVERIFY(Read(store).contains("Debug") == !line.isEmpty()); // never written, never removed
 }
 
@@ -210,21 +210,18 @@ void TestSettings::unreadableStore()
         QVERIFY(QFile::link("/dev/zero", store.location()));
 
     Dialog d;
-    try {
-        d.form.FormCreate(); // returns at once, also for the FIFO
-        QFAIL("an unreadable store went unreported");
-    } catch (const DetailedError& error) {
-        QCOMPARE(QString(error.what()), "Cannot read the settings file " + store.location());
-        QCOMPARE(QString::fromStdString(error.detail()),
-                 reason + ". The file is left as it is, and nothing changed in this run is "
-                          "saved to it.");
-    }
-    QCOMPARE(QString::fromStdString(d.state.portName), port);
-    QCOMPARE(QString::fromStdString(d.state.language), language);
-    QCOMPARE(d.host.ports, QStringList{port});
+    d.create(); // returns at once, also for the FIFO
+    QCOMPARE(d.boxes, QStringList{"Cannot read the settings file " + store.location() + "|" +
+                                  reason +
+                                  ". The file is left as it is, and nothing changed in this run "
+                                  "is saved to it."});
+    QCOMPARE(d.port(), port);
+    QCOMPARE(QString::fromStdString(d.session->language()), language);
+    QCOMPARE(d.panel, QStringList{port});
 
-    d.state.portName = "ttyACM0";
-    d.form.FormDestroy(); // no write, no error
+    d.session->choosePort("ttyACM0");
+    d.exit(); // no write, no error
+    QCOMPARE(d.boxes.size(), 1);
     if (kind == "file")
         QCOMPARE(Read(store), content);
     else
@@ -239,10 +236,10 @@ void TestSettings::linkToFileNotMadeYet()
     const QString target = Folder(store).filePath("elsewhere/Brenvo.conf");
     QVERIFY(QFile::link(target, store.location()));
     Dialog d;
-    d.form.FormCreate();
-    QCOMPARE(d.state.portName, std::string("COM??"));
-    d.state.language = "HU";
-    d.form.FormDestroy();
+    d.create();
+    QCOMPARE(d.port(), QString("COM??"));
+    d.session->setLanguage("HU");
+    d.exit();
     QVERIFY(QFileInfo(store.location()).isSymLink());
     QCOMPARE(QSettings(target, QSettings::IniFormat).value("Language").toString(), QString("HU"));
 }
@@ -309,15 +306,8 @@ void TestSettings::unwritableStore()
     if (setup == "dangling link")
         QVERIFY(QFile::link(Folder(store).filePath("gone/Brenvo.conf"), file));
     Dialog d;
-    d.form.FormCreate();
-    d.state.language = language.toStdString();
-    if (language == "HU") {
-        QFile texts(QString(DATA_DIR) + "/Language_HU.ini");
-        QVERIFY(texts.open(QIODevice::ReadOnly));
-        const QByteArray bytes = texts.readAll();
-        d.state.languageStrings =
-            SplitLanguageFile(std::string_view(bytes.constData(), size_t(bytes.size())));
-    }
+    d.create();
+    QVERIFY(d.session->setLanguage(language.toStdString()));
     // Each made after the load, which would otherwise not write at all or could not read.
     if (setup == "folder in place")
         QVERIFY(Folder(store).mkdir("Brenvo.conf"));
@@ -326,16 +316,11 @@ void TestSettings::unwritableStore()
     const QFile::Permissions folderPermissions = QFile::permissions(Folder(store).path());
     if (setup == "read-only folder")
         QVERIFY(QFile::setPermissions(Folder(store).path(), QFile::ReadOwner | QFile::ExeOwner));
-    try {
-        d.form.FormDestroy();
-        QFile::setPermissions(Folder(store).path(), folderPermissions);
-        QFAIL("a store that cannot be written reported success");
-    } catch (const DetailedError& error) {
-        QFile::setPermissions(Folder(store).path(), folderPermissions);
-        QCOMPARE(QString(error.what()), "Failed to set data for '" + value + "'");
-        QCOMPARE(QString::fromStdString(error.detail()),
-                 QString(detail).replace("%S", file).replace("%D", Folder(store).path()));
-    }
+    d.exit();
+    QFile::setPermissions(Folder(store).path(), folderPermissions);
+    QCOMPARE(d.boxes, QStringList{"Failed to set data for '" + value + "'|" +
+                                  QString(detail).replace("%S", file).replace(
+                                      "%D", Folder(store).path())});
     if (!existing.isEmpty())
         QCOMPARE(Read(store), existing);
 }

@@ -121,10 +121,10 @@ void TestSettings::storeLocation()
     StoreFixture store;
     QCOMPARE(SettingsStore::DefaultLocation(), QString("HKEY_CURRENT_USER\\Software\\Brenvo"));
     Dialog d;
-    d.form.FormCreate();
-    d.state.portName = "COM7";
-    d.state.language = "HU";
-    d.form.FormDestroy();
+    store.setText("ConfiguredSerialPort", "COM7");
+    d.create();
+    d.session->setLanguage("HU");
+    d.exit();
     DWORD type = 0;
     QByteArray data;
     QVERIFY(GetRaw(StoreKey, "ConfiguredSerialPort", type, data));
@@ -144,8 +144,8 @@ void TestSettings::storeLocation()
     // A text is read up to its first NUL.
     SetRaw("ConfiguredSerialPort", REG_SZ, TextData(QString("COM3") + QChar(0) + "junk"));
     Dialog again;
-    again.form.FormCreate();
-    QCOMPARE(again.state.portName, std::string("COM3"));
+    again.create();
+    QCOMPARE(again.port(), QString("COM3"));
 }
 
 void TestSettings::debugPresence_data()
@@ -173,9 +173,9 @@ void TestSettings::debugPresence()
     if (type >= 0)
         SetRaw("Debug", DWORD(type), data);
     Dialog d;
-    d.form.FormCreate();
-    QCOMPARE(d.state.debugMode, debug);
-    d.form.FormDestroy();
+    d.create();
+    QCOMPARE(d.session->debugMode(), debug);
+    d.exit();
     // Never written, never removed.
     DWORD typeAfter = 0;
     QByteArray dataAfter;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elidinglabel.h"
 #include "formbuilder.h"
 
 #include <QAbstractButton>
@@ -51,6 +52,9 @@ inline std::pair<int, int> roomFor(const QWidget* control)
     }
     if (qobject_cast<const QGroupBox*>(control))
         return {control->width() - 16, needed};
+    // Shortened by design where the text does not fit: what it draws must.
+    if (auto* eliding = dynamic_cast<const ElidingLabel*>(control))
+        return {control->width(), control->fontMetrics().horizontalAdvance(eliding->shownText())};
     if (qobject_cast<const QLabel*>(control) &&
         !qobject_cast<const QLabel*>(control)->hasScaledContents())
         return {control->width(), needed};

@@ -2,6 +2,8 @@
 #include "localisation.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
+#include "settingsstore.h"
+#include "teststore.h"
 #include "settingsdialog.h"
 
 #include "specialfiles.h"
@@ -85,23 +87,24 @@ struct Fixture {
     QTemporaryDir dir;
     QString previousDir = QDir::currentPath();
     RecordedBoxes boxes;
+    TestStore stored;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<Session> session;
     std::unique_ptr<TfrmBrenvo> window;
-    std::unique_ptr<TfrmSettings> settings;
+    TfrmSettings* settings = nullptr;
 
-    Fixture()
+    explicit Fixture(const QString& port = "brenvo-no-such-port", const QString& language = "EN")
     {
         QDir::setCurrent(dir.path());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
-        window = std::make_unique<TfrmBrenvo>(boxes);
-        settings = std::make_unique<TfrmSettings>(window->session().state(),
-                                                  window->session().comm(), window->settingsHost());
-        window->setSettingsDialog(settings.get());
-        window->session().state().portName = "brenvo-no-such-port";
+        stored.set(port, false, language);
+        store = std::make_unique<SettingsStore>(stored.location());
+        session = std::make_unique<Session>(*store);
+        window = std::make_unique<TfrmBrenvo>(*session, boxes);
+        settings = window->settingsDialog();
+        session->loadSettings();
     }
     ~Fixture()
     {
-        window->setSettingsDialog(nullptr);
-        settings.reset();
         window.reset();
         QDir::setCurrent(previousDir);
     }
@@ -111,8 +114,14 @@ struct Fixture {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    DeviceState& state() { return window->session().state(); }
-    void load() { LoadLanguage(state(), window.get(), settings.get()); }
+    const LanguageTexts& texts() const { return session->texts(); }
+    // Switches to the language as the menu does; the error box's text, empty when it loaded.
+    QString load(const QString& code)
+    {
+        boxes.shown.clear();
+        session->setLanguage(code.toStdString());
+        return boxes.shown.isEmpty() ? QString() : boxes.shown.last().section('|', 1);
+    }
     QString menuTitle(const char* name) { return window->findChild<QMenu*>(name)->title(); }
     QAction* action(const char* name) { return window->findChild<QAction*>(name); }
 };
@@ -152,8 +161,7 @@ void TestLocalisation::everyTarget()
     for (int i = 0; i < Keys.size(); ++i)
         file += Keys[i].toLatin1() + "=T" + QByteArray::number(i) + "\r\n";
     f.writeFile("XX", file);
-    f.state().language = "XX";
-    f.load();
+    QCOMPARE(f.load("XX"), QString());
 
     auto t = [](int i) { return QString("T%1").arg(i); };
     QWidget* w = f.window.get();
@@ -190,28 +198,27 @@ void TestLocalisation::everyTarget()
         QVERIFY(
             w->findChild<QPushButton*>(steps[i])->text().contains(QRegularExpression("^[<>]+$")));
     }
-    QCOMPARE(f.state().savingDoneText, t(35).toStdString());
-    QCOMPARE(f.state().savingFailedText, t(36).toStdString());
-    QCOMPARE(f.state().savingCaptionText, t(37).toStdString());
-    QCOMPARE(f.state().powerupLabel, t(38).toStdString());
+    QCOMPARE(f.texts().savingDoneText, t(35).toStdString());
+    QCOMPARE(f.texts().savingFailedText, t(36).toStdString());
+    QCOMPARE(f.texts().savingCaptionText, t(37).toStdString());
+    QCOMPARE(f.texts().powerupLabel, t(38).toStdString());
     QCOMPARE(f.settings->windowTitle(), t(39));
     QCOMPARE(f.settings->findChild<QGroupBox*>("gbCommunication")->title(), t(40));
     QCOMPARE(f.settings->findChild<QLabel*>("lblSerialPort")->text(), t(41));
     QCOMPARE(f.settings->findChild<QLabel*>("lblBaud")->text(), t(42));
     QCOMPARE(f.window->windowTitle(), QString(EnglishTitle)); // the file does not touch it
-    QCOMPARE(f.state().languageStrings->size(), std::size_t(Keys.size()));
+    QCOMPARE(f.texts().strings.size(), std::size_t(Keys.size()));
 }
 
 void TestLocalisation::emptyValueChangesNothing()
 {
     Fixture f;
     f.writeFile("XX", "menuFile=\r\nmenuExit=Quit\r\n");
-    f.state().language = "XX";
-    f.load();
+    QCOMPARE(f.load("XX"), QString());
     QCOMPARE(f.menuTitle("mFile"), QString("&File"));
     QCOMPARE(f.action("mExit")->text(), QString("Quit"));
-    QCOMPARE(f.state().powerupLabel, std::string("Powerup:"));
-    QVERIFY(f.state().savingDoneText.empty());
+    QCOMPARE(f.texts().powerupLabel, std::string("Powerup:"));
+    QVERIFY(f.texts().savingDoneText.empty());
 }
 
 void TestLocalisation::missingFile_data()
@@ -229,13 +236,7 @@ void TestLocalisation::missingFile()
     QFETCH(QString, code);
     QFETCH(QString, title);
     Fixture f;
-    f.state().language = code.toStdString();
-    try {
-        f.load();
-        QFAIL("a missing file loaded");
-    } catch (const std::exception& error) {
-        QCOMPARE(QString(error.what()), "Cannot open file Language_" + code + ".ini");
-    }
+    QCOMPARE(f.load(code), "Cannot open file Language_" + code + ".ini.");
     QCOMPARE(f.window->windowTitle(), title);
     QCOMPARE(f.menuTitle("mFile"), QString("&File"));
 }
@@ -295,16 +296,15 @@ void TestLocalisation::dataLookup()
         put(f.dir.path(), "Here");
     if (installed)
         put(share.path(), "Installed");
-    f.state().language = code.toStdString();
-    try {
-        f.load();
-        QCOMPARE(f.menuTitle("mFile"), menuFile);
-    } catch (const std::exception& error) {
-        QVERIFY2(menuFile.isEmpty(), error.what());
-        QCOMPARE(QString(error.what()), "Cannot open file Language_" + code + ".ini");
+    const QString error = f.load(code);
+    if (menuFile.isEmpty()) {
+        QCOMPARE(error, "Cannot open file Language_" + code + ".ini.");
         QCOMPARE(f.menuTitle("mFile"), QString("&File"));
+    } else {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(f.menuTitle("mFile"), menuFile);
     }
-    QCOMPARE(f.state().language, code.toStdString()); // kept as written
+    QCOMPARE(f.session->language(), code.toStdString()); // kept as written
     SetInstalledDataFolder({});
 }
 
@@ -383,17 +383,13 @@ void TestLocalisation::notAFile()
         QVERIFY(QDir(f.dir.path()).mkdir("Language_EN.ini"));
     else
         f.writeFile("EN", entry + QByteArray((1 << 20) - entry.size() + (kind == "large"), ';'));
-    f.state().language = "EN";
+    // Returns at once, with the error of a file that cannot be opened.
+    const QString error = f.load("EN");
     if (loads) {
-        f.load();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(f.menuTitle("mFile"), QString("Fájl"));
     } else {
-        try {
-            f.load(); // returns at once, with the error of a file that cannot be opened
-            QFAIL("read something that is not a language file");
-        } catch (const std::exception& error) {
-            QCOMPARE(QString(error.what()), QString("Cannot open file Language_EN.ini"));
-        }
+        QCOMPARE(error, QString("Cannot open file Language_EN.ini."));
         QCOMPARE(f.menuTitle("mFile"), QString("&File"));
     }
 }
@@ -404,8 +400,7 @@ void TestLocalisation::markupShownAsText()
     Fixture f;
     f.writeFile("EN", "labelSerialPort=<h1>Port</h1>\r\n"
                       "buttonZeroHint=<img src=x width=20000 height=20000>\r\n");
-    f.state().language = "EN";
-    f.load();
+    QCOMPARE(f.load("EN"), QString());
     auto* label = f.settings->findChild<QLabel*>("lblSerialPort");
     QCOMPARE(label->text(), QString("<h1>Port</h1>"));
     QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -437,8 +432,7 @@ void TestLocalisation::unsafeCodes()
     if (elsewhere.open(QIODevice::WriteOnly))
         elsewhere.write("menuFile=Elsewhere\r\n");
     elsewhere.close();
-    f.state().language = code.toStdString();
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.load());
+    QVERIFY(f.load(QString::fromLatin1(code)).startsWith("Cannot open file"));
     QCOMPARE(f.menuTitle("mFile"), QString("&File"));
 }
 
@@ -448,15 +442,15 @@ void TestLocalisation::menusSwitchLanguage()
     f.writeFile("HU", "menuFile=&F\xE1jl\r\ntextPowerup=Bekapcsol\xE1s:\r\n");
     f.writeFile("EN", "menuFile=&File\r\ntextPowerup=Powerup:\r\n");
     f.window->findChild<QAction*>("mMagyar")->trigger();
-    QCOMPARE(f.state().language, std::string("HU"));
+    QCOMPARE(f.session->language(), std::string("HU"));
     QCOMPARE(f.menuTitle("mFile"), QString("&Fájl"));
     QCOMPARE(f.window->windowTitle(), QString("Brenvo injektor impulzus módosító - v1.0"));
     QVERIFY(f.action("mMagyar")->isChecked());
     QVERIFY(!f.action("mEnglish")->isChecked());
-    QCOMPARE(f.state().powerupLabel, std::string("Bekapcsol\xE1s:"));
+    QCOMPARE(f.texts().powerupLabel, std::string("Bekapcsol\xE1s:"));
 
     f.action("mEnglish")->trigger();
-    QCOMPARE(f.state().language, std::string("EN"));
+    QCOMPARE(f.session->language(), std::string("EN"));
     QCOMPARE(f.menuTitle("mFile"), QString("&File"));
     QCOMPARE(f.window->windowTitle(), QString(EnglishTitle));
     QVERIFY(f.action("mEnglish")->isChecked());
@@ -467,7 +461,7 @@ void TestLocalisation::menusSwitchLanguage()
     f.action("mMagyar")->trigger();
     QCOMPARE(f.boxes.shown,
              QStringList{"Brenvo injector pulse modifier|Cannot open file Language_HU.ini."});
-    QCOMPARE(f.state().language, std::string("HU"));
+    QCOMPARE(f.session->language(), std::string("HU"));
     QVERIFY(f.action("mMagyar")->isChecked());
     QCOMPARE(f.menuTitle("mFile"), QString("&File"));
     QCOMPARE(f.window->windowTitle(), QString("Brenvo injektor impulzus módosító - v1.0"));
@@ -486,16 +480,16 @@ void TestLocalisation::hungarianToIncompleteEnglish()
 
 void TestLocalisation::missingFileAtFirstShow()
 {
-    Fixture f;
     Pty pty;
-    f.state().language = "HU";
-    f.state().portName = pty.path().toStdString();
+    Fixture f(pty.path(), "HU");
     f.window->showFirstTime();
     QCOMPARE(f.boxes.shown,
              QStringList{"Brenvo injector pulse modifier|Cannot open file Language_HU.ini."});
+    // The language chosen, as when it is chosen from the menu; its texts are not there.
     QVERIFY(!f.action("mEnglish")->isChecked());
-    QVERIFY(!f.action("mMagyar")->isChecked());
-    QVERIFY(f.window->session().comm().IsOpen()); // the port opens all the same
+    QVERIFY(f.action("mMagyar")->isChecked());
+    QCOMPARE(f.menuTitle("mFile"), QString("&File"));
+    QVERIFY(f.session->link().state != LinkState::NoPort); // the port opens all the same
     QCOMPARE(f.window->windowTitle(), QString("Brenvo injektor impulzus módosító - v1.0"));
 }
 
@@ -530,12 +524,11 @@ void TestLocalisation::captionsThatHadNoKey()
     QFETCH(QString, object);
     QFETCH(QString, english);
     QFETCH(QString, hungarian);
-    Fixture f;
+    Fixture f("ttyUSB7");
     for (const char* file : {"Language_EN.ini", "Language_HU.ini"})
         QVERIFY(QFile::copy(QString(DATA_DIR) + "/" + file, f.dir.filePath(file)));
-    f.state().portName = "ttyUSB7";
     f.settings->setPortSource([] { return QList<PortEntry>{}; });
-    f.settings->showDialog(); // opened before the switch and left open
+    f.settings->showDialog("ttyUSB7"); // opened before the switch and left open
     auto text = [&] {
         QObject* target = f.window->findChild<QObject*>(object);
         if (!target)

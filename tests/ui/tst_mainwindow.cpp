@@ -104,10 +104,9 @@ void TestMainWindow::layout()
     // sticks out of the window, no caption is cut off.
     QFETCH(bool, debug);
     QFETCH(QString, language);
-    Window w(NoSuchPort, debug);
-    w.form->session().state().language = language.toStdString();
+    Window w(NoSuchPort, debug, language);
     w.show();
-    QCOMPARE(w.form->session().state().languageStrings->empty(), false);
+    QVERIFY(!w.session->languageStrings().empty());
     // The two logos are drawn one over the other by design.
     FormCheck::check(w.form.get(), {"ITarvic", "IZolva"});
 }
@@ -167,14 +166,10 @@ void TestMainWindow::engineeringControlsOnlyInDebugMode()
 void TestMainWindow::startState()
 {
     Window w(NoSuchPort, false);
-    DeviceState& state = w.form->session().state();
     QCOMPARE(w.form->windowTitle(), QString("Brenvo injector pulse modifier - v1.0"));
-    QCOMPARE(state.powerupCount, -1);
-    QCOMPARE(state.adjustGroup, AdjustGroup::None);
-    QCOMPARE(state.powerupLabel, std::string("Powerup:"));
-    QVERIFY(state.languageStrings.has_value());
-    for (int i = 0; i < 4; ++i)
-        QCOMPARE(w.form->statusPanel(i)->text(), QString());
+    QCOMPARE(w.form->statusPanel(0)->text(), QString(NoSuchPort)); // the port from the store
+    for (int i = 1; i < 4; ++i)
+        QCOMPARE(w.form->statusPanel(i)->text(), QString()); // nothing from a board yet
     QVERIFY(!w.form->statusBar()->isSizeGripEnabled());
     auto* pbTemperature = w.find<QProgressBar>("pbTemperature");
     QCOMPARE(pbTemperature->maximum(), 400);
@@ -351,10 +346,10 @@ void TestMainWindow::sendWithoutPort()
     w.find<QPushButton>("btnBasePlus3")->click();
     QCOMPARE(w.boxes.shown.size(), 2);
     QVERIFY(w.debugLines().isEmpty());
-    QCOMPARE(w.form->session().state().adjustGroup, AdjustGroup::None);
+    QCOMPARE(w.session->board().adjustGroup, AdjustGroup::None);
 
     Pty pty; // the adapter is plugged in: the next send opens it, in full form
-    w.form->session().state().portName = pty.path().toStdString();
+    w.session->choosePort(pty.path().toStdString());
     w.find<QPushButton>("btnBasePlus3")->click();
     QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
     QCOMPARE(w.boxes.shown.size(), 2);
@@ -372,10 +367,9 @@ void TestMainWindow::failingTimerShowsOneBox()
     QVERIFY(w.debugLines().front().startsWith("* Error accessing specified device"));
 
     Pty pty;
-    w.form->session().state().portName = pty.path().toStdString();
+    w.session->choosePort(pty.path().toStdString());
     QCOMPARE(pty.readFor(4, 2000), QByteArray("V\rV\r"));
-    w.form->session().state().portName = NoSuchPort;
-    w.form->session().comm().Close();
+    w.session->choosePort(NoSuchPort);
     QTRY_COMPARE(w.boxes.shown.size(), 2); // a new run of failures is reported again
     w.find<QCheckBox>("cbSorozat")->click();
 
@@ -406,7 +400,7 @@ void TestMainWindow::errorBoxText()
     QFETCH(QString, message);
     QFETCH(QString, shown);
     Window w(NoSuchPort, false);
-    w.form->session().guarded([&] { throw std::runtime_error(message.toStdString()); });
+    w.session->guarded([&] { throw std::runtime_error(message.toStdString()); });
     QCOMPARE(w.boxes.shown, QStringList{"error|Brenvo injector pulse modifier|" + shown});
 }
 
@@ -417,13 +411,13 @@ void TestMainWindow::rescan()
     w.show();
     w.find<QPushButton>("btnBasePlus3")->click();
     QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
-    QElapsedTimer elapsed;
-    elapsed.start();
     w.find<QPushButton>("btnRescan")->click();
-    QVERIFY(elapsed.elapsed() >= 4 * 200 - 10); // four blocking pauses
-    QCOMPARE(pty.readFor(14, 2000), QByteArray("I\r$00\r$01\r$02\r"));
-    w.find<QPushButton>("btnBasePlus3")->click(); // the reopened port starts in full form
-    QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
+    // Pressed while the rescan runs: it waits for its end, and the window keeps painting.
+    w.find<QPushButton>("btnBasePlus3")->click();
+    pty.write("Base:+064%\r");
+    QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("12.55%"));
+    // The reopened port starts in full form.
+    QCOMPARE(pty.readFor(17, 3000), QByteArray("I\r$00\r$01\r$02\rB>\r"));
 }
 
 void TestMainWindow::engineeringPanel()
@@ -458,10 +452,10 @@ void TestMainWindow::simulationWithPortClosed()
     auto* simulation = w.find<QLineEdit>("edtSimulation");
     simulation->setFocus();
     QTest::keyClick(simulation, Qt::Key_Return);
-    QCOMPARE(w.form->session().state().baseCorrection, 123);
+    QCOMPARE(w.session->board().baseCorrection, 123);
     QCOMPARE(w.find<QLabel>("stBase")->text(), QString("24.12%"));
     QCOMPARE(w.find<QProgressBar>("pbBaseSignal")->value(), 123);
-    QVERIFY(!w.form->session().comm().IsOpen());
+    QCOMPARE(w.session->link().state, LinkState::NoPort);
     QVERIFY(w.boxes.shown.isEmpty());
     QCOMPARE(w.debugLines(),
              (QStringList{QString("@ sent to %1: $80 123 * base").arg(NoSuchPort),
@@ -515,15 +509,15 @@ void TestMainWindow::partialLineGoesWithHangUp()
     w.find<QPushButton>("btnZero")->click();
     QCOMPARE(first->readFor(2, 2000), QByteArray("Z\r"));
     first->write("$00 PARTIAL-OLD");
-    QTRY_VERIFY(w.form->session().state().rxCount > 0);
+    QTRY_VERIFY(w.session->bufferedBytes() > 0);
     first.reset(); // unplugged
-    QTRY_VERIFY(!w.form->session().comm().IsOpen());
+    QTRY_COMPARE(w.session->link().state, LinkState::NoPort);
 
     Pty second(port);
     w.find<QPushButton>("btnZero")->click(); // reopens the port
     QCOMPARE(second.readFor(2, 2000), QByteArray("Z\r"));
     second.write("$00 NEW\r");
-    QTRY_COMPARE(w.form->session().state().productId, std::string("NEW"));
+    QTRY_COMPARE(w.session->board().productId, std::string("NEW"));
     QVERIFY(w.boxes.shown.isEmpty());
 }
 
@@ -579,7 +573,6 @@ void TestMainWindow::portPanelKeepsTheNameEnd()
     QFETCH(QString, port);
     Window w(port.toStdString(), false);
     w.show();
-    w.form->settingsHost().showPortName(port.toStdString());
     auto* panel = dynamic_cast<ElidingLabel*>(w.form->statusPanel(0));
     QVERIFY(panel);
     QCOMPARE(panel->text(), port);
@@ -600,18 +593,17 @@ void TestMainWindow::portNamesAreUtf8()
     const std::string port = "/dev/p\xC3\xA9t";
     Window w(port, true);
     w.show();
-    w.form->settingsHost().showPortName(port);
     QCOMPARE(w.form->statusPanel(0)->text(), QString("/dev/pét"));
     QCOMPARE(w.form->statusPanel(0)->toolTip(), QString::fromStdString(TComm::PathFor(port)));
-    w.form->settingsHost().showPortName("ttyUSB0");
-    QCOMPARE(w.form->statusPanel(0)->toolTip(),
-             QString::fromStdString(TComm::PathFor("ttyUSB0"))); // the path opened
     auto* simulation = w.find<QLineEdit>("edtSimulation");
     simulation->setFocus();
     QTest::keyClick(simulation, Qt::Key_Return);
     QCOMPARE(w.debugLines().mid(w.debugLines().size() - 2),
              (QStringList{"@ sent to /dev/pét: $80 123 * base",
                           "* input from /dev/pét: $80 123 * base"}));
+    w.session->choosePort("ttyUSB0");
+    QCOMPARE(w.form->statusPanel(0)->toolTip(),
+             QString::fromStdString(TComm::PathFor("ttyUSB0"))); // the path opened
 }
 
 void TestMainWindow::untypableCharacterRefused_data()
@@ -644,7 +636,7 @@ void TestMainWindow::untypableCharacterRefused()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(w.boxes.shown, QStringList{"error|Brenvo injector pulse modifier|" + error});
     QCOMPARE(pty.readFor(1, 300), QByteArray());
-    QVERIFY(w.form->session().state().productId.empty());
+    QVERIFY(w.session->board().productId.empty());
 
     edit->setText("V\u0151"); // ő is in the code page: it goes out as its byte
     QTest::keyClick(edit, Qt::Key_Return);
@@ -691,8 +683,7 @@ void TestMainWindow::noPortChosenYet()
     older.close();
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    Window w("COM??", false);
-    w.form->session().state().language = language.toStdString();
+    Window w("COM??", false, language);
     w.show();
     QDir::setCurrent(previous);
     QCOMPARE(w.boxes.shown, QStringList{"error|Brenvo injector pulse modifier|Error accessing "
@@ -705,7 +696,7 @@ void TestMainWindow::accessibleNames()
 {
     Window w(NoSuchPort, true);
     w.show(); // reads Language_EN.ini
-    w.form->settingsHost().showPortName("ttyUSB0");
+    w.session->choosePort("ttyUSB0");
     auto name = [&](const char* control) {
         QAccessibleInterface* accessible =
             QAccessible::queryAccessibleInterface(w.find<QWidget>(control));
@@ -743,8 +734,9 @@ void TestMainWindow::accessibleNames()
             !qobject_cast<QProgressBar*>(control) && !qobject_cast<QLineEdit*>(control) &&
             !qobject_cast<QPlainTextEdit*>(control))
             continue;
-        if (qobject_cast<QScrollBar*>(control) || control->objectName().startsWith("qt_"))
-            continue; // parts of a pane or of the menu bar
+        if (qobject_cast<QScrollBar*>(control) || control->objectName().startsWith("qt_") ||
+            control->window() != w.form.get())
+            continue; // parts of a pane or of the menu bar, or of the settings dialog
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         const QString words = accessible ? accessible->text(QAccessible::Name) : QString();
         QVERIFY2(words.count(QRegularExpression("[[:alpha:]]{3,}")) >= 1,
@@ -792,8 +784,7 @@ void TestMainWindow::labelInName()
     QFETCH(QString, rescan);
     QFETCH(QString, rescanHint);
     QFETCH(QString, bigDecrease);
-    Window w(NoSuchPort, true);
-    w.form->session().state().language = languages.takeFirst().toStdString();
+    Window w(NoSuchPort, true, languages.takeFirst());
     w.show();
     for (const QString& language : languages)
         w.form->findChild<QAction*>(language == "HU" ? "mMagyar" : "mEnglish")->trigger();

@@ -2,6 +2,8 @@
 
 #include "mainwindow.h"
 #include "messageboxes.h"
+#include "settingsstore.h"
+#include "teststore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,17 +45,24 @@ inline const char* const NoSuchPort = "brenvo-no-such-port";
 // The system's error number for a port named COM??, the store's "no port chosen yet".
 extern const int NoPortYetError;
 
+// The program as main() composes it: a store of the test's own that names the port, the
+// session, the window.
 struct Window {
     RecordedBoxes boxes;
+    TestStore settings;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<Session> session;
     std::unique_ptr<TfrmBrenvo> form;
 
-    Window(const std::string& port, bool debug)
+    Window(const std::string& port, bool debug, const QString& language = "EN")
     {
-        form = std::make_unique<TfrmBrenvo>(boxes);
-        form->session().state().portName = port;
-        form->session().state().debugMode = debug;
-        form->session().state().language = "EN";
+        settings.set(QString::fromStdString(port), debug, language);
+        store = std::make_unique<SettingsStore>(settings.location());
+        session = std::make_unique<Session>(*store);
+        form = std::make_unique<TfrmBrenvo>(*session, boxes);
+        session->loadSettings();
     }
+    ~Window() { form.reset(); }
     void show()
     {
         form->showFirstTime();

@@ -51,7 +51,7 @@ void TestMainWindow::endToEndWithSimulator()
     QTest::keyClick(w.form.get(), Qt::Key_F10);
     QTRY_COMPARE(w.boxes.shown, QStringList{"warning|Save to EEPROM|The parameters have been "
                                             "saved to the EEPROM."});
-    QCOMPARE(w.form->session().state().pendingEeprom, EepromOp::None);
+    QCOMPARE(w.session->board().pendingEeprom, EepromOp::None);
 
     w.find<QCheckBox>("cbSorozat")->click();
     QTRY_COMPARE(w.form->statusPanel(2)->text(), QString("v01.00"));
@@ -106,25 +106,19 @@ void TestMainWindow::simulatorChosenInSettings()
     // that path chosen as the port under Tools > Settings.
     QFETCH(QString, language);
     QTemporaryDir dir;
-    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
     const QString link = dir.filePath("brenvo-board");
     QProcess sim;
     sim.start(BOARD_SIM_PATH, {"--link", link, "--status-interval", "100", "--base", "128"});
     QVERIFY(sim.waitForStarted());
     QTRY_VERIFY(sim.canReadLine()); // the link is there before the port's path is told
 
-    Window w("", false);
-    Session& session = w.form->session();
-    TfrmSettings settings(session.state(), session.comm(), w.form->settingsHost());
-    w.form->setSettingsDialog(&settings);
-    settings.FormCreate();
-    QCOMPARE(session.state().portName, std::string("COM??"));
-    session.state().language = language.toStdString();
+    Window w("", false, language); // a store without a port: the first start
+    QCOMPARE(w.session->portName(), std::string("COM??"));
     w.show();
     const qsizetype boxes = w.boxes.shown.size();
 
     w.form->findChild<QAction*>("mSettings")->trigger();
+    TfrmSettings& settings = *w.form->settingsDialog();
     QVERIFY(settings.isVisible());
     auto* port = settings.findChild<QComboBox*>("cbSerialPort");
     QVERIFY(port->isEditable());
@@ -137,13 +131,8 @@ void TestMainWindow::simulatorChosenInSettings()
     QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("25.10%"));
     QCOMPARE(w.boxes.shown.size(), boxes);
 
-    w.form->setSettingsDialog(nullptr);
-    settings.FormDestroy();
-    QCOMPARE(QSettings(dir.filePath("Brenvo.conf"), QSettings::IniFormat)
-                 .value("ConfiguredSerialPort")
-                 .toString(),
-             link);
-    qputenv("XDG_CONFIG_HOME", configHome);
+    w.session->saveSettings(); // as at exit
+    QCOMPARE(w.settings.value("ConfiguredSerialPort"), link);
     w.form.reset();
     sim.terminate();
     QVERIFY(sim.waitForFinished());

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "teststore.h"
 #include "messageboxes.h"
 
 #include <QProcess>
@@ -66,10 +67,12 @@ void TestWindowFrame::outerSize()
     if (QGuiApplication::platformName() != "xcb")
         QSKIP("needs an X server with a window manager: run through tests/ui/under-openbox");
     SilentBoxes boxes;
-    TfrmBrenvo form(boxes);
-    form.session().state().portName = "/dev/brenvo-no-such-port";
-    form.session().state().debugMode = debug;
-    form.session().state().language = "EN";
+    TestStore settings;
+    settings.set("/dev/brenvo-no-such-port", debug);
+    SettingsStore store(settings.location());
+    Session session(store);
+    TfrmBrenvo form(session, boxes);
+    session.loadSettings();
     form.showFirstTime();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_COMPARE_WITH_TIMEOUT(OuterSize(form.winId()), size, 5000);
