@@ -6,6 +6,7 @@
 #include "format.h"
 #include "harness.h"
 #include "interpreter.h"
+#include "lineframer.h"
 #include "text.h"
 
 #include <QApplication>
@@ -121,7 +122,7 @@ struct NullView : DeviceView {
     {
         lines += a.size() + b.size() + c.size();
     }
-    void showSaveResult(const std::string&, const std::string&) override {}
+    void showSaveResult(SaveResult) override {}
     void showDisplay(const DisplayValues& values) override { lines += values.baseText.size(); }
 };
 
@@ -131,19 +132,17 @@ void InterpretCorpus(benchmark::State& run, bool debug)
     const std::string& corpus = Corpus();
     DeviceState state;
     state.debugMode = debug;
-    state.portName = "ttyUSB0";
+    const LanguageTexts texts;
+    const std::string port = "ttyUSB0";
     NullView view;
+    LineFramer lines(state, texts, view, port);
     for (auto _ : run) {
         std::size_t at = 0;
         while (at < corpus.size()) {
-            const std::size_t room = std::size_t(RxBufferSize - state.rxCount);
-            const std::size_t n = std::min(room, corpus.size() - at);
-            std::memcpy(state.rxBuffer.data() + state.rxCount, corpus.data() + at, n);
-            state.rxCount += std::int32_t(n);
-            at += n;
-            DrainLines(state, view);
-            if (state.rxCount == RxBufferSize)
-                state.rxCount = 0;
+            at += std::size_t(lines.append(std::string_view(corpus).substr(at)));
+            lines.drainLines();
+            if (lines.count() == RxBufferSize)
+                lines.clear();
         }
         benchmark::DoNotOptimize(view.lines);
     }
@@ -325,7 +324,7 @@ void GuiStall(bool debug)
         longest = std::max(longest, Ms(now - last));
         last = now;
     });
-    window.form().session().comm().Write("V\r", 2); // the flood starts with the first command
+    window.sendCommand(); // the flood starts with the first command
     everyTurn.start();
     QEventLoop loop;
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);

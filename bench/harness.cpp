@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
+#include <QSettings>
 
 #include <cstdio>
 #include <cstring>
@@ -79,16 +80,27 @@ Window::Window(const QString& port, bool debug)
 {
     // The language file and the pictures are found beside the sources' data.
     QDir::setCurrent(DATA_DIR);
-    m_form = std::make_unique<TfrmBrenvo>(m_boxes);
-    m_form->session().state().portName = port.toStdString();
-    m_form->session().state().debugMode = debug;
-    m_form->session().state().language = "EN";
+    const QString location = m_settings.filePath("Brenvo.conf");
+    {
+        QSettings settings(location, QSettings::IniFormat);
+        settings.setValue("ConfiguredSerialPort", port);
+        settings.setValue("Language", "EN");
+        if (debug)
+            settings.setValue("Debug", "1");
+    }
+    m_store = std::make_unique<SettingsStore>(location);
+    m_session = std::make_unique<Session>(*m_store);
+    m_form = std::make_unique<TfrmBrenvo>(*m_session, m_boxes);
+    m_session->loadSettings();
     m_form->showFirstTime();
     m_base = m_form->findChild<QProgressBar*>("pbBaseSignal");
     m_coldstart = m_form->findChild<QProgressBar*>("pbTemperature");
 }
 
-Window::~Window() = default;
+Window::~Window()
+{
+    m_form.reset(); // before the session it shows
+}
 
 bool Window::reached(const SentStatus& sent) const
 {

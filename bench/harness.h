@@ -2,9 +2,12 @@
 
 #include "mainwindow.h"
 #include "messageboxes.h"
+#include "session.h"
+#include "settingsstore.h"
 
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -57,6 +60,12 @@ public:
     Window(const QString& port, bool debug);
     ~Window();
     TfrmBrenvo& form() { return *m_form; }
+    Session& session() { return *m_session; }
+    // Sends "V" as the engineering panel's send box would.
+    void sendCommand()
+    {
+        m_session->sendTypedText([] { return std::string("V"); });
+    }
     QProgressBar& baseBar() const { return *m_base; }
     QProgressBar& coldstartBar() const { return *m_coldstart; }
     // Whether the bars show the line sent, or one sent after it (the simulator's sweep numbers
@@ -67,6 +76,9 @@ public:
 
 private:
     PrintedBoxes m_boxes;
+    QTemporaryDir m_settings; // a store of its own that names the port
+    std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<TfrmBrenvo> m_form;
     QProgressBar* m_base = nullptr;
     QProgressBar* m_coldstart = nullptr;

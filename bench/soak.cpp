@@ -96,8 +96,7 @@ int Flood(int seconds, bool debug)
     harness::Window window(sim.port(), debug);
     std::printf("flood: %d s, %s mode, status lines as fast as the pty takes them\n", seconds,
                 debug ? "debug" : "normal");
-    window.form().session().comm().Write("V\r",
-                                         2); // the simulator floods from the first command on
+    window.sendCommand(); // the simulator floods from the first command on
     Sampler sampler;
     auto sent = sim.waitForFloodEnd((seconds + 30) * 1000);
     if (!sent) {

@@ -59,8 +59,7 @@ void LineFramer::injectLine(std::string_view bytes)
     // Refused rather than cut: a cut line would lose its CR and linger in the buffer.
     if (bytes.size() > std::size_t(RxBufferSize)) {
         if (m_board.debugMode) {
-            m_view.appendDebugLog("* Simulated line not injected: " +
-                                  std::to_string(bytes.size()) +
+            m_view.appendDebugLog("* Simulated line not injected: " + std::to_string(bytes.size()) +
                                   " bytes, the receive buffer holds " +
                                   std::to_string(RxBufferSize));
         }

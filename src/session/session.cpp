@@ -258,10 +258,10 @@ void Session::appendPortLog(const std::string& before, const std::string& portNa
 
 void Session::showSaveResult(SaveResult result)
 {
-    const std::string& text = result == SaveResult::Done     ? m_texts.savingDoneText
-                              : result == SaveResult::Failed ? m_texts.savingFailedText
-                                                             : LanguageText(m_texts,
-                                                                            added::SaveNotConfirmed);
+    const std::string& text = result == SaveResult::Done ? m_texts.savingDoneText
+                              : result == SaveResult::Failed
+                                  ? m_texts.savingFailedText
+                                  : LanguageText(m_texts, added::SaveNotConfirmed);
     m_window->releaseLogs(); // the lines up to the result are in view while the box is open
     m_window->showSaveResult(Decode(m_texts.savingCaptionText), Decode(text));
 }

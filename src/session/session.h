@@ -251,7 +251,7 @@ private:
     QTimer m_returnWatch; // runs while an adapter that went away is awaited
     QTimer m_acknowledgement;
     QTimer m_rescanPause;
-    std::optional<std::size_t> m_rescanStep; // the rescan command sent next, while one runs
+    std::optional<std::size_t> m_rescanStep;   // the rescan command sent next, while one runs
     std::vector<std::function<void()>> m_held; // commands given while the rescan runs
     EepromOp m_awaited = EepromOp::None;
     bool m_valuesRead = false; // a line from a board on this port since start or port change

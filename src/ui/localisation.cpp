@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QWidget>
 
-
 namespace
 {
 

@@ -79,7 +79,8 @@ void TestDisplay::panels()
 
     texts.powerupLabel = "Bekapcsolás:";
     state.powerupCount = -7;
-    QCOMPARE(ComputeDisplay(state, texts).powerupPanel.value_or("?"), std::string("Bekapcsolás:-7"));
+    QCOMPARE(ComputeDisplay(state, texts).powerupPanel.value_or("?"),
+             std::string("Bekapcsolás:-7"));
 
     // A count of -1 leaves the panel alone; empty texts still clear theirs.
     state.powerupCount = -1;

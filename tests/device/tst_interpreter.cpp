@@ -283,10 +283,8 @@ void TestInterpreter::lines_data()
     row("! with nothing pending", {.input = "!Ok\r"});
     row("S with nothing pending",
         {.input = "Saved\r", .protocolLog = {"Saved"}, .messages = {"Saved"}});
-    row("S leaves reload pending", {.input = "S\r",
-                                    .pending = EepromOp::Reload,
-                                    .protocolLog = {"S"},
-                                    .messages = {"Saved"}});
+    row("S leaves reload pending",
+        {.input = "S\r", .pending = EepromOp::Reload, .protocolLog = {"S"}, .messages = {"Saved"}});
     for (const char* line : {"Debug text\r", "Error 5\r", "Hello\r", "Ready\r"}) {
         const QByteArray bytes(line);
         row(qPrintable("log only " + bytes.left(1)),

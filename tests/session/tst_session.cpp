@@ -67,7 +67,10 @@ struct Fixture {
     }
     ~Fixture() { session->detach(); }
     // Opens the port as the start does, with nothing shown.
-    void start() { session->start([] {}); }
+    void start()
+    {
+        session->start([] {});
+    }
 };
 
 } // namespace
@@ -252,7 +255,8 @@ void TestSession::boardRestartedOnTheSameLinkIsOpenedWithoutAKey()
     QVERIFY(f.session->link().state == LinkState::NoPort);
 
     Pty second(link); // started again on the same link, with other values
-    QTRY_VERIFY_WITH_TIMEOUT(f.session->link().state != LinkState::NoPort, 4 * Session::ReturnWatchMs);
+    QTRY_VERIFY_WITH_TIMEOUT(f.session->link().state != LinkState::NoPort,
+                             4 * Session::ReturnWatchMs);
     QVERIFY(!f.session->waitingForAdapter());
     QCOMPARE(f.session->link().values, ValuesAge::LastKnown);
     second.write("Base:+200%\r");

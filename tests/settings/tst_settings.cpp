@@ -176,7 +176,8 @@ void TestSettings::popupShowsWholeLabels()
 {
     StoreFixture store;
     Dialog d;
-    store.setText("ConfiguredSerialPort", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    store.setText("ConfiguredSerialPort",
+                  "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
     d.create();
     d.ports = Listed({"ttyS0=/dev/ttyS0",
                       "ttyUSB1=/dev/ttyUSB1=CP2102 USB to UART Bridge Controller=Silicon Labs"});

@@ -66,7 +66,8 @@ struct Dialog : SessionWindow {
     Dialog()
     {
         form.setPortSource([this] { return ports; });
-        form.setPresence([](const QString& port) { return Session::portPresent(port.toStdString()); });
+        form.setPresence(
+            [](const QString& port) { return Session::portPresent(port.toStdString()); });
         QObject::connect(&form, &TfrmSettings::portChosen,
                          [this](const QString& port) { session->choosePort(port.toStdString()); });
     }

@@ -211,10 +211,10 @@ void TestSettings::unreadableStore()
 
     Dialog d;
     d.create(); // returns at once, also for the FIFO
-    QCOMPARE(d.boxes, QStringList{"Cannot read the settings file " + store.location() + "|" +
-                                  reason +
-                                  ". The file is left as it is, and nothing changed in this run "
-                                  "is saved to it."});
+    QCOMPARE(d.boxes,
+             QStringList{"Cannot read the settings file " + store.location() + "|" + reason +
+                         ". The file is left as it is, and nothing changed in this run "
+                         "is saved to it."});
     QCOMPARE(d.port(), port);
     QCOMPARE(QString::fromStdString(d.session->language()), language);
     QCOMPARE(d.panel, QStringList{port});
@@ -318,9 +318,9 @@ void TestSettings::unwritableStore()
         QVERIFY(QFile::setPermissions(Folder(store).path(), QFile::ReadOwner | QFile::ExeOwner));
     d.exit();
     QFile::setPermissions(Folder(store).path(), folderPermissions);
-    QCOMPARE(d.boxes, QStringList{"Failed to set data for '" + value + "'|" +
-                                  QString(detail).replace("%S", file).replace(
-                                      "%D", Folder(store).path())});
+    QCOMPARE(d.boxes,
+             QStringList{"Failed to set data for '" + value + "'|" +
+                         QString(detail).replace("%S", file).replace("%D", Folder(store).path())});
     if (!existing.isEmpty())
         QCOMPARE(Read(store), existing);
 }

@@ -5,7 +5,8 @@
 #include <windows.h>
 
 struct TestStore::Place {
-    QString key = "Software\\BrenvoTestStores\\" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString key =
+        "Software\\BrenvoTestStores\\" + QUuid::createUuid().toString(QUuid::WithoutBraces);
 };
 
 TestStore::TestStore() : m_place(std::make_unique<Place>()) {}

@@ -2,9 +2,9 @@
 #include "localisation.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
+#include "settingsdialog.h"
 #include "settingsstore.h"
 #include "teststore.h"
-#include "settingsdialog.h"
 
 #include "specialfiles.h"
 #include "testpty.h"

@@ -1,6 +1,6 @@
 #include "mainwindow.h"
-#include "teststore.h"
 #include "messageboxes.h"
+#include "teststore.h"
 
 #include <QProcess>
 #include <QRegularExpression>
