@@ -49,6 +49,32 @@ struct Recorder {
     }
 };
 
+// What the link's notifications do in a test: nothing of the test's own, record them, or record
+// them and read what they announce.
+enum class Watch { Nothing, Counts, Reads };
+
+// A pty that plays the board and the link open on it; taken apart with
+// `auto& [pty, comm, recorder] = link;`.
+struct PtyLink {
+    Pty pty;
+    TComm comm;
+    Recorder recorder;
+
+    explicit PtyLink(Watch watch = Watch::Nothing) { open(watch); }
+    // On the port of that name, which goes away with the pty.
+    PtyLink(const QString& portName, Watch watch) : pty(portName) { open(watch); }
+
+private:
+    void open(Watch watch)
+    {
+        recorder.read = watch == Watch::Reads;
+        if (watch != Watch::Nothing)
+            recorder.attach(comm);
+        comm.SetDeviceName(Std(pty.path()));
+        comm.Open();
+    }
+};
+
 } // namespace
 
 void TestSerial::devicePath()
@@ -110,10 +136,8 @@ void TestSerial::lineSettings()
 
 void TestSerial::deviceNameWhileOpen()
 {
-    Pty pty;
-    TComm comm;
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
+    PtyLink link;
+    auto& [pty, comm, recorder] = link;
     try {
         comm.SetDeviceName("ttyS9");
         QFAIL("renamed while open");
@@ -140,13 +164,8 @@ void TestSerial::closeWhileWatcherWaits()
 {
     // The watcher waits for the line when Close comes: it ends without a notification, and
     // the port is free for the next opening.
-    Pty pty;
-    TComm comm;
-    Recorder recorder;
-    recorder.read = true;
-    recorder.attach(comm);
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
+    PtyLink link(Watch::Reads);
+    auto& [pty, comm, recorder] = link;
     QTest::qWait(50);
     comm.Close();
     QVERIFY(!comm.IsOpen());
@@ -160,12 +179,8 @@ void TestSerial::closeWhileWatcherWaits()
 
 void TestSerial::reopenDiscardsWaitingBytes()
 {
-    Pty pty;
-    TComm comm;
-    Recorder recorder;
-    recorder.attach(comm);
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
+    PtyLink link(Watch::Counts);
+    auto& [pty, comm, recorder] = link;
     pty.write("stale");
     QTRY_COMPARE(recorder.counts.size(), std::size_t(1));
     comm.Open(); // open on an open port closes it first
@@ -177,12 +192,8 @@ void TestSerial::reopenDiscardsWaitingBytes()
 
 void TestSerial::notificationPerArrivalOnly()
 {
-    Pty pty;
-    TComm comm;
-    Recorder recorder;
-    recorder.attach(comm);
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
+    PtyLink link(Watch::Counts);
+    auto& [pty, comm, recorder] = link;
     pty.write("a");
     QTRY_COMPARE(recorder.counts, std::vector<int>{1});
     QTest::qWait(200); // unread bytes alone raise nothing
@@ -195,8 +206,8 @@ void TestSerial::arrivalDuringHandlerNotifiesOnceMore()
 {
     // Bytes that arrive while a notification is handled raise exactly one more notification,
     // whose count covers them.
-    Pty pty;
-    TComm comm;
+    PtyLink link;
+    auto& [pty, comm, recorder] = link;
     std::vector<int> counts;
     comm.OnRxChar = [&](TComm& sender, int count) {
         counts.push_back(count);
@@ -207,8 +218,6 @@ void TestSerial::arrivalDuringHandlerNotifiesOnceMore()
         QByteArray buffer(count, '\0');
         sender.Read(buffer.data(), count);
     };
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
     pty.write("a");
     QTRY_COMPARE(counts.size(), std::size_t(2));
     QTest::qWait(100);
@@ -217,12 +226,10 @@ void TestSerial::arrivalDuringHandlerNotifiesOnceMore()
 
 void TestSerial::closeDeliversWaitingNotification()
 {
-    Pty pty;
-    TComm comm;
+    PtyLink link;
+    auto& [pty, comm, recorder] = link;
     std::vector<bool> openDuringHandler;
     comm.OnRxChar = [&](TComm& sender, int) { openDuringHandler.push_back(sender.IsOpen()); };
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
     pty.write("abc");
     // No events meanwhile: the notification must still wait when Close comes.
     QDeadlineTimer arrival(2000);
@@ -239,13 +246,8 @@ void TestSerial::closeDeliversWaitingNotification()
 void TestSerial::writeWholeAndRead()
 {
     // Each write meets the watcher waiting for the line, and neither waits for the other.
-    Pty pty;
-    TComm comm;
-    Recorder recorder;
-    recorder.read = true;
-    recorder.attach(comm);
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
+    PtyLink link(Watch::Reads);
+    auto& [pty, comm, recorder] = link;
     QCOMPARE(comm.Write("B+\r", 3), 3);
     QCOMPARE(pty.readFor(3, 2000), QByteArray("B+\r"));
     QByteArray zeros("\0\0\r", 3); // NUL bytes pass like any other
@@ -255,10 +257,8 @@ void TestSerial::writeWholeAndRead()
 
 void TestSerial::writeToStalledPeer()
 {
-    Pty pty;
-    TComm comm;
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
+    PtyLink link;
+    auto& [pty, comm, recorder] = link;
     QByteArray big = Letters(256 * 1024);
     // The pty takes a few kilobytes; the call does not wait for the rest.
     QCOMPARE(comm.Write(big.constData(), int(big.size())), -1);
@@ -274,10 +274,8 @@ void TestSerial::pendingWritesDroppedAtDeadline()
 {
     // Nobody reads the pty until the writes' deadline has passed: what the pty took goes out,
     // what still waited in the link is gone, and a later write goes out after it.
-    Pty pty;
-    TComm comm;
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
+    PtyLink link;
+    auto& [pty, comm, recorder] = link;
     const QByteArray big = Letters(256 * 1024);
     QCOMPARE(comm.Write(big.constData(), int(big.size())), -1);
     QCOMPARE(comm.Write("tail", 4), -1);
@@ -300,12 +298,10 @@ void TestSerial::pendingWritesDroppedAtDeadline()
 void TestSerial::hangUpClosesWithoutSpinning()
 {
     // The device node of a USB adapter, or its COM port, goes away with it.
-    Pty pty(Pty::SparePortName());
-    TComm comm;
+    PtyLink link(Pty::SparePortName(), Watch::Nothing);
+    auto& [pty, comm, recorder] = link;
     int hangUps = 0;
     comm.OnHangUp = [&](TComm&) { ++hangUps; };
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
     pty.closeSlave();
     pty.closeMaster(); // the adapter is unplugged
     QTRY_COMPARE(hangUps, 1);
@@ -493,10 +489,8 @@ void TestSerial::cleanupDiscardsAtTick81()
     QCOMPARE(handler.idleTicks(), ReceiveHandler::MaxIdleTicks);
 
     // A notification with nothing to read resets the count and still refreshes the display.
-    Pty pty;
-    TComm comm;
-    comm.SetDeviceName(Std(pty.path()));
-    comm.Open();
+    PtyLink link;
+    auto& [pty, comm, recorder] = link;
     handler.CommRxChar(comm, 0);
     QCOMPARE(handler.idleTicks(), 0);
     QCOMPARE(view.displays.size(), std::size_t(1));
