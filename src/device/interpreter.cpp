@@ -21,9 +21,14 @@ constexpr int PowerupSegment = 19;
 constexpr int VersionLineMinimum = 75;
 
 struct Outcome {
+    Outcome(int consumed, bool segmentFollows = false, std::optional<SaveResult> saveResult = {})
+        : consumed(consumed), segmentFollows(segmentFollows), saveResult(saveResult)
+    {
+    }
     int consumed;
-    bool segmentFollows = false;
+    bool segmentFollows;
     std::optional<SaveResult> saveResult;
+    unsigned reported = 0; // the Reported values the segment stored
 };
 
 // The bytes from offset `from` up to, not including, `to`, cut to what the segment holds.
@@ -118,64 +123,70 @@ constexpr TextRecord TextRecords[] = {
     {&DeviceState::firmwareDate, "Firmware date: "},
 };
 
-void DollarLine(DeviceState& state, DeviceView& view, std::string_view segment)
+// Returns the Reported values it stored.
+unsigned DollarLine(DeviceState& state, DeviceView& view, std::string_view segment)
 {
     if (segment.size() < 4)
-        return;
+        return 0;
     auto code = DollarCode(segment);
     if (!code)
-        return;
+        return 0;
     const std::size_t length = segment.size();
     if (*code < static_cast<int>(std::size(TextRecords))) {
         // The value from offset 4 to the byte before the CR.
         const TextRecord& record = TextRecords[*code];
         state.*record.field = Field(segment, 4, length - 1);
         LogProtocol(state, view, record.label + state.*record.field);
-        return;
+        return *code == 0x04   ? Reported::FirmwareVersion
+               : *code == 0x07 ? Reported::FirmwareDate
+                               : Reported::Identity;
     }
     switch (*code) {
     case 0x09:
         // The authors' text keeps the line's CR.
         state.authors = Field(segment, 4, length);
         LogProtocol(state, view, "Authors: " + state.authors);
-        break;
+        return Reported::Identity;
     case 0x10:
         if (auto value = Convert(state, view, "engine temperature", Field(segment, 4, 7))) {
             state.engineTemperature = *value;
             LogProtocol(state, view, "Engine Temperature: " + std::to_string(*value));
+            return Reported::EngineTemperature;
         }
-        break;
+        return 0;
     case 0x11: {
         std::size_t end = segment.find(" *", 4);
         std::string digits = end == std::string_view::npos ? std::string() : Field(segment, 4, end);
         if (auto value = Convert(state, view, "powerup count", "0x" + digits)) {
             state.powerupCount = *value;
             LogProtocol(state, view, "Powerup count: " + std::to_string(*value));
+            return Reported::PowerupCount;
         }
-        break;
+        return 0;
     }
     case 0x80:
         state.baseCorrection = ReadDecimal(segment, 4);
         LogProtocol(state, view, "Base correction: " + std::to_string(state.baseCorrection));
-        break;
+        return Reported::Base;
     case 0x81:
         state.coldstartCorrection = ReadDecimal(segment, 4);
         LogProtocol(state, view,
                     "Coldstart correction: " + std::to_string(state.coldstartCorrection));
-        break;
+        return Reported::Coldstart;
     default:
-        break;
+        return 0;
     }
 }
 
 // An A, B or C segment: fixed length when more of the line follows, else up to the CR.
 Outcome ValueSegment(DeviceState& state, DeviceView& view, std::string_view segment,
-                     int fixedLength, std::int32_t& field, std::size_t offset)
+                     int fixedLength, std::int32_t& field, std::size_t offset, unsigned reported)
 {
     const int length = static_cast<int>(segment.size());
     Outcome outcome{length};
     if (length > fixedLength)
         outcome = {fixedLength, true};
+    outcome.reported = reported;
     field = ReadDecimal(segment, offset);
     LogProtocol(state, view, std::string(segment.substr(0, outcome.consumed - 1)));
     return outcome;
@@ -189,13 +200,15 @@ Outcome PowerupSegmentLine(DeviceState& state, DeviceView& view, std::string_vie
         LogProtocol(state, view, std::string(segment));
         return {length};
     }
+    // Whatever follows the digits is left in the buffer as a line of its own.
+    Outcome outcome{PowerupSegment};
     if (auto value =
             Convert(state, view, "powerup count", "0x" + std::string(segment.substr(13, 6)))) {
         state.powerupCount = *value;
+        outcome.reported = Reported::PowerupCount;
         LogProtocol(state, view, std::string(segment.substr(0, PowerupSegment)));
     }
-    // Whatever follows the digits is left in the buffer as a line of its own.
-    return {PowerupSegment};
+    return outcome;
 }
 
 Outcome InterpretSegment(DeviceState& state, DeviceView& view, std::string_view segment)
@@ -207,15 +220,19 @@ Outcome InterpretSegment(DeviceState& state, DeviceView& view, std::string_view 
     switch (segment[0]) {
     case '!':
         return Acknowledge(state, view, segment);
-    case '$':
-        DollarLine(state, view, segment);
-        return {length};
+    case '$': {
+        Outcome outcome{length};
+        outcome.reported = DollarLine(state, view, segment);
+        return outcome;
+    }
     case 'A':
-        return ValueSegment(state, view, segment, AdcSegment, state.adcValue, 4);
+        return ValueSegment(state, view, segment, AdcSegment, state.adcValue, 4, Reported::Adc);
     case 'B':
-        return ValueSegment(state, view, segment, BaseSegment, state.baseCorrection, 6);
+        return ValueSegment(state, view, segment, BaseSegment, state.baseCorrection, 6,
+                            Reported::Base);
     case 'C':
-        return ValueSegment(state, view, segment, ColdstartSegment, state.coldstartCorrection, 11);
+        return ValueSegment(state, view, segment, ColdstartSegment, state.coldstartCorrection, 11,
+                            Reported::Coldstart);
     case 'P':
         return PowerupSegmentLine(state, view, segment);
     case 'S':
@@ -227,6 +244,9 @@ Outcome InterpretSegment(DeviceState& state, DeviceView& view, std::string_view 
             state.firmwareVersion = {'v', segment[1], segment[2], '.', segment[4], segment[5]};
             state.firmwareDate = Field(segment, 72, length - 1);
             logWithoutCr();
+            Outcome outcome{length};
+            outcome.reported = Reported::FirmwareVersion | Reported::FirmwareDate;
+            return outcome;
         }
         return {length};
     case 'D':
@@ -240,7 +260,50 @@ Outcome InterpretSegment(DeviceState& state, DeviceView& view, std::string_view 
     }
 }
 
+bool Digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool Sign(char c)
+{
+    return c == '+' || c == '-';
+}
+
 } // namespace
+
+bool IsBoardForm(std::string_view line)
+{
+    auto startsWith = [&](std::string_view word) { return line.substr(0, word.size()) == word; };
+    auto at = [&](std::size_t offset) { return offset < line.size() ? line[offset] : '\0'; };
+    if (line.empty())
+        return false;
+    switch (line[0]) {
+    case '!':
+        return true;
+    case '$':
+        return Digit(at(1)) && Digit(at(2)) && line.size() >= 4;
+    case 'A':
+        return startsWith("ADC:") && Digit(at(4));
+    case 'B':
+        return startsWith("Base:") && Sign(at(5)) && Digit(at(6));
+    case 'C':
+        return startsWith("Coldstart:") && Sign(at(10)) && Digit(at(11));
+    case 'P':
+        if (!startsWith("Powerupcount:") || line.size() < PowerupSegment)
+            return false;
+        for (std::size_t i = 13; i < 19; ++i) {
+            if (HexValue(line[i]) < 0)
+                return false;
+        }
+        return true;
+    case 'v':
+        return line.size() >= std::size_t(VersionLineMinimum) && Digit(at(1)) && Digit(at(2)) &&
+               at(3) == '.' && Digit(at(4)) && Digit(at(5));
+    default:
+        return false;
+    }
+}
 
 std::string_view WithoutLeadingLineFeeds(std::string_view line)
 {
@@ -257,10 +320,16 @@ LineOutcome InterpretLine(DeviceState& state, DeviceView& view, std::string_view
     if (line.empty())
         return {};
     std::size_t taken = whole.size() - line.size();
+    LineOutcome result;
+    result.boardForm = IsBoardForm(line);
     for (;;) {
         const Outcome outcome = InterpretSegment(state, view, whole.substr(taken));
         taken += static_cast<std::size_t>(outcome.consumed);
-        if (outcome.saveResult || !outcome.segmentFollows)
-            return {taken, outcome.saveResult};
+        result.reported |= outcome.reported;
+        if (outcome.saveResult || !outcome.segmentFollows) {
+            result.consumed = taken;
+            result.saveResult = outcome.saveResult;
+            return result;
+        }
     }
 }

@@ -13,12 +13,33 @@
 // leaves in front of each); a line of LFs alone keeps its last byte.
 std::string_view WithoutLeadingLineFeeds(std::string_view line);
 
+// What a line told of the board, as flags.
+namespace Reported
+{
+inline constexpr unsigned Base = 1u << 0;
+inline constexpr unsigned Coldstart = 1u << 1;
+inline constexpr unsigned Adc = 1u << 2;
+inline constexpr unsigned PowerupCount = 1u << 3;
+inline constexpr unsigned FirmwareVersion = 1u << 4;
+inline constexpr unsigned FirmwareDate = 1u << 5;
+inline constexpr unsigned EngineTemperature = 1u << 6;
+inline constexpr unsigned Identity = 1u << 7; // product id, name, authors and the like
+} // namespace Reported
+
+// Whether the line (its CR included, no leading line feeds) has one of the board's own forms, with
+// their fixed words: a status segment, a "$" record, a "!" acknowledgement, the version line. A
+// shell's output or another device's text does not, though the interpreter takes what it can
+// from any line.
+bool IsBoardForm(std::string_view line);
+
 struct LineOutcome {
     // The bytes of the line taken, its leading line feeds included. Less than the whole line
     // after a power-up segment: the rest is a line of its own, to be handed in again.
     std::size_t consumed = 0;
     // A save result to show once the line has left the buffer.
     std::optional<SaveResult> saveResult;
+    bool boardForm = false;
+    unsigned reported = 0; // Reported flags of the values the line stored
 };
 
 // Interprets a line that ends in its one CR.

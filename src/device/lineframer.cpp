@@ -40,6 +40,10 @@ void LineFramer::interpretLines()
                                  ": " + std::string(line.substr(0, line.size() - 1)));
         }
         const LineOutcome outcome = InterpretLine(m_board, m_view, whole);
+        if (outcome.boardForm) {
+            m_heard.boardLine = true;
+            m_heard.reported |= outcome.reported;
+        }
         removeFront(int(std::max<std::size_t>(outcome.consumed, 1)));
         // Shown only once the line has left the buffer: events handled while the box is open
         // (timer ticks, notifications) must not see it again.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 inline constexpr int RxBufferSize = 256;
 
@@ -53,6 +54,14 @@ public:
     void discardPartialLine() { m_count = completeLinesLength(); }
     void clear() { m_count = 0; }
 
+    // What the lines interpreted since the last call told of the board: whether one had a form of
+    // the board's own, and the Reported values such lines carried.
+    struct Heard {
+        bool boardLine = false;
+        unsigned reported = 0;
+    };
+    Heard takeHeard() { return std::exchange(m_heard, {}); }
+
 private:
     void removeFront(int count);
 
@@ -62,4 +71,5 @@ private:
     const std::string& m_portName;
     std::array<std::uint8_t, RxBufferSize> m_buffer{};
     int m_count = 0;
+    Heard m_heard;
 };

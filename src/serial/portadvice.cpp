@@ -75,8 +75,9 @@ QString PortAdvice(const LanguageTexts& texts, const PortFacts& facts, ECommErro
         break;
     }
     if (kind == Kind::WentAway || (wentAway && code > 0)) {
+        // It says what to do about a missing device itself: the advice is not given twice.
         const QString away = Text(texts, added::WentAway).arg(path);
-        advice = advice.isEmpty() ? away : away + " " + advice;
+        advice = advice.isEmpty() || kind == Kind::NoDevice ? away : away + " " + advice;
     }
     return advice;
 }

@@ -19,7 +19,6 @@ void ReceiveHandler::CommRxChar(TComm& sender, int count)
         if (got <= 0)
             break;
         roundBytes += got;
-        m_lineHeard = m_lineHeard || m_lines.completeLinesLength() > 0;
         m_lines.interpretLines();
         count = sender.BytesWaiting();
         const bool roundFull =

@@ -30,7 +30,11 @@ public:
     // Drops the partial line at the end of the buffer; complete lines before it stay.
     void DiscardPartialLine();
     // The bytes as if the board had sent them, in place of what the buffer held.
-    void InjectLine(std::string_view bytes) { m_lines.injectLine(bytes); }
+    void InjectLine(std::string_view bytes)
+    {
+        m_lines.injectLine(bytes);
+        m_lines.takeHeard();
+    }
 
     // Whether the cleanup tick has anything to drop: a partial line at the end of the buffer,
     // or the rest of an overlong line still being skipped. Its timer need only run meanwhile.
@@ -39,8 +43,9 @@ public:
     int bufferedBytes() const { return m_lines.count(); }
 
     int idleTicks() const { return m_idleTicks; }
-    // Whether a complete line came off the link since the last call.
-    bool takeLineHeard() { return std::exchange(m_lineHeard, false); }
+    // What the lines off the link told of the board since the last call; simulated lines do not
+    // count.
+    LineFramer::Heard takeHeard() { return m_lines.takeHeard(); }
 
     static constexpr int CleanupIntervalMs = 100;
     static constexpr int MaxIdleTicks = 80;
@@ -60,5 +65,4 @@ private:
     LineFramer m_lines;
     int m_idleTicks = 0;
     bool m_skippingOverlongLine = false; // dropping bytes up to the end of a line too long to hold
-    bool m_lineHeard = false;
 };

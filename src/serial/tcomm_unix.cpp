@@ -169,6 +169,8 @@ ECommError::Kind KindOfErrno(int error)
         return ECommError::Kind::WentAway;
     case ENOTTY:
     case EISDIR:
+    case ENAMETOOLONG: // a path no device can have
+    case ELOOP:
         return ECommError::Kind::NotSerial;
     default:
         return ECommError::Kind::Other;

@@ -2,8 +2,10 @@
 
 #include "cp1250.h"
 #include "datafiles.h"
+#include "interpreter.h"
 #include "languagefile.h"
 #include "portadvice.h"
+#include "portnode.h"
 #include "regularfile.h"
 
 #include <algorithm>
@@ -69,7 +71,10 @@ Session::Session(SettingsStore& store, QObject* parent)
     m_comm.OnHangUp = [this](TComm&) { onHangUp(); };
     m_silence.setSingleShot(true);
     m_silence.setInterval(AnswerWindowMs);
-    connect(&m_silence, &QTimer::timeout, this, [this] { updateLink(); });
+    connect(&m_silence, &QTimer::timeout, this, &Session::onSilence);
+    m_probation.setSingleShot(true);
+    m_probation.setInterval(ProbationMs);
+    connect(&m_probation, &QTimer::timeout, this, &Session::probationOver);
     m_returnWatch.setInterval(ReturnWatchMs);
     connect(&m_returnWatch, &QTimer::timeout, this, &Session::lookForAdapter);
     m_acknowledgement.setSingleShot(true);
@@ -153,7 +158,19 @@ void Session::start(const std::function<void()>& showWindow)
     if (failure)
         guarded([&] { std::rethrow_exception(failure); });
     // A language file that cannot be read does not keep the port closed.
-    guarded([this] { openPort(); });
+    guarded([this] { openOrWatch(); });
+}
+
+void Session::openOrWatch()
+{
+    try {
+        openPort();
+    } catch (const ECommError& error) {
+        // Started with the adapter unplugged: it is opened when it is plugged in.
+        if (portChosen() && error.kind() == ECommError::Kind::NoDevice)
+            m_returnWatch.start();
+        throw;
+    }
 }
 
 void Session::saveSettings()
@@ -226,12 +243,16 @@ void Session::loadLanguage()
             m_texts.*key.field = std::move(value);
     }
     emit languageChanged();
+    RefreshDisplay(m_board, m_texts, *this); // the power-up panel's label
 }
 
 bool Session::setLanguage(const std::string& code)
 {
     m_language = code;
-    return guarded([this] { loadLanguage(); });
+    const bool read = guarded([this] { loadLanguage(); });
+    // Kept at once: a session that ends without an orderly exit keeps the choice.
+    saveSettings();
+    return read;
 }
 
 void Session::openPort()
@@ -263,6 +284,8 @@ void Session::showSaveResult(SaveResult result)
                                   ? m_texts.savingFailedText
                                   : LanguageText(m_texts, added::SaveNotConfirmed);
     m_window->releaseLogs(); // the lines up to the result are in view while the box is open
+    if (m_inReceive)
+        heardBoard(m_receiver.takeHeard()); // the answer is the board's: live while it is read
     m_window->showSaveResult(Decode(m_texts.savingCaptionText), Decode(text));
 }
 
@@ -279,15 +302,68 @@ void Session::onBytes(TComm& sender, int count)
 {
     // A burst's log lines reach the panes together.
     m_window->holdLogs();
-    guarded([&] { m_receiver.CommRxChar(sender, count); });
-    armCleanup(true);
-    if (m_receiver.takeLineHeard()) {
-        m_valuesRead = true;
-        m_silence.start();
-        m_quietSince = {};
-        updateLink();
+    {
+        // A box the lines bring up (the save result) holds reading while it is open.
+        struct Receiving {
+            Session& s;
+            const bool outer = std::exchange(s.m_inReceive, true);
+            ~Receiving() { s.m_inReceive = outer; }
+        } receiving{*this};
+        guarded([&] { m_receiver.CommRxChar(sender, count); });
     }
+    armCleanup(true);
+    heardBoard(m_receiver.takeHeard());
     m_window->releaseLogs();
+}
+
+void Session::heardBoard(const LineFramer::Heard& heard)
+{
+    // Only the board's own lines say that it answers: a shell's or another device's do not.
+    if (!heard.boardLine)
+        return;
+    m_lastBoardLine = QDateTime::currentDateTime();
+    m_silence.start();
+    m_probation.stop(); // the port opened by itself is the board's
+    m_refusedNode.reset();
+    const auto live = [&](unsigned flags, ValuesAge& age) {
+        if (heard.reported & flags)
+            age = ValuesAge::Live;
+    };
+    live(Reported::Base, m_ages.base);
+    live(Reported::Coldstart, m_ages.coldstart);
+    live(Reported::PowerupCount, m_ages.powerupCount);
+    live(Reported::FirmwareVersion | Reported::FirmwareDate, m_ages.firmware);
+    if (heard.reported & Reported::PowerupCount) {
+        const int previous = std::exchange(m_knownPowerup, m_board.powerupCount);
+        if (previous != -1 && previous != m_board.powerupCount) {
+            // A restarted board has forgotten which group its short steps address.
+            m_board.adjustGroup = AdjustGroup::None;
+            if (m_board.debugMode) {
+                m_window->appendDebugLog(QString("* The board restarted: power-up count %1, "
+                                                 "now %2; the next step goes out in full")
+                                             .arg(previous)
+                                             .arg(m_board.powerupCount));
+            }
+            emit boardRestarted(previous, m_board.powerupCount);
+        }
+    }
+    updateLink();
+}
+
+void Session::onSilence()
+{
+    // While a box holds reading the board's lines wait at the port: bytes still arriving there
+    // mean it answers.
+    if (m_inReceive && m_comm.IsOpen()) {
+        const int waiting = m_comm.BytesWaiting();
+        if (waiting > m_waitingWhileHeld) {
+            m_waitingWhileHeld = waiting;
+            m_silence.start();
+            return;
+        }
+    }
+    m_waitingWhileHeld = 0;
+    updateLink();
 }
 
 void Session::onHangUp()
@@ -312,20 +388,45 @@ void Session::lookForAdapter()
         m_returnWatch.stop();
         return;
     }
-    if (!TComm::Present(m_portName))
+    const std::optional<std::string> node = PortNode(m_portName);
+    if (!node) {
+        m_refusedNode.reset(); // gone: whatever comes next at the name is new
         return;
-    // Only opened: nothing is sent that the operator did not ask for. A port that exists but
-    // will not open yet (udev still setting its group) is tried again at the next look.
+    }
+    if (m_refusedNode == node)
+        return; // the device that did not answer as the board
+    // Only opened: nothing is sent that the operator did not ask for, and it is kept only when
+    // the board shows itself. A port that exists but will not open yet (udev still setting its
+    // group) is tried again at the next look.
     try {
         m_sender.EnsurePortOpen();
         m_returnWatch.stop();
         m_portWentAway = false;
+        m_probation.start();
         if (m_board.debugMode) {
             m_window->appendDebugLog("* " + QString::fromStdString(m_portName) +
-                                     " is back and open again");
+                                     " is there and open again");
         }
     } catch (const std::exception&) {
     }
+    updateLink();
+}
+
+void Session::probationOver()
+{
+    if (!m_comm.IsOpen())
+        return;
+    // Another program's terminal, or another device under the adapter's name: let it go.
+    m_refusedNode = PortNode(m_portName);
+    m_comm.Close();
+    m_receiver.DiscardPartialLine();
+    armCleanup(false);
+    if (m_board.debugMode) {
+        m_window->appendDebugLog("* " + QString::fromStdString(m_portName) +
+                                 " sent no line of the board: closed again, and opened only when "
+                                 "another device appears there");
+    }
+    m_returnWatch.start();
     updateLink();
 }
 
@@ -335,36 +436,58 @@ void Session::choosePort(const std::string& name)
         // Nothing chosen keeps the port in use: an empty name would open no device at all.
         const std::string portName = name.empty() ? m_portName : name;
         // Exact comparison: a port chosen again in other letter case is a new name.
-        if (portName != m_portName) {
+        const bool changed = portName != m_portName;
+        if (changed) {
             m_comm.Close();
             m_portName = portName;
             m_returnWatch.stop();
+            m_probation.stop();
+            m_refusedNode.reset();
             m_portWentAway = false;
-            m_valuesRead = false;
             m_silence.stop();
+            m_ages = {}; // nothing on screen is from a board on this port
+            m_knownPowerup = -1;
             updateLink();
         }
         emit portChanged();
         m_window->appendDebugLog("Configured serial port: " + QString::fromStdString(portName));
+        if (changed)
+            saveSettings(); // kept at once, as the language is
+        // Opened at once, as at start, with nothing sent.
+        if (!m_comm.IsOpen())
+            guarded([this] { openOrWatch(); });
     });
 }
 
 void Session::updateLink() noexcept
 {
+    const bool open = m_comm.IsOpen();
+    if (open && !m_wasOpen)
+        m_openedAt = QDateTime::currentDateTime();
+    m_wasOpen = open;
     LinkStatus now;
-    if (!m_comm.IsOpen()) {
+    if (!open) {
         now.state = LinkState::NoPort;
-        m_quietSince = {};
+        m_silence.stop();
     } else if (m_silence.isActive()) {
         now.state = LinkState::Answering;
     } else {
         now.state = LinkState::Silent;
-        if (!m_quietSince.isValid())
-            m_quietSince = QDateTime::currentDateTime();
-        now.since = m_quietSince;
+        now.since = m_lastBoardLine.isValid() && m_lastBoardLine >= m_openedAt ? m_lastBoardLine
+                                                                               : m_openedAt;
     }
+    if (now.state != LinkState::Answering) {
+        // Silence or a hang-up: what was current is what the board said last.
+        for (ValuesAge* age :
+             {&m_ages.base, &m_ages.coldstart, &m_ages.powerupCount, &m_ages.firmware}) {
+            if (*age == ValuesAge::Live)
+                *age = ValuesAge::LastKnown;
+        }
+    }
+    now.ages = m_ages;
+    const bool anyKnown = m_ages != ValueAges();
     now.values = now.state == LinkState::Answering ? ValuesAge::Live
-                 : m_valuesRead                    ? ValuesAge::LastKnown
+                 : anyKnown                        ? ValuesAge::LastKnown
                                                    : ValuesAge::NotReadYet;
     if (now == m_link)
         return;
@@ -394,6 +517,7 @@ void Session::acknowledgementOverdue()
 
 void Session::whenIdle(std::function<void()> command)
 {
+    m_probation.stop(); // the operator uses the port as it is
     if (m_rescanStep)
         m_held.push_back(std::move(command));
     else
@@ -471,8 +595,8 @@ void Session::setVersionQuery(bool on)
 
 void Session::queryVersion()
 {
-    if (m_rescanStep)
-        return; // the next tick asks
+    if (m_rescanStep || m_probation.isActive())
+        return; // the next tick asks; nothing goes to a device not known to be the board
     // Every tick fails alike while the port is missing: one box per run of failures.
     guarded([this] { m_panel.QueryVersion(); }, &m_versionQueryFailing);
 }

@@ -42,17 +42,28 @@ enum class LinkState {
     Answering, // a line from the board within the last few seconds
 };
 
-// Whether the values on screen are the board's current ones.
+// Whether a value on screen is the board's current one.
 enum class ValuesAge {
-    NotReadYet, // nothing read from a board on this port yet: what is shown is no board's
-    LastKnown,  // read once, but the board has gone quiet or away since
-    Live,
+    NotReadYet, // not reported by a board on this port yet: what is shown is no board's
+    LastKnown,  // reported, but the board has gone quiet or away since
+    Live,       // reported since the port was opened, and the board has answered ever since
+};
+
+// The age of each value the window shows.
+struct ValueAges {
+    ValuesAge base = ValuesAge::NotReadYet;
+    ValuesAge coldstart = ValuesAge::NotReadYet;
+    ValuesAge powerupCount = ValuesAge::NotReadYet;
+    ValuesAge firmware = ValuesAge::NotReadYet; // its version and date
+    bool operator==(const ValueAges&) const = default;
 };
 
 struct LinkStatus {
     LinkState state = LinkState::NoPort;
+    // Live while the board answers, else last known once any value was read, else not read yet.
     ValuesAge values = ValuesAge::NotReadYet;
-    QDateTime since; // Silent: the last line, or the opening when no line came since
+    ValueAges ages;
+    QDateTime since; // Silent: the board's last line, or the opening when none came since
     bool operator==(const LinkStatus&) const = default;
 };
 
@@ -194,6 +205,8 @@ public:
     static constexpr int AcknowledgementMs = 3000;
     // How often the path of an adapter that went away is looked for.
     static constexpr int ReturnWatchMs = 500;
+    // A port opened again by itself is kept only when a line of the board comes within this.
+    static constexpr int ProbationMs = 3000;
 
 signals:
     // The values and panels as the board's record now shows them.
@@ -203,6 +216,9 @@ signals:
     void portChanged();
     // Another language was chosen: its code is set, its texts may not be read yet.
     void languageChosen();
+    // The board's power-up count changed while it was connected: it restarted, and runs on what
+    // its EEPROM holds.
+    void boardRestarted(int previousCount, int count);
     // The language file was read: its texts are in place.
     void languageChanged();
 
@@ -222,6 +238,11 @@ private:
     QString portAdvice(const ECommError& error) noexcept;
     void loadLanguage();
     void openPort();
+    // Opens the port; a port that is not there is watched for, as after a hang-up.
+    void openOrWatch();
+    void onSilence();
+    void probationOver();
+    void heardBoard(const LineFramer::Heard& heard);
     void onHangUp();
     void onBytes(TComm& sender, int count);
     void updateLink() noexcept;
@@ -251,11 +272,20 @@ private:
     QTimer m_returnWatch; // runs while an adapter that went away is awaited
     QTimer m_acknowledgement;
     QTimer m_rescanPause;
+    QTimer m_probation; // runs while a port opened by itself has not shown the board yet
     std::optional<std::size_t> m_rescanStep;   // the rescan command sent next, while one runs
     std::vector<std::function<void()>> m_held; // commands given while the rescan runs
     EepromOp m_awaited = EepromOp::None;
-    bool m_valuesRead = false; // a line from a board on this port since start or port change
-    QDateTime m_quietSince;
+    ValueAges m_ages;
+    QDateTime m_openedAt;
+    QDateTime m_lastBoardLine;
+    bool m_wasOpen = false;
+    // The node that was opened again by itself and did not answer as the board: not opened again
+    // until the name leads elsewhere.
+    std::optional<std::string> m_refusedNode;
+    int m_knownPowerup = -1; // the board's count as last reported on this port
+    bool m_inReceive = false;
+    int m_waitingWhileHeld = 0; // bytes waiting at the port when the silence first fell due
     LinkStatus m_link;
     bool m_errorBoxOpen = false;
     bool m_versionQueryFailing = false;

@@ -60,8 +60,8 @@ inline constexpr AddedText AnotherProgram{"adviceAnotherProgram", "another progr
 inline constexpr AddedText NoPortChosen{
     "adviceNoPortChosen", "No serial port is chosen yet. Choose the port under Tools > Settings."};
 inline constexpr AddedText WentAway{
-    "adviceWentAway", "The adapter at %1 went away while the port was open. Plug it in again; "
-                      "the next command opens the port again."};
+    "adviceWentAway", "The adapter at %1 went away while the port was open. Plug it in again: "
+                      "the port opens again by itself."};
 
 // What a screen reader says of the controls that have no words of their own, or of what an
 // engineering control does (its description).

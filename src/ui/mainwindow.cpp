@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -695,12 +697,16 @@ void TfrmBrenvo::showDisplay(const DisplayValues& values)
 
 void TfrmBrenvo::showLink(const LinkStatus& status)
 {
-    // The values stay as they are; only their look says whether they are the board's now.
-    const bool live = status.values == ValuesAge::Live;
-    for (QWidget* value : {static_cast<QWidget*>(pbBaseSignal),
-                           static_cast<QWidget*>(pbTemperature), static_cast<QWidget*>(stBase),
-                           static_cast<QWidget*>(stTemp), static_cast<QWidget*>(statusPanel(1))})
-        value->setEnabled(live);
+    // The values stay as they are; only their look says, each for itself, whether it is the
+    // board's now.
+    const ValueAges& ages = status.ages;
+    const std::pair<QWidget*, ValuesAge> values[] = {
+        {pbBaseSignal, ages.base},           {stBase, ages.base},
+        {pbTemperature, ages.coldstart},     {stTemp, ages.coldstart},
+        {statusPanel(1), ages.powerupCount}, {statusPanel(2), ages.firmware},
+        {statusPanel(3), ages.firmware}};
+    for (const auto& [value, age] : values)
+        value->setEnabled(age == ValuesAge::Live);
     showLinkTexts();
     nameValues();
 }
@@ -734,8 +740,13 @@ void TfrmBrenvo::showLinkTexts()
     QString hint = m_session.text(look.hint);
     if (status.state == LinkState::Silent)
         hint = hint.arg(QLocale::system().toString(status.since.time(), "HH:mm:ss"));
-    sbLink->setToolTip(PlainToolTip(hint));
+    const QString tip = PlainToolTip(hint);
+    sbLink->setToolTip(tip);
     sbLink->setAccessibleName(m_linkWord->text() + ": " + hint);
+    m_linkMark->setAccessibleName(m_linkWord->text());
+    // A tip on show follows the state rather than telling the one it was opened with.
+    if (QToolTip::isVisible() && sbLink->underMouse())
+        QToolTip::showText(QCursor::pos(), tip, sbLink);
 }
 
 void TfrmBrenvo::nameValues()
@@ -746,20 +757,30 @@ void TfrmBrenvo::nameValues()
         if (widget->accessibleName() != text)
             widget->setAccessibleName(text);
     };
-    const ValuesAge age = m_session.link().values;
-    const QString stale =
-        age == ValuesAge::Live
-            ? QString()
-            : " (" +
-                  m_session.text(age == ValuesAge::NotReadYet ? added::ValuesNotReadYet
-                                                              : added::ValuesLastKnown) +
-                  ")";
-    for (auto [bar, text] : {std::pair{pbBaseSignal, stBase}, std::pair{pbTemperature, stTemp}}) {
+    const ValueAges& ages = m_session.link().ages;
+    auto mark = [this](ValuesAge age) {
+        return age == ValuesAge::Live
+                   ? QString()
+                   : " (" +
+                         m_session.text(age == ValuesAge::NotReadYet ? added::ValuesNotReadYet
+                                                                     : added::ValuesLastKnown) +
+                         ")";
+    };
+    for (auto [bar, text, age] : {std::tuple{pbBaseSignal, stBase, ages.base},
+                                  std::tuple{pbTemperature, stTemp, ages.coldstart}}) {
         const QString group = qobject_cast<QGroupBox*>(bar->parentWidget())->title();
-        name(bar, form::WithoutAccessKey(group) + ": " + text->text() + stale);
+        const QString spoken = form::WithoutAccessKey(group) + ": " + text->text() + mark(age);
+        name(bar, spoken);
+        name(text, spoken);
     }
-    for (QLabel* panel : m_panels)
-        name(panel, panel->property(RoleNameProperty).toString() + ": " + panel->text());
+    const ValuesAge panelAges[] = {ValuesAge::Live, ages.powerupCount, ages.firmware,
+                                   ages.firmware};
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        QLabel* panel = m_panels[i];
+        const bool empty = panel->text().isEmpty();
+        name(panel, panel->property(RoleNameProperty).toString() + ": " + panel->text() +
+                        (empty ? QString() : mark(panelAges[i])));
+    }
 }
 
 void TfrmBrenvo::btnBaseMinus125Click()

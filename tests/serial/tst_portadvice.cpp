@@ -171,13 +171,15 @@ void TestPortAdvice::advice_data()
     const QString missing = "There is no device /dev/ttyUSB0. Plug the adapter in, or choose "
                             "the port under Tools > Settings.";
     const QString away = "The adapter at /dev/ttyUSB0 went away while the port was open. Plug "
-                         "it in again; the next command opens the port again.";
+                         "it in again: the port opens again by itself.";
     const PortFacts gone = Unseen("/dev/ttyUSB0");
     AddRows("no device", gone, Kind::NoDevice, ENOENT, false, missing,
             "Nincs /dev/ttyUSB0 eszköz. Csatlakoztassa az átalakítót, vagy válassza ki a portot "
             "az Eszközök > Beállítások menüben.");
-    QTest::newRow("no device after a hang-up")
-        << gone << Kind::NoDevice << ENOENT << true << "EN" << away + " " + missing;
+    // What to do is said once: the missing device's own advice would repeat it.
+    AddRows("no device after a hang-up", gone, Kind::NoDevice, ENOENT, true, away,
+            "A(z) /dev/ttyUSB0 átalakító eltűnt, miközben a port nyitva volt. Csatlakoztassa "
+            "újra: a port magától újra megnyílik.");
     QTest::newRow("the device stopped answering")
         << Node("root", "dialout", 0660) << Kind::WentAway << EIO << false << "EN" << away;
 
@@ -225,14 +227,12 @@ void TestPortAdvice::advice_data()
             "válasszon másik portot az Eszközök > Beállítások menüben.");
     QTest::newRow("COM port gone after a hang-up")
         << ComPort("COM4") << Kind::NoDevice << 2 << true << "EN"
-        << "The adapter at COM4 went away while the port was open. Plug it in again; the next "
-           "command opens the port again. There is no port COM4. Plug the adapter in, or choose "
-           "the port under Tools > Settings; the Device Manager shows which port the adapter "
-           "has.";
+        << "The adapter at COM4 went away while the port was open. Plug it in again: the port "
+           "opens again by itself.";
     QTest::newRow("COM port answering 31, pulled out")
         << ComPort("COM4") << Kind::WentAway << 31 << false << "EN"
-        << "The adapter at COM4 went away while the port was open. Plug it in again; the next "
-           "command opens the port again.";
+        << "The adapter at COM4 went away while the port was open. Plug it in again: the port "
+           "opens again by itself.";
 }
 
 void TestPortAdvice::advice()

@@ -48,6 +48,8 @@ void TestSerial::errorNumbers_data()
     QTest::newRow("EIO, an adapter pulled out") << EIO << Kind::WentAway;
     QTest::newRow("ENOTTY") << ENOTTY << Kind::NotSerial;
     QTest::newRow("EISDIR") << EISDIR << Kind::NotSerial;
+    QTest::newRow("ENAMETOOLONG, no device has such a path") << ENAMETOOLONG << Kind::NotSerial;
+    QTest::newRow("ELOOP, links in a circle") << ELOOP << Kind::NotSerial;
     QTest::newRow("EINVAL") << EINVAL << Kind::Other;
 }
 
@@ -124,6 +126,9 @@ void TestSerial::openErrors_data()
     QTest::newRow("regular file") << "%dir/file" << invalid << -1 << Kind::NotSerial;
     QTest::newRow("folder") << "%dir" << accessing.arg(EISDIR) << EISDIR << Kind::NotSerial;
     QTest::newRow("named pipe") << "%dir/fifo" << invalid << -1 << Kind::NotSerial;
+    QTest::newRow("a name longer than the system allows")
+        << "/dev/" + QString(300, 'x') << accessing.arg(ENAMETOOLONG) << ENAMETOOLONG
+        << Kind::NotSerial;
     QTest::newRow("terminal without permission, not as root")
         << "%pty" << accessing.arg(EACCES) << EACCES << Kind::NoPermission;
 }

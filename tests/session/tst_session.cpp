@@ -6,6 +6,7 @@
 #include "testpty.h"
 #include "teststore.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -37,7 +38,10 @@ struct RecordingWindow : SessionWindow {
     void showSaveResult(const QString& caption, const QString& text) override
     {
         saveResults << caption + "|" + text;
+        if (whileSaveBoxOpen)
+            whileSaveBoxOpen();
     }
+    std::function<void()> whileSaveBoxOpen;
     void holdLogs() override { ++held; }
     void releaseLogs() override { held = 0; }
     void appendProtocolLog(const QString& line) override { protocolLines << line; }
@@ -94,6 +98,15 @@ private slots:
     void cleanupRunsOnlyWhileAPartialLineWaits();
     void rescanSpacesItsCommandsAndHoldsOthers();
     void rescanEndsAtAFailure();
+    void onlyTheBoardsLinesMakeItLive_data();
+    void onlyTheBoardsLinesMakeItLive();
+    void valuesAreMarkedOneByOne();
+    void silentSinceTheBoardsLastLine();
+    void saveBoxDoesNotSilenceTheBoard();
+    void anotherProgramOnAReusedPortIsReleased();
+    void missingAtStartIsOpenedWhenPluggedIn();
+    void portChosenIsOpenedAtOnceAndKept();
+    void restartedBoardGetsTheFullStep();
 };
 
 void TestSession::guardReportsEveryKindOfError_data()
@@ -151,17 +164,18 @@ void TestSession::failingQueryShowsOneBoxPerRun()
     f.session->choosePort(pty.path().toStdString());
     f.session->queryVersion();
     QCOMPARE(pty.readFor(2, 2000), QByteArray("V\r"));
-    f.session->choosePort(NoSuchPort);
-    f.session->queryVersion();
-    f.session->queryVersion();
+    f.session->choosePort(NoSuchPort); // opened at once: its own box
     QCOMPARE(f.window.boxes.size(), 2);
+    f.session->queryVersion();
+    f.session->queryVersion();
+    QCOMPARE(f.window.boxes.size(), 3);
 
     // Switched off and on in the middle of a run: the new run reports its first failure.
     f.session->setVersionQuery(false);
     f.session->setVersionQuery(true);
     QVERIFY(f.session->versionQueryRunning());
     f.session->queryVersion();
-    QCOMPARE(f.window.boxes.size(), 3);
+    QCOMPARE(f.window.boxes.size(), 4);
     f.session->setVersionQuery(false);
     QVERIFY(!f.session->versionQueryRunning());
 }
@@ -383,6 +397,193 @@ void TestSession::rescanEndsAtAFailure()
     QVERIFY(!f.session->rescanning());
     f.session->zero(); // runs at once, and fails alike
     QCOMPARE(f.window.boxes.size(), 2);
+}
+
+void TestSession::onlyTheBoardsLinesMakeItLive_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<bool>("live");
+    QTest::newRow("a shell's listing")
+        << QByteArray("total 12\rdrwxr-xr-x 2 root root 4096 Dec 16 14:34 bin\r"
+                      "-rw-r--r-- 1 root root  220 Dec 16 14:34 .bashrc\r")
+        << false;
+    QTest::newRow("words that begin as the board's forms")
+        << QByteArray("Permission denied\rBase directory\rCannot open\rADC: none\r") << false;
+    QTest::newRow("free text lines the board also sends")
+        << QByteArray("Saved\rReady\rDone\r") << false;
+    QTest::newRow("the status line")
+        << QByteArray("Base:+128% Coldstart:+398% ADC:255 Powerupcount:000100\r") << true;
+    QTest::newRow("a value record") << QByteArray("$80 123 * base\r") << true;
+    QTest::newRow("an acknowledgement") << QByteArray("!Ok\r") << true;
+    QTest::newRow("the version line")
+        << QByteArray("v00.05 built for PIC16F690 on Debian GNU/Linux 5.0 (lenny) with sdcc at "
+                      "Thu Dec 10 11:48:35 2009\r")
+        << true;
+}
+
+void TestSession::onlyTheBoardsLinesMakeItLive()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(bool, live);
+    Pty pty;
+    Fixture f(pty.path(), true);
+    f.start();
+    pty.write(lines);
+    QTRY_VERIFY(f.window.debugLines.filter("* input from").size() >= 1); // read and logged
+    QTest::qWait(100);
+    QCOMPARE(f.session->link().state, live ? LinkState::Answering : LinkState::Silent);
+}
+
+void TestSession::valuesAreMarkedOneByOne()
+{
+    // Board A reports everything; board B, on another port, only its base value at first.
+    Pty a;
+    Fixture f(a.path(), false);
+    f.start();
+    QCOMPARE(f.session->link().ages, ValueAges());
+    a.write("Base:+255% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_COMPARE(f.session->link().ages.coldstart, ValuesAge::Live);
+    QCOMPARE(f.session->link().ages.base, ValuesAge::Live);
+    QCOMPARE(f.session->link().ages.powerupCount, ValuesAge::Live);
+    QCOMPARE(f.session->link().ages.firmware, ValuesAge::NotReadYet); // never told
+
+    Pty b;
+    f.session->choosePort(b.path().toStdString());
+    QCOMPARE(f.session->link().ages, ValueAges()); // nothing on screen is B's
+    b.write("Base:+064%\r");
+    QTRY_COMPARE(f.session->link().ages.base, ValuesAge::Live);
+    QCOMPARE(f.session->link().ages.coldstart, ValuesAge::NotReadYet); // A's 60 %
+    QCOMPARE(f.session->link().ages.powerupCount, ValuesAge::NotReadYet);
+
+    // Silence: what B told is its last known value; what it never told stays unread.
+    QTRY_COMPARE_WITH_TIMEOUT(f.session->link().state, LinkState::Silent,
+                              Session::AnswerWindowMs + 2000);
+    QCOMPARE(f.session->link().ages.base, ValuesAge::LastKnown);
+    QCOMPARE(f.session->link().ages.coldstart, ValuesAge::NotReadYet);
+}
+
+void TestSession::silentSinceTheBoardsLastLine()
+{
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.start();
+    const QDateTime opened = QDateTime::currentDateTime();
+    QVERIFY(qAbs(f.session->link().since.msecsTo(opened)) < 1000); // silent since the opening
+    pty.write("Base:+128%\r");
+    QTRY_COMPARE(f.session->link().state, LinkState::Answering);
+    const QDateTime lastLine = QDateTime::currentDateTime();
+    QTRY_COMPARE_WITH_TIMEOUT(f.session->link().state, LinkState::Silent,
+                              Session::AnswerWindowMs + 2000);
+    // The time of the line, not of noticing the silence three seconds later.
+    QVERIFY2(qAbs(f.session->link().since.msecsTo(lastLine)) < 1000,
+             qPrintable(f.session->link().since.toString("HH:mm:ss.zzz") + " for " +
+                        lastLine.toString("HH:mm:ss.zzz")));
+}
+
+void TestSession::saveBoxDoesNotSilenceTheBoard()
+{
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.start();
+    std::vector<LinkState> whileOpen;
+    f.window.whileSaveBoxOpen = [&] {
+        // The operator reads the box for five seconds; the board goes on reporting.
+        for (int i = 0; i < 10; ++i) {
+            pty.write("Base:+128% Coldstart:+398% ADC:255 Powerupcount:000100\r");
+            QTest::qWait(500);
+            whileOpen.push_back(f.session->link().state);
+        }
+    };
+    f.session->save();
+    QCOMPARE(pty.readFor(2, 2000), QByteArray("S\r"));
+    pty.write("!Ok\r");
+    QTRY_COMPARE_WITH_TIMEOUT(whileOpen.size(), std::size_t(10), 10000);
+    QCOMPARE(std::count(whileOpen.begin(), whileOpen.end(), LinkState::Answering), 10);
+    QTRY_COMPARE(f.session->link().ages.base, ValuesAge::Live); // the lines that waited
+}
+
+void TestSession::anotherProgramOnAReusedPortIsReleased()
+{
+    // The board's port goes away; another program's terminal comes at the same name.
+    const QString name = Pty::SparePortName();
+    auto board = std::make_unique<Pty>(name);
+    Fixture f(name, true);
+    f.start();
+    board->write("Base:+050%\r");
+    QTRY_COMPARE(f.session->link().ages.base, ValuesAge::Live);
+    board.reset();
+    QTRY_COMPARE(f.session->link().state, LinkState::NoPort);
+
+    auto shell = std::make_unique<Pty>(name);
+    QTRY_VERIFY2_WITH_TIMEOUT(f.session->link().state != LinkState::NoPort,
+                              qPrintable(f.window.debugLines.join('\n')),
+                              4 * Session::ReturnWatchMs); // opened, on probation
+    shell->write("ls -l\rtotal 0\r");
+    QTRY_COMPARE_WITH_TIMEOUT(f.session->link().state, LinkState::NoPort,
+                              Session::ProbationMs + 2000);      // released again
+    QCOMPARE(f.session->link().ages.base, ValuesAge::LastKnown); // never shown as live
+    QCOMPARE(shell->readFor(1, 200), QByteArray());              // nothing written
+    QTest::qWait(3 * Session::ReturnWatchMs);
+    QCOMPARE(f.session->link().state, LinkState::NoPort); // and not taken again
+    QVERIFY(f.window.boxes.isEmpty());
+
+    // The board comes back at the name once that program is gone: it is taken and kept.
+    shell.reset();
+    QTest::qWait(2 * Session::ReturnWatchMs);
+    Pty again(name);
+    QTRY_VERIFY_WITH_TIMEOUT(f.session->link().state != LinkState::NoPort,
+                             4 * Session::ReturnWatchMs);
+    again.write("Base:+051%\r");
+    QTRY_COMPARE(f.session->link().state, LinkState::Answering);
+    QTest::qWait(Session::ProbationMs + 500);
+    QVERIFY(f.session->link().state != LinkState::NoPort);
+}
+
+void TestSession::missingAtStartIsOpenedWhenPluggedIn()
+{
+    const QString name = Pty::SparePortName();
+    Fixture f(name, false);
+    f.start(); // the adapter is not plugged in
+    QCOMPARE(f.window.boxes.size(), 1);
+    QVERIFY(f.session->waitingForAdapter());
+    Pty plugged(name);
+    QTRY_VERIFY_WITH_TIMEOUT(f.session->link().state != LinkState::NoPort,
+                             4 * Session::ReturnWatchMs);
+    plugged.write("Base:+051%\r");
+    QTRY_COMPARE(f.session->link().state, LinkState::Answering);
+    QCOMPARE(plugged.readFor(1, 200), QByteArray());
+}
+
+void TestSession::portChosenIsOpenedAtOnceAndKept()
+{
+    Pty pty;
+    Fixture f(NoSuchPort, false);
+    f.session->choosePort(pty.path().toStdString());
+    QCOMPARE(f.session->link().state, LinkState::Silent); // open, nothing sent
+    QCOMPARE(pty.readFor(1, 200), QByteArray());
+    // Kept at once, not only at an orderly exit.
+    QCOMPARE(f.settings.value("ConfiguredSerialPort"), pty.path());
+    f.session->setLanguage("HU");
+    QCOMPARE(f.settings.value("Language"), QString("HU"));
+}
+
+void TestSession::restartedBoardGetsTheFullStep()
+{
+    // A relay keeps the port open while the board behind it restarts.
+    Pty pty;
+    Fixture f(pty.path(), true);
+    f.start();
+    pty.write("Base:+128% Coldstart:+398% ADC:255 Powerupcount:000100\r");
+    QTRY_COMPARE(f.session->link().ages.powerupCount, ValuesAge::Live);
+    f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
+    f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
+    QCOMPARE(pty.readFor(5, 2000), QByteArray("B>\r>\r"));
+    QSignalSpy restarted(f.session.get(), &Session::boardRestarted);
+    pty.write("Base:+100% Coldstart:+398% ADC:255 Powerupcount:000101\r");
+    QTRY_COMPARE(restarted.size(), 1);
+    QCOMPARE(restarted.first(), (QVariantList{256, 257}));
+    f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -219,9 +219,9 @@ void TestSettings::unreadableStore()
     QCOMPARE(QString::fromStdString(d.session->language()), language);
     QCOMPARE(d.panel, QStringList{port});
 
-    d.session->choosePort("ttyACM0");
-    d.exit(); // no write, no error
-    QCOMPARE(d.boxes.size(), 1);
+    d.session->choosePort("ttyACM0"); // written when chosen, were the store read
+    d.exit();                         // and at exit: neither writes nor complains
+    QVERIFY(d.boxes.filter("Failed to set data").isEmpty());
     if (kind == "file")
         QCOMPARE(Read(store), content);
     else
@@ -307,7 +307,6 @@ void TestSettings::unwritableStore()
         QVERIFY(QFile::link(Folder(store).filePath("gone/Brenvo.conf"), file));
     Dialog d;
     d.create();
-    QVERIFY(d.session->setLanguage(language.toStdString()));
     // Each made after the load, which would otherwise not write at all or could not read.
     if (setup == "folder in place")
         QVERIFY(Folder(store).mkdir("Brenvo.conf"));
@@ -316,7 +315,8 @@ void TestSettings::unwritableStore()
     const QFile::Permissions folderPermissions = QFile::permissions(Folder(store).path());
     if (setup == "read-only folder")
         QVERIFY(QFile::setPermissions(Folder(store).path(), QFile::ReadOwner | QFile::ExeOwner));
-    d.exit();
+    // A language chosen is written at once, in its own language's words when that fails.
+    d.session->setLanguage(language.toStdString());
     QFile::setPermissions(Folder(store).path(), folderPermissions);
     QCOMPARE(d.boxes,
              QStringList{"Failed to set data for '" + value + "'|" +
