@@ -68,8 +68,10 @@ public slots: // connected from the rows in mainwindowform.cpp
     void btnRescanClick();
     void edtTextToSendKeyPress();
     void edtSimulationKeyPress();
+    // Felső, alsó: upper, lower; each writes its track bar's value to register 06B.
     void btnFelsoClick();
     void btnAlsoClick();
+    // Sorozat: series; the serial version query, twice a second while ticked.
     void cbSorozatClick();
     void mExitClick();
     void pClearClick();
