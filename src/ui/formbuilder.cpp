@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+#include <cctype>
+
 namespace form
 {
 
@@ -71,11 +74,72 @@ QProgressBar* ProgressBar(QWidget* parent, const char* name, QRect geometry, int
     return bar;
 }
 
-QComboBox* DropDown(QWidget* parent, const char* name, QRect geometry)
+QComboBox* DropDown(QWidget* parent, const char* name, QRect geometry, bool editable)
 {
     auto* box = Place(new QComboBox(parent), name, geometry);
-    box->setEditable(false);
+    // An edit field takes its place in the focus chain as it is made.
+    box->setEditable(editable);
     return box;
+}
+
+bool Wordless(std::string_view caption)
+{
+    return std::none_of(caption.begin(), caption.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+QWidget* Create(Kind kind, QWidget* parent, const char* name, QRect geometry, const char* caption,
+                const char* hint, int value, Qt::Alignment alignment, bool editable)
+{
+    switch (kind) {
+    case Kind::Image: {
+        auto* image = Label(parent, name, geometry);
+        image->setScaledContents(true);
+        return image;
+    }
+    case Kind::Group:
+        return GroupBox(parent, name, geometry, caption);
+    case Kind::Bar:
+        return ProgressBar(parent, name, geometry, value);
+    case Kind::Text: {
+        auto* text = Label(parent, name, geometry, caption);
+        if (alignment)
+            text->setAlignment(alignment);
+        return text;
+    }
+    case Kind::Button: {
+        auto* button = Button(parent, name, geometry, caption);
+        if (*hint) {
+            button->setToolTip(hint);
+            // A screen reader says the caption, as it is seen, and the hint as its description;
+            // "<<<" says nothing, so a step button is named by its hint.
+            if (Wordless(caption))
+                button->setAccessibleName(hint);
+            else
+                button->setAccessibleDescription(hint);
+        }
+        return button;
+    }
+    case Kind::Edit:
+        return LineEdit(parent, name, geometry, caption);
+    case Kind::TrackBar:
+        return TrackBar(parent, name, geometry, value);
+    case Kind::CheckBox:
+        return CheckBox(parent, name, geometry, caption);
+    case Kind::DropDown:
+        return DropDown(parent, name, geometry, editable);
+    }
+    return nullptr;
+}
+
+QObject* FindObject(const QObject* root, const char* name)
+{
+    QList<QObject*> found = root->findChildren<QObject*>(name);
+    if (root->objectName() == QLatin1String(name))
+        found.prepend(const_cast<QObject*>(root));
+    if (found.size() != 1)
+        qFatal("%lld objects named %s", static_cast<long long>(found.size()), name);
+    return found.front();
 }
 
 QString WithoutAccessKey(QString caption)

@@ -1,122 +1,136 @@
 #include "localisation.h"
 
+#include "mainwindowform.h"
+#include "settingsdialogform.h"
 #include "text.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QWidget>
 
 namespace
 {
 
-// Where each key's value goes: a property of a named object.
+// Where the language file's texts go, in the order they are put there: the first keys of the
+// files, then those added later. Each text's key is in its form's rows.
 struct Target {
-    const char* key;
     const char* object;
     const char* property;
 };
 
 const Target Targets[] = {
-    {"menuFile", "mFile", "title"},
-    {"menuExit", "mExit", "text"},
-    {"menuParameters", "mParameters", "title"},
-    {"menuReloadFromEEPROM", "mReloadFromEeprom", "text"},
-    {"menuSaveToEEPROM", "mSaveToEeprom", "text"},
-    {"menuTools", "mTools", "title"},
-    {"menuBaseDecreaseBig", "mDecreaseBaseBig", "text"},
-    {"menuBaseDecreaseSmall", "mDecreaseBaseSmall", "text"},
-    {"menuBaseIncreaseSmall", "mIncreaseBaseSmall", "text"},
-    {"menuBaseIncreaseBig", "mIncreaseBaseBig", "text"},
-    {"menuColdDecreaseBig", "mDecreaseTempBig", "text"},
-    {"menuColdDecreaseSmall", "mDecreaseTempSmall", "text"},
-    {"menuColdIncreaseSmall", "mIncreaseTempSmall", "text"},
-    {"menuColdIncreaseBig", "mIncreaseTempBig", "text"},
-    {"menuSettings", "mSettings", "text"},
-    {"menuEnglish", "mEnglish", "text"},
-    {"menuMagyar", "mMagyar", "text"},
-    {"groupBaseSignal", "gbBaseSignal", "title"},
-    {"groupColdstart", "gbTempCorr", "title"},
-    {"buttonZero", "btnZero", "text"},
-    {"buttonRescan", "btnRescan", "text"},
-    {"buttonReload", "btnReload", "text"},
-    {"buttonSave", "btnSave", "text"},
-    {"buttonZeroHint", "btnZero", "toolTip"},
-    {"buttonRescanHint", "btnRescan", "toolTip"},
-    {"buttonReloadHint", "btnReload", "toolTip"},
-    {"buttonSaveHint", "btnSave", "toolTip"},
-    {"btnBaseMinus3Hint", "btnBaseMinus3", "toolTip"},
-    {"btnBaseMinus125Hint", "btnBaseMinus125", "toolTip"},
-    {"btnBasePlus3Hint", "btnBasePlus3", "toolTip"},
-    {"btnBasePlus125Hint", "btnBasePlus125", "toolTip"},
-    {"btnTempMinus3Hint", "btnTempMinus3", "toolTip"},
-    {"btnTempMinus125Hint", "btnTempMinus125", "toolTip"},
-    {"btnTempPlus3Hint", "btnTempPlus3", "toolTip"},
-    {"btnTempPlus125Hint", "btnTempPlus125", "toolTip"},
-    {"settingsTitle", "frmSettings", "windowTitle"},
-    {"groupCommunication", "gbCommunication", "title"},
-    {"labelSerialPort", "lblSerialPort", "text"},
-    {"labelBaudrate", "lblBaud", "text"},
+    {"mFile", "title"},
+    {"mExit", "text"},
+    {"mParameters", "title"},
+    {"mReloadFromEeprom", "text"},
+    {"mSaveToEeprom", "text"},
+    {"mTools", "title"},
+    {"mDecreaseBaseBig", "text"},
+    {"mDecreaseBaseSmall", "text"},
+    {"mIncreaseBaseSmall", "text"},
+    {"mIncreaseBaseBig", "text"},
+    {"mDecreaseTempBig", "text"},
+    {"mDecreaseTempSmall", "text"},
+    {"mIncreaseTempSmall", "text"},
+    {"mIncreaseTempBig", "text"},
+    {"mSettings", "text"},
+    {"mEnglish", "text"},
+    {"mMagyar", "text"},
+    {"gbBaseSignal", "title"},
+    {"gbTempCorr", "title"},
+    {"btnZero", "text"},
+    {"btnRescan", "text"},
+    {"btnReload", "text"},
+    {"btnSave", "text"},
+    {"btnZero", "toolTip"},
+    {"btnRescan", "toolTip"},
+    {"btnReload", "toolTip"},
+    {"btnSave", "toolTip"},
+    {"btnBaseMinus3", "toolTip"},
+    {"btnBaseMinus125", "toolTip"},
+    {"btnBasePlus3", "toolTip"},
+    {"btnBasePlus125", "toolTip"},
+    {"btnTempMinus3", "toolTip"},
+    {"btnTempMinus125", "toolTip"},
+    {"btnTempPlus3", "toolTip"},
+    {"btnTempPlus125", "toolTip"},
+    {"frmSettings", "windowTitle"},
+    {"gbCommunication", "title"},
+    {"lblSerialPort", "text"},
+    {"lblBaud", "text"},
     // Added later: the names a screen reader reads, the mark of a port that is not present, and
     // captions that had no key.
-    {"btnBaseMinus3Hint", "btnBaseMinus3", "accessibleName"},
-    {"btnBaseMinus125Hint", "btnBaseMinus125", "accessibleName"},
-    {"btnBasePlus3Hint", "btnBasePlus3", "accessibleName"},
-    {"btnBasePlus125Hint", "btnBasePlus125", "accessibleName"},
-    {"btnTempMinus3Hint", "btnTempMinus3", "accessibleName"},
-    {"btnTempMinus125Hint", "btnTempMinus125", "accessibleName"},
-    {"btnTempPlus3Hint", "btnTempPlus3", "accessibleName"},
-    {"btnTempPlus125Hint", "btnTempPlus125", "accessibleName"},
-    {added::ProtocolLog.key, "mProtocol", "accessibleName"},
-    {added::DebugLog.key, "mDebug", "accessibleName"},
-    {added::PortPanel.key, "sbStatusPanel0", RoleNameProperty},
-    {added::PowerupPanel.key, "sbStatusPanel1", RoleNameProperty},
-    {added::VersionPanel.key, "sbStatusPanel2", RoleNameProperty},
-    {added::DatePanel.key, "sbStatusPanel3", RoleNameProperty},
-    {added::UpperButton.key, "btnFelso", "accessibleDescription"},
-    {added::LowerButton.key, "btnAlso", "accessibleDescription"},
-    {added::UpperValue.key, "tbFelso", "accessibleName"},
-    {added::LowerValue.key, "tbAlso", "accessibleName"},
-    {added::TextToSend.key, "edtTextToSend", "accessibleDescription"},
-    {added::Simulation.key, "edtSimulation", "accessibleName"},
-    {added::VersionQuery.key, "cbSorozat", "accessibleDescription"},
-    {"buttonZeroHint", "btnZero", "accessibleDescription"},
-    {"buttonRescanHint", "btnRescan", "accessibleDescription"},
-    {"buttonReloadHint", "btnReload", "accessibleDescription"},
-    {"buttonSaveHint", "btnSave", "accessibleDescription"},
-    {added::PortNotPresent.key, "frmSettings", "notPresentText"},
-    {added::OkButton.key, "btnOk", "text"},
-    {added::CancelButton.key, "btnCancel", "text"},
-    {added::ClearMenu.key, "mClear", "text"},
-    {added::ClearPopup.key, "pClear", "text"},
-    {added::TextToSendLabel.key, "stTextToSend", "text"},
+    {"btnBaseMinus3", "accessibleName"},
+    {"btnBaseMinus125", "accessibleName"},
+    {"btnBasePlus3", "accessibleName"},
+    {"btnBasePlus125", "accessibleName"},
+    {"btnTempMinus3", "accessibleName"},
+    {"btnTempMinus125", "accessibleName"},
+    {"btnTempPlus3", "accessibleName"},
+    {"btnTempPlus125", "accessibleName"},
+    {"mProtocol", "accessibleName"},
+    {"mDebug", "accessibleName"},
+    {"sbStatusPanel0", RoleNameProperty},
+    {"sbStatusPanel1", RoleNameProperty},
+    {"sbStatusPanel2", RoleNameProperty},
+    {"sbStatusPanel3", RoleNameProperty},
+    {"btnFelso", "accessibleDescription"},
+    {"btnAlso", "accessibleDescription"},
+    {"tbFelso", "accessibleName"},
+    {"tbAlso", "accessibleName"},
+    {"edtTextToSend", "accessibleDescription"},
+    {"edtSimulation", "accessibleName"},
+    {"cbSorozat", "accessibleDescription"},
+    {"btnZero", "accessibleDescription"},
+    {"btnRescan", "accessibleDescription"},
+    {"btnReload", "accessibleDescription"},
+    {"btnSave", "accessibleDescription"},
+    {"frmSettings", "notPresentText"},
+    {"btnOk", "text"},
+    {"btnCancel", "text"},
+    {"mClear", "text"},
+    {"pClear", "text"},
+    {"stTextToSend", "text"},
 };
 
-QObject* FindTarget(QWidget* mainWindow, QWidget* settingsDialog, const char* name)
-{
-    for (QWidget* root : {mainWindow, settingsDialog}) {
-        if (!root)
-            continue;
-        if (root->objectName() == QLatin1String(name))
-            return root;
-        if (QObject* found = root->findChild<QObject*>(name))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
+
+const std::vector<LanguageTarget>& LanguageTargets()
+{
+    static const std::vector<LanguageTarget> targets = [] {
+        std::vector<LanguageTarget> all;
+        for (const Target& target : Targets) {
+            auto find = [&](const std::vector<form::LocalText>& texts) -> const char* {
+                for (const form::LocalText& text : texts) {
+                    if (std::string_view(text.object) == target.object &&
+                        std::string_view(text.property) == target.property)
+                        return text.key;
+                }
+                return nullptr;
+            };
+            if (const char* key = find(mainform::Texts()))
+                all.push_back({key, target.object, target.property, false});
+            else if (const char* key = find(settingsform::Texts()))
+                all.push_back({key, target.object, target.property, true});
+            else
+                qFatal("no row gives %s its %s", target.object, target.property);
+        }
+        return all;
+    }();
+    return targets;
+}
 
 void ApplyLanguage(const std::vector<std::string>& strings, QWidget* mainWindow,
                    QWidget* settingsDialog)
 {
-    for (const Target& target : Targets) {
+    for (const LanguageTarget& target : LanguageTargets()) {
+        QWidget* root = target.inSettingsDialog ? settingsDialog : mainWindow;
+        if (!root)
+            continue;
         const std::string value = LookupLanguageKey(strings, target.key);
         if (value.empty())
             continue;
-        if (QObject* object = FindTarget(mainWindow, settingsDialog, target.object)) {
-            const QString text = Decode(value);
-            const bool hint = std::string_view(target.property) == "toolTip";
-            object->setProperty(target.property, hint ? PlainToolTip(text) : text);
-        }
+        const QString text = Decode(value);
+        const bool hint = std::string_view(target.property) == "toolTip";
+        form::FindObject(root, target.object)
+            ->setProperty(target.property, hint ? PlainToolTip(text) : text);
     }
 }

@@ -16,6 +16,17 @@ inline constexpr std::string_view HungarianTitle = "Brenvo injektor impulzus m\x
                                                    "dos\xED"
                                                    "t\xF3 - v1.0";
 
+// Where one of the language file's texts goes: a property of a named object of the main window
+// or of the settings dialog.
+struct LanguageTarget {
+    const char* key;
+    const char* object;
+    const char* property;
+    bool inSettingsDialog;
+};
+// In the order they are applied.
+const std::vector<LanguageTarget>& LanguageTargets();
+
 // Puts the language file's texts (its values in order) on the main window and the settings
 // dialog; a key the file lacks leaves its control as it is.
 void ApplyLanguage(const std::vector<std::string>& strings, QWidget* mainWindow,

@@ -7,6 +7,7 @@
 #include "languagefile.h"
 #include "localisation.h"
 #include "logpane.h"
+#include "mainwindowform.h"
 #include "messageboxes.h"
 #include "text.h"
 #include "windowframe.h"
@@ -33,308 +34,8 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cctype>
 
-namespace
-{
-
-constexpr QSize NormalOuterSize{400, 420};
-constexpr QSize DebugOuterSize{730, 600};
-constexpr int RightPanelWidth = 330;
-constexpr int DebugPaneHeight = 121;
-constexpr int StatusBarHeight = 19;
-
-using Handler = void (TfrmBrenvo::*)();
-
-enum class Kind { Image, Group, Bar, Text, Button, Edit, TrackBar, CheckBox };
-
-// One control of the form. Captions and hints are the English defaults that the language file
-// replaces by name.
-struct Control {
-    Kind kind;
-    const char* name;
-    const char* parent; // a group box, or the client panel when empty
-    QRect geometry;
-    const char* caption = "";
-    const char* hint = "";
-    Handler handler = nullptr; // clicked, toggled, or Enter in an edit box
-    int value = 0;             // a track bar's position, a bar's maximum
-    int tab = 0;               // place in the tab order; 0 when not reached by Tab
-    bool engineering = false;  // shown in debug mode only
-};
-
-// In creation order, as the form has it: later controls are drawn above earlier ones.
-const Control Controls[] = {
-    {Kind::Image, "ITarvic", "", {139, 8, 210, 73}},
-    {Kind::Image, "IZolva", "", {51, 8, 90, 73}},
-    {Kind::Group, "gbBaseSignal", "", {16, 126, 360, 81}, "Base signal correction"},
-    {Kind::Bar, "pbBaseSignal", "gbBaseSignal", {10, 16, 340, 16}, "", "", nullptr, BaseBarMaximum},
-    {Kind::Button,
-     "btnBaseMinus125",
-     "gbBaseSignal",
-     {45, 40, 65, 30},
-     "<<<",
-     "Big decrease of base signal correction",
-     &TfrmBrenvo::btnBaseMinus125Click,
-     0,
-     3},
-    {Kind::Button,
-     "btnBaseMinus3",
-     "gbBaseSignal",
-     {110, 40, 45, 30},
-     "<",
-     "Small decrease of base signal correction",
-     &TfrmBrenvo::btnBaseMinus3Click,
-     0,
-     4},
-    // The form's 36 and 39 pixels fit its bitmap font; the desktop's sans-serif needs the gap
-    // between the buttons, about the same centre.
-    {Kind::Text, "stBase", "gbBaseSignal", {155, 48, 50, 17}},
-    {Kind::Button,
-     "btnBasePlus3",
-     "gbBaseSignal",
-     {205, 40, 45, 30},
-     ">",
-     "Small increase of base signal correction",
-     &TfrmBrenvo::btnBasePlus3Click,
-     0,
-     5},
-    {Kind::Button,
-     "btnBasePlus125",
-     "gbBaseSignal",
-     {250, 40, 65, 30},
-     ">>>",
-     "Big increase of base signal correction",
-     &TfrmBrenvo::btnBasePlus125Click,
-     0,
-     6},
-    {Kind::Group, "gbTempCorr", "", {16, 214, 360, 81}, "Coldstart Correction"},
-    {Kind::Bar,
-     "pbTemperature",
-     "gbTempCorr",
-     {10, 16, 340, 16},
-     "",
-     "",
-     nullptr,
-     ColdstartBarMaximum},
-    {Kind::Button,
-     "btnTempMinus125",
-     "gbTempCorr",
-     {45, 40, 65, 30},
-     "<<<",
-     "Big decrease of coldstart correction",
-     &TfrmBrenvo::btnTempMinus125Click,
-     0,
-     7},
-    {Kind::Button,
-     "btnTempMinus3",
-     "gbTempCorr",
-     {110, 40, 45, 30},
-     "<",
-     "Small decrease of coldstart correction",
-     &TfrmBrenvo::btnTempMinus3Click,
-     0,
-     8},
-    {Kind::Text, "stTemp", "gbTempCorr", {155, 48, 50, 17}},
-    {Kind::Button,
-     "btnTempPlus3",
-     "gbTempCorr",
-     {205, 40, 45, 30},
-     ">",
-     "Small increase of coldstart correction",
-     &TfrmBrenvo::btnTempPlus3Click,
-     0,
-     9},
-    {Kind::Button,
-     "btnTempPlus125",
-     "gbTempCorr",
-     {250, 40, 65, 30},
-     ">>>",
-     "Big increase of coldstart correction",
-     &TfrmBrenvo::btnTempPlus125Click,
-     0,
-     10},
-    {Kind::Button,
-     "btnSave",
-     "",
-     {209, 305, 150, 25},
-     "&Save",
-     "Press to save current parameters to eeprom.",
-     &TfrmBrenvo::mSaveToEepromClick,
-     0,
-     12},
-    {Kind::Button,
-     "btnReload",
-     "",
-     {41, 305, 150, 25},
-     "&Reload",
-     "Press to reload parameters from eeprom.",
-     &TfrmBrenvo::mReloadFromEepromClick,
-     0,
-     11},
-    {Kind::Button,
-     "btnRescan",
-     "",
-     {222, 96, 75, 25},
-     "&Rescan",
-     "Press to read (newly plugged) chip parameters",
-     &TfrmBrenvo::btnRescanClick,
-     0,
-     2},
-    {Kind::Button,
-     "btnZero",
-     "",
-     {94, 96, 75, 25},
-     "&Zero",
-     "Press to zero actual parameters",
-     &TfrmBrenvo::btnZeroClick,
-     0,
-     1},
-    {Kind::Edit,
-     "edtTextToSend",
-     "",
-     {128, 385, 249, 21},
-     "",
-     "",
-     &TfrmBrenvo::edtTextToSendKeyPress,
-     0,
-     13,
-     true},
-    // Texts that the form sized for its bitmap font run up to the next control instead of
-    // being cut off in the wider sans-serif.
-    {Kind::Text,
-     "stTextToSend",
-     "",
-     {24, 387, 104, 17},
-     added::TextToSendLabel.english,
-     "",
-     nullptr,
-     0,
-     0,
-     true},
-    {Kind::Button,
-     "btnFelso",
-     "",
-     {40, 441, 75, 25},
-     "Felso ->",
-     "",
-     &TfrmBrenvo::btnFelsoClick,
-     0,
-     14,
-     true},
-    {Kind::Button,
-     "btnAlso",
-     "",
-     {42, 489, 75, 25},
-     "Also ->",
-     "",
-     &TfrmBrenvo::btnAlsoClick,
-     0,
-     15,
-     true},
-    // Two pixels shorter than the form's 33, which ran under the check box below it.
-    {Kind::TrackBar, "tbFelso", "", {128, 441, 257, 31}, "", "", nullptr, 64, 16, true},
-    {Kind::TrackBar, "tbAlso", "", {127, 489, 257, 33}, "", "", nullptr, 128, 17, true},
-    {Kind::Edit,
-     "edtSimulation",
-     "",
-     {128, 409, 121, 21},
-     "$80 123 * base",
-     "",
-     &TfrmBrenvo::edtSimulationKeyPress,
-     0,
-     18,
-     true},
-    {Kind::CheckBox,
-     "cbSorozat",
-     "",
-     {136, 472, 248, 17},
-     "RS232 sorozatos verziolekerdezes",
-     "",
-     &TfrmBrenvo::cbSorozatClick,
-     0,
-     19,
-     true},
-};
-
-struct Menu {
-    const char* name;
-    const char* title;
-};
-const Menu Menus[] = {{"mFile", "&File"}, {"mParameters", "&Parameters"}, {"mTools", "&Tools"}};
-
-// A row without a handler is a separator.
-struct MenuItem {
-    const char* menu;
-    const char* name;
-    const char* caption;
-    const char* keys;
-    Handler handler;
-    bool checkable = false;
-};
-const MenuItem MenuItems[] = {
-    {"mFile", "mExit", "E&xit", "Ctrl+X", &TfrmBrenvo::mExitClick},
-    {"mParameters", "mDecreaseBaseBig", "Decrease Base by 12,5%", "F1",
-     &TfrmBrenvo::btnBaseMinus125Click},
-    {"mParameters", "mDecreaseBaseSmall", "Decrease Base by 3%", "F2",
-     &TfrmBrenvo::btnBaseMinus3Click},
-    {"mParameters", "mIncreaseBaseSmall", "Increase Base by 3%", "F3",
-     &TfrmBrenvo::btnBasePlus3Click},
-    {"mParameters", "mIncreaseBaseBig", "Increase Base by 12,5%", "F4",
-     &TfrmBrenvo::btnBasePlus125Click},
-    {"mParameters", "N1", "", nullptr, nullptr},
-    {"mParameters", "mDecreaseTempBig", "Decrease Temp by 12,5%", "F5",
-     &TfrmBrenvo::btnTempMinus125Click},
-    {"mParameters", "mDecreaseTempSmall", "Decrease Temp by 3%", "F6",
-     &TfrmBrenvo::btnTempMinus3Click},
-    {"mParameters", "mIncreaseTempSmall", "Increase Temp by 3%", "F7",
-     &TfrmBrenvo::btnTempPlus3Click},
-    {"mParameters", "mIncreaseTempBig", "Increase Temp by 12,5%", "F8",
-     &TfrmBrenvo::btnTempPlus125Click},
-    {"mParameters", "N2", "", nullptr, nullptr},
-    {"mParameters", "mReloadFromEeprom", "Reload from EEPROM", "F9",
-     &TfrmBrenvo::mReloadFromEepromClick},
-    {"mParameters", "mSaveToEeprom", "Save to EEPROM", "F10", &TfrmBrenvo::mSaveToEepromClick},
-    {"mTools", "mSettings", "&Settings", nullptr, &TfrmBrenvo::mSettingsClick},
-    {"mTools", "mClear", added::ClearMenu.english, "Ctrl+D", &TfrmBrenvo::pClearClick},
-    {"mTools", "N3", "", nullptr, nullptr},
-    // Not grouped: the handlers set and clear the two check marks themselves.
-    {"mTools", "mEnglish", "&English", "Ctrl+E", &TfrmBrenvo::mEnglishClick, true},
-    {"mTools", "mMagyar", "&Magyar", "Ctrl+M", &TfrmBrenvo::mMagyarClick, true},
-};
-
-// What a screen reader says of an engineering control besides its caption, or for want of one.
-struct Spoken {
-    const char* control;
-    const char* property;
-    AddedText text;
-};
-const Spoken SpokenTexts[] = {{"btnFelso", "accessibleDescription", added::UpperButton},
-                              {"btnAlso", "accessibleDescription", added::LowerButton},
-                              {"tbFelso", "accessibleName", added::UpperValue},
-                              {"tbAlso", "accessibleName", added::LowerValue},
-                              {"edtTextToSend", "accessibleDescription", added::TextToSend},
-                              {"edtSimulation", "accessibleName", added::Simulation},
-                              {"cbSorozat", "accessibleDescription", added::VersionQuery}};
-
-// A caption without a letter or a digit: the step buttons' arrows.
-bool Wordless(std::string_view caption)
-{
-    return std::none_of(caption.begin(), caption.end(),
-                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-}
-
-// The status bar's panels: width (0 takes the rest) and what a screen reader calls each.
-struct Panel {
-    int width;
-    AddedText role;
-};
-const Panel Panels[] = {{45, added::PortPanel},
-                        {120, added::PowerupPanel},
-                        {50, added::VersionPanel},
-                        {0, added::DatePanel}};
-
-} // namespace
+using namespace mainform;
 
 TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
     : QMainWindow(parent), m_session(session), m_boxes(boxes)
@@ -371,7 +72,7 @@ void TfrmBrenvo::connectSession()
 
 template <typename T> T* TfrmBrenvo::control(const char* name) const
 {
-    return findChild<T*>(name);
+    return form::Find<T>(this, name);
 }
 
 void TfrmBrenvo::buildPanes()
@@ -392,20 +93,26 @@ void TfrmBrenvo::buildPanes()
     auto* rightLayout = new QVBoxLayout(pnlRight);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
-    mProtocol = new LogPane(pnlRight, "mProtocol", LogPaneLines, false);
-    mDebug = new LogPane(pnlRight, "mDebug", LogPaneLines, true);
-    mProtocol->setAccessibleName(added::ProtocolLog.english);
-    mDebug->setAccessibleName(added::DebugLog.english);
-    mDebug->setFixedHeight(DebugPaneHeight);
-    rightLayout->addWidget(mProtocol, 1);
-    rightLayout->addWidget(mDebug);
+    for (const Pane& row : Panes) {
+        auto* pane = new LogPane(pnlRight, row.name, LogPaneLines, row.readOnly);
+        pane->setAccessibleName(row.spokenName.english);
+        if (row.height > 0)
+            pane->setFixedHeight(row.height);
+        rightLayout->addWidget(pane, row.height > 0 ? 0 : 1);
+    }
+    mProtocol = control<LogPane>("mProtocol");
+    mDebug = control<LogPane>("mDebug");
 
     pmDebug = new QMenu(this);
-    pmDebug->setObjectName("pmDebug");
-    QAction* pClear = pmDebug->addAction(added::ClearPopup.english, this, &TfrmBrenvo::pClearClick);
-    pClear->setObjectName("pClear");
-    pClear->setShortcut(QKeySequence("Ctrl+D"));
-    pClear->setShortcutContext(Qt::WidgetShortcut); // the menu item's Ctrl+D does the same
+    pmDebug->setObjectName(PopupMenu);
+    for (const MenuItem& item : MenuItems) {
+        if (std::string_view(item.menu) != PopupMenu)
+            continue;
+        QAction* action = pmDebug->addAction(item.caption, this, item.handler);
+        action->setObjectName(item.name);
+        action->setShortcut(QKeySequence(item.keys));
+        action->setShortcutContext(Qt::WidgetShortcut); // the menu item's Ctrl+D does the same
+    }
     for (LogPane* pane : {mProtocol, mDebug}) {
         connect(pane, &QWidget::customContextMenuRequested, this,
                 [this, pane](const QPoint& at) { pmDebug->popup(pane->mapToGlobal(at)); });
@@ -415,61 +122,12 @@ void TfrmBrenvo::buildPanes()
 void TfrmBrenvo::buildControls()
 {
     std::vector<std::pair<int, QWidget*>> tabOrder;
-    for (const Control& c : Controls) {
-        QWidget* parent = *c.parent ? control<QWidget>(c.parent) : pnlClient;
-        QWidget* widget = nullptr;
-        switch (c.kind) {
-        case Kind::Image: {
-            auto* image = form::Label(parent, c.name, c.geometry);
-            image->setScaledContents(true);
-            widget = image;
-            break;
-        }
-        case Kind::Group:
-            widget = form::GroupBox(parent, c.name, c.geometry, c.caption);
-            break;
-        case Kind::Bar:
-            widget = form::ProgressBar(parent, c.name, c.geometry, c.value);
-            break;
-        case Kind::Text: {
-            auto* text = form::Label(parent, c.name, c.geometry, c.caption);
-            if (parent != pnlClient)
-                text->setAlignment(Qt::AlignCenter); // a value between its step buttons
-            widget = text;
-            break;
-        }
-        case Kind::Button: {
-            auto* button = form::Button(parent, c.name, c.geometry, c.caption);
-            button->setToolTip(c.hint);
-            // A screen reader says the caption, as it is seen, and the hint as its description;
-            // "<<<" says nothing, so a step button is named by its hint.
-            if (Wordless(c.caption))
-                button->setAccessibleName(c.hint);
-            else
-                button->setAccessibleDescription(c.hint);
-            connect(button, &QPushButton::clicked, this, c.handler);
-            widget = button;
-            break;
-        }
-        case Kind::Edit: {
-            auto* edit = form::LineEdit(parent, c.name, c.geometry, c.caption);
-            connect(edit, &QLineEdit::returnPressed, this, c.handler);
-            widget = edit;
-            break;
-        }
-        case Kind::TrackBar:
-            widget = form::TrackBar(parent, c.name, c.geometry, c.value);
-            break;
-        case Kind::CheckBox: {
-            auto* box = form::CheckBox(parent, c.name, c.geometry, c.caption);
-            connect(box, &QCheckBox::toggled, this, c.handler);
-            widget = box;
-            break;
-        }
-        }
-        if (c.tab > 0)
-            tabOrder.emplace_back(c.tab, widget);
-        if (c.engineering)
+    for (const Control& row : Controls) {
+        QWidget* parent = *row.parent ? control<QWidget>(row.parent) : pnlClient;
+        QWidget* widget = form::Create(row, parent, this);
+        if (row.tab > 0)
+            tabOrder.emplace_back(row.tab, widget);
+        if (row.engineering)
             m_engineeringControls.push_back(widget);
     }
     std::sort(tabOrder.begin(), tabOrder.end());
@@ -491,8 +149,12 @@ void TfrmBrenvo::buildControls()
     edtTextToSend->setFocusPolicy(Qt::ClickFocus);
     // Its label is its name.
     control<QLabel>("stTextToSend")->setBuddy(edtTextToSend);
-    for (const Spoken& spoken : SpokenTexts)
-        control<QWidget>(spoken.control)->setProperty(spoken.property, spoken.text.english);
+    for (const Control& row : Controls) {
+        if (row.spokenName.key)
+            control<QWidget>(row.name)->setAccessibleName(row.spokenName.english);
+        if (row.spokenDescription.key)
+            control<QWidget>(row.name)->setAccessibleDescription(row.spokenDescription.english);
+    }
 }
 
 void TfrmBrenvo::buildStatusBar()
@@ -500,17 +162,18 @@ void TfrmBrenvo::buildStatusBar()
     statusBar()->setObjectName("sbStatus");
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(StatusBarHeight);
-    for (std::size_t i = 0; i < std::size(Panels); ++i) {
+    for (std::size_t i = 0; i < Panels.size(); ++i) {
+        const Panel& row = Panels[i];
         // The port's name differs from others in its end (COM12, /dev/ttyUSB1): it keeps that.
         QLabel* panel = i == 0 ? new ElidingLabel(Qt::ElideLeft, statusBar())
                                : form::Label(statusBar(), nullptr, {});
-        panel->setObjectName(QString("sbStatusPanel%1").arg(i));
+        panel->setObjectName(row.name);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        if (Panels[i].width > 0)
-            panel->setFixedWidth(Panels[i].width);
-        panel->setProperty(RoleNameProperty, Panels[i].role.english);
-        statusBar()->addWidget(panel, Panels[i].width > 0 ? 0 : 1);
+        if (row.width > 0)
+            panel->setFixedWidth(row.width);
+        panel->setProperty(RoleNameProperty, row.role.english);
+        statusBar()->addWidget(panel, row.width > 0 ? 0 : 1);
         m_panels[i] = panel;
     }
     sbLink = new QWidget(statusBar());
@@ -528,7 +191,7 @@ void TfrmBrenvo::buildStatusBar()
 void TfrmBrenvo::buildMenus()
 {
     for (const Menu& m : Menus) {
-        QMenu* menu = menuBar()->addMenu(m.title);
+        QMenu* menu = menuBar()->addMenu(m.caption);
         menu->setObjectName(m.name);
         for (const MenuItem& item : MenuItems) {
             if (std::string_view(item.menu) != m.name)
@@ -544,9 +207,9 @@ void TfrmBrenvo::buildMenus()
             action->setCheckable(item.checkable);
         }
     }
-    mClear = findChild<QAction*>("mClear");
-    mEnglish = findChild<QAction*>("mEnglish");
-    mMagyar = findChild<QAction*>("mMagyar");
+    mClear = control<QAction>("mClear");
+    mEnglish = control<QAction>("mEnglish");
+    mMagyar = control<QAction>("mMagyar");
     describeSteps();
 }
 
@@ -555,12 +218,12 @@ void TfrmBrenvo::describeSteps()
     // Named by its hint, a step button is described by its menu item and key: the step and
     // the key, not the hint again.
     for (const Control& c : Controls) {
-        if (c.kind != Kind::Button || !Wordless(c.caption))
+        if (c.kind != form::Kind::Button || !form::Wordless(c.caption))
             continue;
         for (const MenuItem& item : MenuItems) {
             if (item.handler != c.handler)
                 continue;
-            const QAction* action = findChild<QAction*>(item.name);
+            const QAction* action = control<QAction>(item.name);
             control<QWidget>(c.name)->setAccessibleDescription(
                 form::WithoutAccessKey(action->text()) + " (" +
                 action->shortcut().toString(QKeySequence::NativeText) + ")");
@@ -597,7 +260,7 @@ void TfrmBrenvo::loadLogos()
     else
         ++failures;
     if (failures != 0)
-        ITarvic->setGeometry(51, 8, 300, 73);
+        ITarvic->setGeometry(ControlRow("ITarvic").geometryAlone);
 }
 
 void TfrmBrenvo::FormShow()

@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window, a thin form over the session:
-//   TfrmBrenvo   builds its controls and menus from the tables in mainwindow.cpp, shows what
+//   TfrmBrenvo   builds its controls and menus from the rows in mainwindowform.cpp, shows what
 //                the session reports (its notifications, and SessionWindow for boxes and logs),
 //                and forwards each handler to the session in one line.
 //   LogPane      the protocol and debug panes of debug mode.
@@ -53,7 +53,7 @@ public:
     // Status bar panels 0..3.
     QLabel* statusPanel(int index) const { return m_panels[std::size_t(index)]; }
 
-public slots: // connected from the tables in mainwindow.cpp
+public slots: // connected from the rows in mainwindowform.cpp
     void btnBaseMinus125Click();
     void btnBaseMinus3Click();
     void btnBasePlus3Click();
@@ -68,8 +68,10 @@ public slots: // connected from the tables in mainwindow.cpp
     void btnRescanClick();
     void edtTextToSendKeyPress();
     void edtSimulationKeyPress();
+    // Felső, alsó: upper, lower; each writes its track bar's value to register 06B.
     void btnFelsoClick();
     void btnAlsoClick();
+    // Sorozat: series; the serial version query, twice a second while ticked.
     void cbSorozatClick();
     void mExitClick();
     void pClearClick();

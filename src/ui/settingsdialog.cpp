@@ -3,6 +3,7 @@
 #include "formbuilder.h"
 #include "formfont.h"
 #include "portlist.h"
+#include "settingsdialogform.h"
 #include "text.h"
 
 #include <QAbstractItemView>
@@ -32,45 +33,47 @@ QString NotPresentLabel(const QString& port, const QString& mark)
 
 TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent)
 {
-    setObjectName("frmSettings");
-    setWindowTitle("Settings");
+    setObjectName(settingsform::Name);
+    setWindowTitle(settingsform::Caption);
     setFont(FormFont());
     setModal(false);
-    setFixedSize(278, 149);
+    setFixedSize(settingsform::Size);
 
-    gbCommunication = form::GroupBox(this, "gbCommunication", {0, 0, 273, 89}, "Communication");
-    // The labels run up to the drop-down lists, so that the sans-serif and the Hungarian
-    // texts are not cut off.
-    lblSerialPort = form::Label(gbCommunication, "lblSerialPort", {8, 27, 108, 13}, "&SerialPort:");
-    lblBaud = form::Label(gbCommunication, "lblBaud", {8, 60, 108, 13}, "Baudrate:");
-    cbSerialPort = form::DropDown(gbCommunication, "cbSerialPort", {120, 23, 145, 21});
-    // Any device path may be typed or pasted (a pseudo-terminal, a /dev/serial/by-id/ name), as
-    // serial terminals allow. It stays as typed: nothing completes it, Enter adds no item, and
-    // without a completer the box matches items only in exact letter case.
-    cbSerialPort->setEditable(true);
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    for (const settingsform::Control& row : settingsform::Controls) {
+        QWidget* parent = *row.parent ? form::Find<QWidget>(this, row.parent) : this;
+        QWidget* control = form::Create(row, parent, this);
+        if (row.tab > 0)
+            tabOrder.emplace_back(row.tab, control);
+    }
+    gbCommunication = form::Find<QGroupBox>(this, "gbCommunication");
+    lblSerialPort = form::Find<QLabel>(this, "lblSerialPort");
+    lblBaud = form::Find<QLabel>(this, "lblBaud");
+    cbSerialPort = form::Find<QComboBox>(this, "cbSerialPort");
+    cbBaudrate = form::Find<QComboBox>(this, "cbBaudrate");
+    btnOk = form::Find<QPushButton>(this, "btnOk");
+    btnCancel = form::Find<QPushButton>(this, "btnCancel");
+
+    // A typed port stays as typed: nothing completes it, Enter adds no item, and without a
+    // completer the box matches items only in exact letter case.
     cbSerialPort->setInsertPolicy(QComboBox::NoInsert);
     cbSerialPort->setCompleter(nullptr);
     // A long path does not fit the box: the whole of it is a hover away.
     connect(cbSerialPort, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { cbSerialPort->setToolTip(PlainToolTip(text)); });
-    cbBaudrate = form::DropDown(gbCommunication, "cbBaudrate", {120, 56, 145, 21});
     cbBaudrate->addItem("19200");
     cbBaudrate->setCurrentIndex(0);
     cbBaudrate->setEnabled(false);
     lblSerialPort->setBuddy(cbSerialPort);
     lblBaud->setBuddy(cbBaudrate); // what a screen reader takes as the list's label
-    btnOk = form::Button(this, "btnOk", {120, 121, 75, 25}, added::OkButton.english);
     btnOk->setDefault(true);
     btnOk->setAutoDefault(true);
-    btnCancel = form::Button(this, "btnCancel", {200, 121, 75, 25}, added::CancelButton.english);
     btnCancel->setAutoDefault(false);
-    setTabOrder(btnCancel, btnOk);
-    setTabOrder(btnOk, cbSerialPort);
-    setTabOrder(cbSerialPort, cbBaudrate);
+    std::sort(tabOrder.begin(), tabOrder.end());
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
 
-    connect(btnOk, &QPushButton::clicked, this, &TfrmSettings::btnOkClick);
     // Esc, Cancel and the title bar's close button all just hide the dialog.
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmSettings::btnCancelClick);
     connect(this, &QDialog::rejected, this, &TfrmSettings::btnCancelClick);
 
     m_portWatch = new QTimer(this);

@@ -49,12 +49,12 @@ signals:
     // empty.
     void portChosen(const QString& port);
 
-protected:
-    void hideEvent(QHideEvent* event) override;
-
-private slots:
+public slots: // connected from the rows in settingsdialogform.cpp
     void btnOkClick();
     void btnCancelClick();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void FormShow();

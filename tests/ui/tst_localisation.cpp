@@ -1,8 +1,10 @@
 #include "datafiles.h"
 #include "localisation.h"
 #include "mainwindow.h"
+#include "mainwindowform.h"
 #include "messageboxes.h"
 #include "settingsdialog.h"
+#include "settingsdialogform.h"
 #include "settingsstore.h"
 #include "teststore.h"
 
@@ -133,6 +135,7 @@ class TestLocalisation : public QObject
     Q_OBJECT
 private slots:
     void everyTarget();
+    void everyRowTextFollowsTheFile();
     void emptyValueChangesNothing();
     void missingFile_data();
     void missingFile();
@@ -208,6 +211,29 @@ void TestLocalisation::everyTarget()
     QCOMPARE(f.settings->findChild<QLabel*>("lblBaud")->text(), t(42));
     QCOMPARE(f.window->windowTitle(), QString(EnglishTitle)); // the file does not touch it
     QCOMPARE(f.texts().strings.size(), std::size_t(Keys.size()));
+}
+
+void TestLocalisation::everyRowTextFollowsTheFile()
+{
+    // A key on a form's row that the language is never put through would leave its text English
+    // in every language; a name that no object carries, or two, would put it nowhere or astray.
+    Fixture f;
+    std::vector<form::LocalText> texts = mainform::Texts();
+    const std::vector<form::LocalText>& dialog = settingsform::Texts();
+    texts.insert(texts.end(), dialog.begin(), dialog.end());
+    QByteArray file;
+    for (const form::LocalText& text : texts)
+        file += QByteArray(text.key) + "=[" + text.key + "]\r\n";
+    f.writeFile("XX", file);
+    QCOMPARE(f.load("XX"), QString());
+    for (const form::LocalText& text : texts) {
+        const QString where = QString(text.object) + "." + text.property;
+        // The settings dialog is the window's child.
+        const QList<QObject*> objects = f.window->findChildren<QObject*>(text.object);
+        QVERIFY2(objects.size() == 1, qPrintable(where));
+        const QString shown = objects.front()->property(text.property).toString();
+        QVERIFY2(shown == QString("[") + text.key + "]", qPrintable(where + ": " + shown));
+    }
 }
 
 void TestLocalisation::emptyValueChangesNothing()

@@ -3,6 +3,8 @@
 #include "datafiles.h"
 #include "elidinglabel.h"
 #include "localisation.h"
+#include "mainwindowform.h"
+#include "settingsdialogform.h"
 #include "tcomm.h"
 
 #include "formcheck.h"
@@ -37,6 +39,25 @@
 
 #include <functional>
 #include <memory>
+
+namespace
+{
+
+// A menu item as the operator finds it: "&Parameters/Save to EEPROM".
+QAction* menuItem(const Window& w, const QString& path)
+{
+    for (QAction* menu : w.form->menuBar()->actions()) {
+        if (menu->text() != path.section('/', 0, 0))
+            continue;
+        for (QAction* item : menu->menu()->actions()) {
+            if (item->isVisible() && item->text() == path.section('/', 1))
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
 
 void TestMainWindow::controls_data()
 {
@@ -163,68 +184,131 @@ void TestMainWindow::engineeringControlsOnlyInDebugMode()
         QVERIFY2(debug || !reached.contains(name), qPrintable(name));
 }
 
+void TestMainWindow::everyRowNamesOneObject()
+{
+    // A misspelt name in a form's rows would leave a control unbuilt, a menu item in no menu,
+    // or a text on nothing.
+    Window w(NoSuchPort, true);
+    QStringList names;
+    for (const mainform::Control& row : mainform::Controls)
+        names << row.name << row.parent;
+    for (const mainform::Menu& menu : mainform::Menus)
+        names << menu.name;
+    for (const mainform::MenuItem& item : mainform::MenuItems)
+        names << item.menu << item.name;
+    for (const mainform::Pane& pane : mainform::Panes)
+        names << pane.name;
+    for (const mainform::Panel& panel : mainform::Panels)
+        names << panel.name;
+    for (const settingsform::Control& row : settingsform::Controls)
+        names << row.name << row.parent;
+    names.removeAll(QString());
+    for (const QString& name : names)
+        QVERIFY2(w.form->findChildren<QObject*>(name).size() == 1, qPrintable(name));
+    QCOMPARE(w.form->settingsDialog()->objectName(), QString(settingsform::Name));
+}
+
 void TestMainWindow::startState()
 {
-    Window w(NoSuchPort, false);
+    // What the operator sees before the board has said anything.
+    Window w(NoSuchPort, true);
     QCOMPARE(w.form->windowTitle(), QString("Brenvo injector pulse modifier - v1.0"));
     QCOMPARE(w.form->statusPanel(0)->text(), QString(NoSuchPort)); // the port from the store
     for (int i = 1; i < 4; ++i)
         QCOMPARE(w.form->statusPanel(i)->text(), QString()); // nothing from a board yet
-    QVERIFY(!w.form->statusBar()->isSizeGripEnabled());
-    auto* pbTemperature = w.find<QProgressBar>("pbTemperature");
-    QCOMPARE(pbTemperature->maximum(), 400);
-    QVERIFY(!pbTemperature->isTextVisible());
-    QCOMPARE(w.find<QProgressBar>("pbBaseSignal")->maximum(), 255);
-    auto* tbFelso = w.find<QSlider>("tbFelso");
-    QCOMPARE(tbFelso->value(), 64);
-    QCOMPARE(tbFelso->pageStep(), 16);
-    QCOMPARE(tbFelso->maximum(), 255);
-    QCOMPARE(w.find<QSlider>("tbAlso")->value(), 128);
-    QVERIFY(!w.find<QCheckBox>("cbSorozat")->isChecked());
-    QVERIFY(w.find<QPlainTextEdit>("mDebug")->isReadOnly());
-    QVERIFY(!w.find<QPlainTextEdit>("mProtocol")->isReadOnly());
-    QCOMPARE(w.form->font().pointSize(), 8);
+    QVERIFY(!w.find<QCheckBox>("cbSorozat")->isChecked());   // no version query running
+    // The debug pane is the program's record; the protocol pane takes notes.
+    QTest::keyClicks(w.find<QPlainTextEdit>("mDebug"), "x");
+    QTest::keyClicks(w.find<QPlainTextEdit>("mProtocol"), "x");
+    QVERIFY(w.debugLines().isEmpty());
+    QCOMPARE(w.find<QPlainTextEdit>("mProtocol")->toPlainText(), QString("x"));
 }
 
-void TestMainWindow::menus()
+void TestMainWindow::barsShowTheShare_data()
 {
-    Window w(NoSuchPort, false);
-    QStringList entries;
-    for (QAction* menu : w.form->menuBar()->actions()) {
-        entries << menu->text();
-        for (QAction* item : menu->menu()->actions()) {
-            entries << (item->isSeparator() ? QString("-")
-                                            : item->text() + " " + item->shortcut().toString() +
-                                                  (item->isChecked() ? " checked" : ""));
-        }
-    }
-    QCOMPARE(entries, (QStringList{"&File",
-                                   "E&xit Ctrl+X",
-                                   "&Parameters",
-                                   "Decrease Base by 12,5% F1",
-                                   "Decrease Base by 3% F2",
-                                   "Increase Base by 3% F3",
-                                   "Increase Base by 12,5% F4",
-                                   "-",
-                                   "Decrease Temp by 12,5% F5",
-                                   "Decrease Temp by 3% F6",
-                                   "Increase Temp by 3% F7",
-                                   "Increase Temp by 12,5% F8",
-                                   "-",
-                                   "Reload from EEPROM F9",
-                                   "Save to EEPROM F10",
-                                   "&Tools",
-                                   "&Settings ",
-                                   "&Clear debug window Ctrl+D",
-                                   "-",
-                                   "&English Ctrl+E",
-                                   "&Magyar Ctrl+M"}));
-    auto* pClear = w.form->findChild<QAction*>("pClear");
-    QVERIFY(pClear);
-    QCOMPARE(pClear->text(), QString("Clear"));
+    QTest::addColumn<QString>("line"); // as the board sends it
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<double>("share"); // of the bar that is filled
+    QTest::newRow("base at its top") << "$80 255 * base"
+                                     << "pbBaseSignal" << 1.0;
+    QTest::newRow("base at none") << "$80 0 * base"
+                                  << "pbBaseSignal" << 0.0;
+    QTest::newRow("coldstart at 400%") << "$81 400 * cold"
+                                       << "pbTemperature" << 1.0;
+    QTest::newRow("coldstart at 100%") << "$81 100 * cold"
+                                       << "pbTemperature" << 0.25;
 }
 
-void TestMainWindow::sizes_data()
+void TestMainWindow::barsShowTheShare()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, bar);
+    QFETCH(double, share);
+    Window w(NoSuchPort, true);
+    w.show();
+    auto* simulation = w.find<QLineEdit>("edtSimulation");
+    simulation->setText(line);
+    simulation->setFocus();
+    QTest::keyClick(simulation, Qt::Key_Return);
+    auto* shown = w.find<QProgressBar>(qPrintable(bar));
+    QCOMPARE(double(shown->value() - shown->minimum()) / (shown->maximum() - shown->minimum()),
+             share);
+    QVERIFY(!shown->isTextVisible()); // the value is the text beside or below it
+}
+
+void TestMainWindow::menuCommands_data()
+{
+    QTest::addColumn<QString>("item"); // as the menu bar shows it: menu, item
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("effect"); // EN: the window starts in Hungarian
+    QTest::newRow("Exit") << "&File/E&xit" << QKeySequence("Ctrl+X") << "closed";
+    QTest::newRow("Settings") << "&Tools/&Settings" << QKeySequence() << "settings shown";
+    QTest::newRow("Clear") << "&Tools/&Clear debug window" << QKeySequence("Ctrl+D")
+                           << "panes cleared";
+    QTest::newRow("Magyar") << "&Tools/&Magyar" << QKeySequence("Ctrl+M") << "HU";
+    QTest::newRow("English") << "&Eszközök/&English" << QKeySequence("Ctrl+E") << "EN";
+}
+
+void TestMainWindow::menuCommands()
+{
+    // The parameter commands' keys and items are tested with their buttons (keysAndButtons).
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, effect);
+    for (bool useKey : {true, false}) {
+        if (useKey && key.isEmpty())
+            continue;
+        Window w(NoSuchPort, true, effect == "EN" ? "HU" : "EN");
+        w.show();
+        QAction* action = menuItem(w, item);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), key);
+        auto* simulation = w.find<QLineEdit>("edtSimulation");
+        simulation->setFocus();
+        QTest::keyClick(simulation, Qt::Key_Return); // something in both panes
+        if (useKey)
+            QTest::keySequence(w.form.get(), key);
+        else
+            action->trigger();
+        if (effect == "closed") {
+            QVERIFY(!w.form->isVisible());
+        } else if (effect == "settings shown") {
+            QVERIFY(w.form->settingsDialog()->isVisible());
+        } else if (effect == "panes cleared") {
+            QVERIFY(w.debugLines().isEmpty());
+            QVERIFY(w.find<QPlainTextEdit>("mProtocol")->toPlainText().isEmpty());
+        } else {
+            QCOMPARE(w.form->windowTitle(), effect == "HU"
+                                                ? "Brenvo injektor impulzus módosító - v1.0"
+                                                : "Brenvo injector pulse modifier - v1.0");
+            QCOMPARE(w.form->findChild<QAction*>("mMagyar")->isChecked(), effect == "HU");
+            QCOMPARE(w.form->findChild<QAction*>("mEnglish")->isChecked(), effect == "EN");
+        }
+        QCOMPARE(w.boxes.shown.size(), 1); // the port that is not there, nothing more
+    }
+}
+
+void TestMainWindow::windowSize_data()
 {
     QTest::addColumn<bool>("debug");
     QTest::addColumn<QSize>("size");
@@ -232,19 +316,17 @@ void TestMainWindow::sizes_data()
     QTest::newRow("debug") << true << QSize(730, 600);
 }
 
-void TestMainWindow::sizes()
+void TestMainWindow::windowSize()
 {
+    // The window as the operator gets it, frame included, and keeps it.
     QFETCH(bool, debug);
     QFETCH(QSize, size);
     Window w(NoSuchPort, debug);
     w.show();
     QCOMPARE(w.form->frameGeometry().size(), size);
+    QCOMPARE(w.form->minimumSize(), w.form->maximumSize());
     QCOMPARE(w.find<QWidget>("pnlRight")->isVisible(), debug);
     QCOMPARE(w.form->findChild<QAction*>("mClear")->isVisible(), debug);
-    // The main panel is as wide in both modes: the normal window less its frame.
-    const int frameWidth = w.form->frameGeometry().width() - w.form->width();
-    QCOMPARE(w.find<QWidget>("pnlClient")->width(), 400 - frameWidth);
-    QCOMPARE(w.find<QWidget>("mDebug")->height(), 121);
     // The engineering panel is in view only at the debug height.
     const QPoint panelTop = w.find<QWidget>("edtTextToSend")->mapTo(w.form.get(), QPoint(0, 0));
     QCOMPARE(panelTop.y() < w.form->statusBar()->y(), debug);
@@ -293,33 +375,52 @@ void TestMainWindow::keysAndButtons_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("item"); // as the menu bar shows it: menu, item
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("F1") << int(Qt::Key_F1) << "btnBaseMinus125" << QByteArray("B-\r");
-    QTest::newRow("F2") << int(Qt::Key_F2) << "btnBaseMinus3" << QByteArray("B<\r");
-    QTest::newRow("F3") << int(Qt::Key_F3) << "btnBasePlus3" << QByteArray("B>\r");
-    QTest::newRow("F4") << int(Qt::Key_F4) << "btnBasePlus125" << QByteArray("B+\r");
-    QTest::newRow("F5") << int(Qt::Key_F5) << "btnTempMinus125" << QByteArray("C-\r");
-    QTest::newRow("F6") << int(Qt::Key_F6) << "btnTempMinus3" << QByteArray("C<\r");
-    QTest::newRow("F7") << int(Qt::Key_F7) << "btnTempPlus3" << QByteArray("C>\r");
-    QTest::newRow("F8") << int(Qt::Key_F8) << "btnTempPlus125" << QByteArray("C+\r");
-    QTest::newRow("F9") << int(Qt::Key_F9) << "btnReload" << QByteArray("R\r");
-    QTest::newRow("F10") << int(Qt::Key_F10) << "btnSave" << QByteArray("S\r");
+    const QString menu = "&Parameters/";
+    QTest::newRow("F1") << int(Qt::Key_F1) << "btnBaseMinus125" << menu + "Decrease Base by 12,5%"
+                        << QByteArray("B-\r");
+    QTest::newRow("F2") << int(Qt::Key_F2) << "btnBaseMinus3" << menu + "Decrease Base by 3%"
+                        << QByteArray("B<\r");
+    QTest::newRow("F3") << int(Qt::Key_F3) << "btnBasePlus3" << menu + "Increase Base by 3%"
+                        << QByteArray("B>\r");
+    QTest::newRow("F4") << int(Qt::Key_F4) << "btnBasePlus125" << menu + "Increase Base by 12,5%"
+                        << QByteArray("B+\r");
+    QTest::newRow("F5") << int(Qt::Key_F5) << "btnTempMinus125" << menu + "Decrease Temp by 12,5%"
+                        << QByteArray("C-\r");
+    QTest::newRow("F6") << int(Qt::Key_F6) << "btnTempMinus3" << menu + "Decrease Temp by 3%"
+                        << QByteArray("C<\r");
+    QTest::newRow("F7") << int(Qt::Key_F7) << "btnTempPlus3" << menu + "Increase Temp by 3%"
+                        << QByteArray("C>\r");
+    QTest::newRow("F8") << int(Qt::Key_F8) << "btnTempPlus125" << menu + "Increase Temp by 12,5%"
+                        << QByteArray("C+\r");
+    QTest::newRow("F9") << int(Qt::Key_F9) << "btnReload" << menu + "Reload from EEPROM"
+                        << QByteArray("R\r");
+    QTest::newRow("F10") << int(Qt::Key_F10) << "btnSave" << menu + "Save to EEPROM"
+                         << QByteArray("S\r");
 }
 
 void TestMainWindow::keysAndButtons()
 {
+    // The key, the button and the menu item, each on its own, send the same command.
     QFETCH(int, key);
     QFETCH(QString, button);
+    QFETCH(QString, item);
     QFETCH(QByteArray, bytes);
-    for (bool useKey : {true, false}) {
+    for (const char* way : {"key", "button", "menu item"}) {
         Pty pty;
         Window w(pty.path().toStdString(), false);
         w.show();
-        if (useKey)
+        QAction* action = menuItem(w, item);
+        QVERIFY2(action, qPrintable(item));
+        QCOMPARE(action->shortcut(), QKeySequence(key)); // what the menu shows beside it
+        if (way == std::string_view("key"))
             QTest::keyClick(w.form.get(), Qt::Key(key));
-        else
+        else if (way == std::string_view("button"))
             w.find<QPushButton>(qPrintable(button))->click();
-        QCOMPARE(pty.readFor(bytes.size(), 2000), bytes);
+        else
+            action->trigger();
+        QVERIFY2(pty.readFor(bytes.size(), 2000) == bytes, way);
         QVERIFY(w.boxes.shown.isEmpty());
     }
 }

@@ -95,10 +95,14 @@ private slots:
     void tabOrder();
     void engineeringControlsOnlyInDebugMode_data();
     void engineeringControlsOnlyInDebugMode();
+    void everyRowNamesOneObject();
     void startState();
-    void menus();
-    void sizes_data();
-    void sizes();
+    void barsShowTheShare_data();
+    void barsShowTheShare();
+    void menuCommands_data();
+    void menuCommands();
+    void windowSize_data();
+    void windowSize();
     void logos_data();
     void logos();
     void keysAndButtons_data();
