@@ -57,7 +57,10 @@ QString PortAdvice(const DeviceState& state, const PortFacts& facts, ECommError:
         advice = PermissionAdvice(state, facts);
         break;
     case Kind::NoDevice:
-        advice = Text(state, facts.deviceManager ? added::NoPort : added::NoDevice).arg(path);
+        // An empty name is no port at all: where to choose one says more than "no port ''".
+        advice = path.isEmpty()
+                     ? Text(state, added::NoPortChosen)
+                     : Text(state, facts.deviceManager ? added::NoPort : added::NoDevice).arg(path);
         break;
     case Kind::Busy: {
         const QString holder =
@@ -69,6 +72,9 @@ QString PortAdvice(const DeviceState& state, const PortFacts& facts, ECommError:
     }
     case Kind::NotSerial:
         advice = Text(state, added::NotSerial).arg(path);
+        break;
+    case Kind::NotReady:
+        advice = Text(state, added::NotReady).arg(path);
         break;
     case Kind::WentAway:
     case Kind::Other:

@@ -69,6 +69,12 @@ private slots:
     void writeToStalledPeer();
     void pendingWritesDroppedAtDeadline();
     void hangUpClosesWithoutSpinning();
+    void closeWithWriteInFlight();
+    void quietLineKeepsTheLink();
+    void unreadBytesAreKept();
+    void writeErrorsMeaningGone_data();
+    void writeErrorsMeaningGone();
+    void flowCharactersSet();
 
     void receiveTwoLinesOneNotification();
     void receiveSplitLine();
