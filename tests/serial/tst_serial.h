@@ -75,6 +75,7 @@ private slots:
     void writeErrorsMeaningGone_data();
     void writeErrorsMeaningGone();
     void flowCharactersSet();
+    void abortedReadIsReadAgain();
 
     void receiveTwoLinesOneNotification();
     void receiveSplitLine();

@@ -63,6 +63,11 @@ void TestSerial::flowCharactersSet()
     QSKIP("Linux has no rule against equal XON and XOFF characters, and XON/XOFF is off");
 }
 
+void TestSerial::abortedReadIsReadAgain()
+{
+    QSKIP("a Linux read is not aborted by its driver");
+}
+
 void TestSerial::errorNumbers()
 {
     QFETCH(int, error);

@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <windows.h>
 
 // What differs on Windows: the device namespace, the system's error numbers, and what wine
@@ -107,6 +110,50 @@ void TestSerial::flowCharactersSet()
     QCOMPARE(pty.flowCharacters(), QByteArray("\x11\x13"));
     comm.Close(); // given back as found
     QCOMPARE(pty.flowCharacters(), QByteArray(2, '\0'));
+}
+
+namespace
+{
+
+// The one serial port this process holds open: the link's. Handles are small multiples of 4.
+HANDLE OpenPortHandle()
+{
+    for (std::uintptr_t value = 4; value < 0x10000; value += 4) {
+        const auto handle = reinterpret_cast<HANDLE>(value);
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        if (::GetFileType(handle) == FILE_TYPE_CHAR && ::GetCommState(handle, &dcb))
+            return handle;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestSerial::abortedReadIsReadAgain()
+{
+    // usbser now and then ends a read with 995 (aborted) that nobody asked for; the port works
+    // on. The abort is made here by cancelling the link's waiting read through its handle.
+    Pty pty;
+    TComm comm;
+    QByteArray received;
+    comm.OnRxChar = [&](TComm& sender, int count) {
+        QByteArray buffer(count, '\0');
+        received += buffer.left(std::max(sender.Read(buffer.data(), count), 0));
+    };
+    int hangUps = 0;
+    comm.OnHangUp = [&](TComm&) { ++hangUps; };
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    const HANDLE port = OpenPortHandle();
+    QVERIFY(port);
+    QTest::qWait(100); // the watcher waits in its read
+    QVERIFY(::CancelIoEx(port, nullptr));
+    QTest::qWait(200);
+    QCOMPARE(hangUps, 0);
+    QVERIFY(comm.IsOpen());
+    pty.write("B");
+    QTRY_COMPARE(received, QByteArray("B"));
 }
 
 void TestSerial::lineSettingsGivenBackExactly()
