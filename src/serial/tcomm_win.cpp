@@ -215,8 +215,12 @@ public:
 
     Arrival waitForBytes() override
     {
-        if (stopped() || !m_read)
+        if (stopped())
             return Arrival::Stopped;
+        // A write found the adapter gone, or the driver kept a cancelled read: nothing more can
+        // be read from this opening.
+        if (::WaitForSingleObject(m_goneEvent.get(), 0) == WAIT_OBJECT_0 || !m_read)
+            return Arrival::Gone;
         // A byte read with no room for it would be lost: wait until the GUI thread makes room.
         if (!waitForRoom())
             return Arrival::Stopped;
