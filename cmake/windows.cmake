@@ -1,3 +1,15 @@
+# The program's resources (packaging/windows/brenvo.rc.in) go through windres.
+enable_language(RC)
+# Who makes the program and what it is, as its version resource and the installer tell it; the
+# copyright as packaging/copyright has it.
+set(BRENVO_VENDOR "The Brenvo developers")
+set(BRENVO_SUMMARY "Configuration tool for the Brenvo injector pulse modifier")
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/copyright BRENVO_COPYRIGHT REGEX "^Copyright: ")
+list(GET BRENVO_COPYRIGHT 0 BRENVO_COPYRIGHT)
+string(REGEX REPLACE "^Copyright: " "" BRENVO_COPYRIGHT "${BRENVO_COPYRIGHT}")
+# The program's icon, made with it (packaging/windows/resources.cmake); the installer's too.
+set(BRENVO_ICON ${CMAKE_BINARY_DIR}/brenvo.ico)
+
 # What the Windows build needs at run time. The programs link the compiler's runtime as DLLs rather
 # than statically: Qt's DLLs need libstdc++-6.dll anyway, and one copy of the C++ runtime in a
 # process keeps exceptions and allocations on one side.

@@ -17,6 +17,7 @@ public:
         Busy,      // another program holds the port
         WentAway,  // the device stopped answering, as an unplugged adapter does
         NotSerial, // a file, a folder or another kind of device
+        NotReady,  // there, but not answering yet (a Bluetooth link connecting): worth a retry
     };
 
     ECommError(const std::string& text, int code, Kind kind = Kind::Other)

@@ -57,7 +57,10 @@ QString PortAdvice(const LanguageTexts& texts, const PortFacts& facts, ECommErro
         advice = PermissionAdvice(texts, facts);
         break;
     case Kind::NoDevice:
-        advice = Text(texts, facts.deviceManager ? added::NoPort : added::NoDevice).arg(path);
+        // An empty name is no port at all: where to choose one says more than "no port ''".
+        advice = path.isEmpty()
+                     ? Text(texts, added::NoPortChosen)
+                     : Text(texts, facts.deviceManager ? added::NoPort : added::NoDevice).arg(path);
         break;
     case Kind::Busy: {
         const QString holder =
@@ -69,6 +72,9 @@ QString PortAdvice(const LanguageTexts& texts, const PortFacts& facts, ECommErro
     }
     case Kind::NotSerial:
         advice = Text(texts, added::NotSerial).arg(path);
+        break;
+    case Kind::NotReady:
+        advice = Text(texts, added::NotReady).arg(path);
         break;
     case Kind::WentAway:
     case Kind::Other:

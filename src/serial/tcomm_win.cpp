@@ -6,6 +6,7 @@
 #include <QWinEventNotifier>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ namespace
 {
 
 using Kind = ECommError::Kind;
+
+// ERROR_NO_SUCH_DEVICE, which mingw-w64's headers lack.
+constexpr DWORD ErrorNoSuchDevice = 433;
 
 // The driver's queue sizes: what the watcher holds for the GUI thread at most, and the largest
 // write handed to the driver at once.
@@ -33,13 +37,16 @@ std::wstring Wide(const std::string& text)
 }
 
 // How Windows writes a device's path; a port may be given in that form too, as the only one
-// some programs accept for COM10 and above.
+// some programs accept for COM10 and above. "COM3:" is the old DOS spelling of COM3.
 constexpr std::string_view DevicePrefix = "\\\\.\\";
 
 std::string PortNameOf(const std::string& deviceName)
 {
-    return deviceName.starts_with(DevicePrefix) ? deviceName.substr(DevicePrefix.size())
-                                                : deviceName;
+    std::string name =
+        deviceName.starts_with(DevicePrefix) ? deviceName.substr(DevicePrefix.size()) : deviceName;
+    if (name.ends_with(':'))
+        name.pop_back();
+    return name;
 }
 
 int Code(DWORD error)
@@ -47,9 +54,9 @@ int Code(DWORD error)
     return static_cast<int>(error);
 }
 
-HANDLE NewEvent()
+HANDLE NewEvent(bool manualReset = true)
 {
-    return ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return ::CreateEventW(nullptr, manualReset, FALSE, nullptr);
 }
 
 class Handle
@@ -69,32 +76,85 @@ private:
     HANDLE m_handle;
 };
 
+// How long a driver is given to end a transfer that was cancelled, before the queue is purged,
+// and again after that.
+constexpr DWORD CancelWait = 500;
+// Aborted reads in a row that a driver may give (usbser does, now and then) before the link
+// counts as lost: a driver that aborts every read would otherwise keep the watcher spinning.
+constexpr int AbortedReadsInARow = 8;
+
+// One overlapped transfer. The driver writes to its OVERLAPPED, event and buffer until it ends
+// the transfer, so a transfer that a driver never ends is left allocated rather than freed under
+// it.
+struct Transfer {
+    OVERLAPPED overlapped{};
+    Handle event{NewEvent()};
+    std::string bytes;
+
+    OVERLAPPED* start()
+    {
+        overlapped = {};
+        overlapped.hEvent = event.get();
+        return &overlapped;
+    }
+    bool ended(DWORD waitMs) const
+    {
+        return ::WaitForSingleObject(event.get(), waitMs) == WAIT_OBJECT_0;
+    }
+};
+
+std::unique_ptr<Transfer> NewTransfer(std::size_t size)
+{
+    auto transfer = std::make_unique<Transfer>();
+    transfer->bytes.resize(size);
+    return transfer;
+}
+
+// Cancels a transfer in flight and gives the driver a bounded time to end it, purging the queue
+// (purge: PURGE_RXABORT or PURGE_TXABORT) when the cancel alone does not. False when the driver
+// still holds it.
+bool CancelTransfer(HANDLE handle, Transfer& transfer, DWORD purge)
+{
+    ::CancelIoEx(handle, &transfer.overlapped);
+    if (transfer.ended(CancelWait))
+        return true;
+    ::PurgeComm(handle, purge);
+    return transfer.ended(CancelWait);
+}
+
 // An opened port, for overlapped I/O. The watcher thread is its only reader: it waits for one
 // byte, then takes what else the driver holds, into a buffer that the GUI thread reads from, so
 // that nothing on the GUI thread waits for the line.
 class WinDevice final : public CommDevice
 {
 public:
-    WinDevice(HANDLE handle, const DCB& found, std::function<void()> writable)
-        : m_handle(handle), m_found(found), m_writable(std::move(writable))
+    WinDevice(HANDLE handle, const DCB& found, const COMMTIMEOUTS& foundTimeouts,
+              std::function<void()> writable)
+        : m_handle(handle), m_found(found), m_foundTimeouts(foundTimeouts),
+          m_writable(std::move(writable))
     {
     }
 
     ~WinDevice() override
     {
         delete m_writeNotifier;
-        // The last command still goes out; the write's own time limit ends a stalled one.
-        if (m_writing) {
-            DWORD sent = 0;
-            ::GetOverlappedResult(m_handle, &m_writeOverlapped, &sent, TRUE);
-        }
+        // The last command still goes out, for as long as a write may take; a driver that keeps
+        // it longer (one that ignores the write's time limit) has it cancelled.
+        if (m_writing && !m_write->ended(DWORD(TComm::WriteTimeout.count())) &&
+            !CancelTransfer(m_handle, *m_write, PURGE_TXABORT))
+            (void)m_write.release();
         ::PurgeComm(m_handle, PURGE_RXABORT | PURGE_RXCLEAR);
+        ::SetCommTimeouts(m_handle, &m_foundTimeouts);
         ::SetCommState(m_handle, &m_found);
         ::CloseHandle(m_handle);
     }
 
-    // Whether the events of the overlapped operations and of the stop were made.
-    bool ready() const { return m_readEvent.get() && m_writeEvent.get() && m_stopEvent.get(); }
+    // Whether the events of the transfers, of the stop and of the room were made.
+    bool ready() const
+    {
+        return m_read->event.get() && m_write->event.get() && m_stopEvent.get() &&
+               m_goneEvent.get() && m_roomEvent.get();
+    }
 
     int read(char* buffer, int count) override
     {
@@ -102,6 +162,8 @@ public:
         const std::size_t n = std::min(m_received.size(), std::size_t(std::max(count, 0)));
         std::copy_n(m_received.begin(), n, buffer);
         m_received.erase(0, n);
+        if (n > 0)
+            ::SetEvent(m_roomEvent.get());
         return int(n);
     }
 
@@ -109,25 +171,37 @@ public:
     {
         if (m_writing) {
             DWORD sent = 0;
-            if (!::GetOverlappedResult(m_handle, &m_writeOverlapped, &sent, FALSE)) {
-                if (::GetLastError() == ERROR_IO_INCOMPLETE)
+            if (!::GetOverlappedResult(m_handle, &m_write->overlapped, &sent, FALSE)) {
+                const DWORD error = ::GetLastError();
+                if (error == ERROR_IO_INCOMPLETE)
                     return 0;
                 m_writing = false;
-                return Failed;
+                return writeFailed(error);
             }
             m_writing = false;
+            // The write's time limit ended it part way. Bytes queued behind it would arrive
+            // without the start of their command; a write once the queue was given up starts
+            // afresh.
+            if (sent < m_write->bytes.size() && m_continuing)
+                return Failed;
         }
         const DWORD size = std::min(DWORD(std::max(count, 0)), TransmitQueue);
-        m_outgoing.assign(bytes, size);
-        m_writeOverlapped = {};
-        m_writeOverlapped.hEvent = m_writeEvent.get();
-        m_writeFinished =
-            ::WriteFile(m_handle, m_outgoing.data(), size, nullptr, &m_writeOverlapped) != FALSE;
-        if (!m_writeFinished) {
-            if (::GetLastError() != ERROR_IO_PENDING)
-                return Failed;
+        m_write->bytes.assign(bytes, size);
+        OVERLAPPED* overlapped = m_write->start();
+        if (!::WriteFile(m_handle, m_write->bytes.data(), size, nullptr, overlapped)) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_IO_PENDING)
+                return writeFailed(error);
             m_writing = true; // the driver has our copy and sends it in its own time
+            m_writeFinished = false;
+            return int(size);
         }
+        DWORD sent = 0;
+        if (!::GetOverlappedResult(m_handle, overlapped, &sent, FALSE))
+            return writeFailed(::GetLastError());
+        if (sent < size)
+            return Failed;
+        m_writeFinished = true;
         return int(size);
     }
 
@@ -141,24 +215,38 @@ public:
 
     Arrival waitForBytes() override
     {
-        if (::WaitForSingleObject(m_stopEvent.get(), 0) == WAIT_OBJECT_0)
+        if (stopped())
+            return Arrival::Stopped;
+        // A write found the adapter gone, or the driver kept a cancelled read: nothing more can
+        // be read from this opening.
+        if (::WaitForSingleObject(m_goneEvent.get(), 0) == WAIT_OBJECT_0 || !m_read)
+            return Arrival::Gone;
+        // A byte read with no room for it would be lost: wait until the GUI thread makes room.
+        if (!waitForRoom())
             return Arrival::Stopped;
         // Asking for one byte waits for one that has not been read yet: bytes that the GUI thread
         // left in the buffer do not end the wait.
-        char first = 0;
         DWORD got = 0;
-        switch (readOverlapped(&first, 1, got)) {
-        case Outcome::Stopped:
-            return Arrival::Stopped;
-        case Outcome::Failed:
-            return Arrival::Gone; // whatever the system says, the link is lost
-        case Outcome::Done:
-            if (got == 0)
+        for (int aborted = 0;;) {
+            const Outcome outcome = readOverlapped(1, got);
+            if (outcome == Outcome::Stopped)
+                return Arrival::Stopped;
+            if (outcome == Outcome::Gone)
                 return Arrival::Gone;
-            break;
+            if (outcome == Outcome::Failed) {
+                // Not our cancel (that is a stop): usbser aborts a read now and then, and the
+                // port works on once its error state is cleared.
+                DWORD errors = 0;
+                if (m_readError == ERROR_OPERATION_ABORTED && ++aborted < AbortedReadsInARow &&
+                    ::ClearCommError(m_handle, &errors, nullptr))
+                    continue;
+                return Arrival::Gone; // any other error: the link is lost
+            }
+            if (got == 1)
+                break;
+            aborted = 0; // the read's time limit: nothing came yet
         }
-        std::string arrived(1, first);
-        char rest[ReceiveQueue];
+        std::string arrived(m_read->bytes.data(), 1);
         for (;;) {
             DWORD errors = 0;
             COMSTAT status{}; // framing, parity and overrun errors are dropped unreported
@@ -169,18 +257,17 @@ public:
                 DWORD(std::min<std::size_t>(ReceiveQueue, arrived.size() + queued()));
             if (room == 0)
                 break; // the rest waits in the driver and ends the next wait at once
-            const Outcome outcome = readOverlapped(rest, std::min(status.cbInQue, room), got);
+            // Returns at once with what the driver holds; an empty result is its time limit.
+            const Outcome outcome = readOverlapped(std::min(status.cbInQue, room), got);
             if (outcome == Outcome::Stopped)
                 return Arrival::Stopped;
-            arrived.append(rest, got);
-            if (outcome == Outcome::Failed || got == 0)
-                break; // told by the next wait
+            if (outcome != Outcome::Done || got == 0)
+                break; // a failure is told by the next wait
+            arrived.append(m_read->bytes.data(), got);
         }
         std::lock_guard lock(m_mutex);
-        // A full buffer drops what comes, as a full receive queue would.
-        const std::size_t room =
-            ReceiveQueue - std::min<std::size_t>(ReceiveQueue, m_received.size());
-        m_received.append(arrived, 0, room);
+        // Never more than the room: the GUI thread only ever makes more of it.
+        m_received.append(arrived);
         return Arrival::Bytes;
     }
 
@@ -188,11 +275,12 @@ public:
 
     void watchWritable(bool on) override
     {
+        m_continuing = on;
         if (!m_writeNotifier) {
             if (!on)
                 return;
             // Signalled when the write in flight has ended: the driver can take the next one.
-            m_writeNotifier = new QWinEventNotifier(m_writeEvent.get());
+            m_writeNotifier = new QWinEventNotifier(m_write->event.get());
             QObject::connect(m_writeNotifier, &QWinEventNotifier::activated,
                              [this] { m_writable(); });
         }
@@ -200,7 +288,9 @@ public:
     }
 
 private:
-    enum class Outcome { Done, Failed, Stopped };
+    enum class Outcome { Done, Failed, Stopped, Gone };
+
+    bool stopped() const { return ::WaitForSingleObject(m_stopEvent.get(), 0) == WAIT_OBJECT_0; }
 
     std::size_t queued()
     {
@@ -208,40 +298,69 @@ private:
         return m_received.size();
     }
 
-    // One read on the watcher thread, until it has its bytes, fails, or the wait is stopped.
-    Outcome readOverlapped(char* buffer, DWORD count, DWORD& got)
+    // False when stopped first.
+    bool waitForRoom()
+    {
+        while (queued() >= ReceiveQueue) {
+            HANDLE events[] = {m_roomEvent.get(), m_stopEvent.get()};
+            if (::WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0)
+                return false;
+        }
+        return true;
+    }
+
+    int writeFailed(DWORD error)
+    {
+        if (WriteErrorMeansGone(error))
+            ::SetEvent(m_goneEvent.get()); // the watcher's read ends and tells it
+        return Failed;
+    }
+
+    // One read into the read transfer's buffer on the watcher thread, until it has its bytes
+    // (none when its time limit came first), fails, or the wait is stopped or a write found the
+    // adapter gone.
+    Outcome readOverlapped(DWORD count, DWORD& got)
     {
         got = 0;
-        m_readOverlapped = {};
-        m_readOverlapped.hEvent = m_readEvent.get();
-        if (!::ReadFile(m_handle, buffer, count, nullptr, &m_readOverlapped) &&
-            ::GetLastError() != ERROR_IO_PENDING)
-            return Outcome::Failed;
-        HANDLE events[] = {m_readEvent.get(), m_stopEvent.get()};
-        if (::WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) {
-            ::CancelIoEx(m_handle, &m_readOverlapped);
-            ::GetOverlappedResult(m_handle, &m_readOverlapped, &got, TRUE);
-            return Outcome::Stopped;
+        m_readError = ERROR_SUCCESS;
+        OVERLAPPED* overlapped = m_read->start();
+        if (!::ReadFile(m_handle, m_read->bytes.data(), count, nullptr, overlapped)) {
+            m_readError = ::GetLastError();
+            if (m_readError != ERROR_IO_PENDING)
+                return Outcome::Failed;
+            m_readError = ERROR_SUCCESS;
         }
-        return ::GetOverlappedResult(m_handle, &m_readOverlapped, &got, FALSE) ? Outcome::Done
-                                                                               : Outcome::Failed;
+        HANDLE events[] = {m_read->event.get(), m_stopEvent.get(), m_goneEvent.get()};
+        const DWORD which = ::WaitForMultipleObjects(3, events, FALSE, INFINITE);
+        if (which != WAIT_OBJECT_0) {
+            // A read the driver keeps is left to it; nothing more is read on this opening.
+            if (!CancelTransfer(m_handle, *m_read, PURGE_RXABORT))
+                (void)m_read.release();
+            return which == WAIT_OBJECT_0 + 2 ? Outcome::Gone : Outcome::Stopped;
+        }
+        if (::GetOverlappedResult(m_handle, overlapped, &got, FALSE))
+            return Outcome::Done;
+        m_readError = ::GetLastError();
+        return Outcome::Failed;
     }
 
     HANDLE m_handle;
-    DCB m_found; // as found at opening, put back at closing
+    DCB m_found;                  // as found at opening, put back at closing
+    COMMTIMEOUTS m_foundTimeouts; // likewise
     std::function<void()> m_writable;
-    Handle m_readEvent{NewEvent()};
-    Handle m_writeEvent{NewEvent()};
     Handle m_stopEvent{NewEvent()};
+    Handle m_goneEvent{NewEvent()};      // a write found the adapter gone
+    Handle m_roomEvent{NewEvent(false)}; // the GUI thread has read from a full buffer
 
-    OVERLAPPED m_readOverlapped{}; // the watcher thread's
+    std::unique_ptr<Transfer> m_read = NewTransfer(ReceiveQueue); // the watcher thread's
+    DWORD m_readError = ERROR_SUCCESS;
     std::mutex m_mutex;
     std::string m_received; // read from the driver, not yet by the GUI thread
 
-    OVERLAPPED m_writeOverlapped{}; // the GUI thread's, like everything below
-    std::string m_outgoing;
+    std::unique_ptr<Transfer> m_write = NewTransfer(0); // the GUI thread's, like everything below
     bool m_writing = false;
     bool m_writeFinished = true;
+    bool m_continuing = false; // the link has bytes queued behind the write in flight
     QWinEventNotifier* m_writeNotifier = nullptr;
 };
 
@@ -254,6 +373,7 @@ ECommError::Kind KindOfWindowsError(std::uint32_t error)
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME: // a name that no port can have, such as COM??
     case ERROR_BAD_PATHNAME:
+    case ErrorNoSuchDevice: // a port whose adapter is not plugged in
         return Kind::NoDevice;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
@@ -261,13 +381,32 @@ ECommError::Kind KindOfWindowsError(std::uint32_t error)
     case ERROR_GEN_FAILURE: // what a USB adapter pulled out while open answers with
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_DEVICE_REMOVED:
+    case ERROR_BAD_COMMAND: // usbser, for a device that left while its port was being set up
         return Kind::WentAway;
+    case ERROR_NOT_READY:   // an adapter plugged in a moment ago, its driver still starting
+    case ERROR_SEM_TIMEOUT: // a Bluetooth port whose device did not answer the connection
+        return Kind::NotReady;
     case ERROR_INVALID_FUNCTION: // a device without the serial calls, such as NUL
     case ERROR_INVALID_HANDLE:
     case ERROR_NOT_SUPPORTED:
         return Kind::NotSerial;
     default:
         return Kind::Other;
+    }
+}
+
+bool WriteErrorMeansGone(std::uint32_t error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED: // usbser, once its device has left
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ErrorNoSuchDevice:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -299,6 +438,9 @@ bool TComm::Present(const std::string& deviceName)
 
 std::unique_ptr<CommDevice> OpenCommDevice(const std::string& path, std::function<void()> writable)
 {
+    // "\\.\" alone names no port; what it would open is no business of ours.
+    if (PortNameOf(path).empty())
+        throw ECommError("No serial port given", -1, Kind::NoDevice);
     // Not shared: no other program can open the port while it is open here.
     HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
@@ -307,15 +449,21 @@ std::unique_ptr<CommDevice> OpenCommDevice(const std::string& path, std::functio
         throw ECommError("Error accessing specified device", Code(error),
                          KindOfWindowsError(error));
     }
+    // Only the serial calls tell a port: virtual ports are not all character devices to
+    // GetFileType, and a port just plugged in answers 31 for a moment, which is no "not serial".
     DCB found{};
     found.DCBlength = sizeof found;
-    if (::GetFileType(handle) != FILE_TYPE_CHAR || !::GetCommState(handle, &found)) {
+    if (!::GetCommState(handle, &found)) {
+        const DWORD error = ::GetLastError();
         ::CloseHandle(handle);
-        throw ECommError("Invalid device handle, access denied", -1, Kind::NotSerial);
+        throw ECommError("Invalid device handle, access denied", Code(error),
+                         KindOfWindowsError(error));
     }
+    COMMTIMEOUTS foundTimeouts{};
+    ::GetCommTimeouts(handle, &foundTimeouts);
 
     // From here the device closes itself, giving back the settings it had.
-    auto device = std::make_unique<WinDevice>(handle, found, std::move(writable));
+    auto device = std::make_unique<WinDevice>(handle, found, foundTimeouts, std::move(writable));
     auto fail = [](const char* text) {
         const DWORD error = ::GetLastError();
         throw ECommError(text, Code(error), KindOfWindowsError(error));
@@ -338,17 +486,25 @@ std::unique_ptr<CommDevice> OpenCommDevice(const std::string& path, std::functio
     dcb.fOutX = FALSE;
     dcb.fInX = FALSE;
     dcb.fErrorChar = FALSE;
+    // Unused without XON/XOFF, but SetCommState refuses equal ones (87), as some drivers leave
+    // them.
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
     dcb.fNull = FALSE; // NUL bytes are passed on like any other
     // Few drivers can release RTS between transmissions; no handshake needs it.
     dcb.fRtsControl = RTS_CONTROL_DISABLE;
     dcb.fAbortOnError = FALSE;
     if (!::SetCommState(handle, &dcb))
         fail("Error updating DataControlBlock");
-    if (!::SetupComm(handle, ReceiveQueue, TransmitQueue))
-        fail("Error initializing Read/Write Buffers");
-    // Reads wait for their bytes without a limit (the watcher's one-byte read is its wait); a
+    // The sizes are only a recommendation, which some drivers refuse; the port works without.
+    ::SetupComm(handle, ReceiveQueue, TransmitQueue);
+    // A read returns at once with what the driver holds, or waits at most ReadWaitLimit for a
+    // first byte and ends empty (the watcher's one-byte read is its wait, and it reads again). A
     // write is given WriteTimeout in all.
     COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadTotalTimeoutConstant = DWORD(ReadWaitLimit.count());
     timeouts.WriteTotalTimeoutConstant = DWORD(TComm::WriteTimeout.count());
     if (!::SetCommTimeouts(handle, &timeouts))
         fail("Error updating CommTimeouts");

@@ -54,6 +54,10 @@ inline constexpr AddedText Busy{
 inline constexpr AddedText NotSerial{
     "adviceNotSerial",
     "%1 is not a serial device. Choose the port of your adapter under Tools > Settings."};
+inline constexpr AddedText NotReady{
+    "adviceNotReady", "%1 did not answer in time. An adapter just plugged in needs a moment, and a "
+                      "Bluetooth port first connects to its device: make sure the device is "
+                      "switched on and near, then try again."};
 inline constexpr AddedText Holder{"adviceHolder", "%1 (process %2)"};
 inline constexpr AddedText AnotherProgram{"adviceAnotherProgram", "another program"};
 // No port chosen yet (a first start): where to choose one.
@@ -127,6 +131,7 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     NoPort,
                                     Busy,
                                     NotSerial,
+                                    NotReady,
                                     Holder,
                                     AnotherProgram,
                                     WentAway,

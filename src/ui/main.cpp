@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -18,14 +19,15 @@ namespace
 
 void DescribeOptions(QCommandLineParser& parser)
 {
+    // Paths as the system writes them: C:\Program Files\Brenvo on Windows.
     parser.setApplicationDescription(
         "Shows and sets the two parameters of the Brenvo injector pulse modifier (base signal "
         "correction and coldstart correction) over a serial line at 19200 bit/s, 8N2.\n\n"
         "The serial port, the language and debug mode are kept in " +
-        SettingsStore::DefaultLocation() + "; choose the port under Tools > Settings. " +
-        PortAccessNote() +
+        QDir::toNativeSeparators(SettingsStore::DefaultLocation()) +
+        "; choose the port under Tools > Settings. " + PortAccessNote() +
         "Language files and pictures are read from the working directory, or else from " +
-        InstalledDataFolder() + ".");
+        QDir::toNativeSeparators(InstalledDataFolder()) + ".");
     parser.addHelpOption();
     parser.addVersionOption();
 }

@@ -18,8 +18,16 @@ QList<PortEntry> RegistryPorts(const QString& key)
         return ports;
     DWORD longestName = 0;
     DWORD longestData = 0;
-    ::RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       &longestName, &longestData, nullptr, nullptr);
+    auto askSizes = [&] {
+        return ::RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, &longestName, &longestData, nullptr,
+                                  nullptr) == ERROR_SUCCESS;
+    };
+    // Without the sizes the buffers would be guesses: no list rather than a cut one.
+    if (!askSizes()) {
+        ::RegCloseKey(opened);
+        return ports;
+    }
     for (DWORD index = 0;;) {
         std::vector<wchar_t> name(longestName + 1);
         std::vector<BYTE> data(longestData + sizeof(wchar_t));
@@ -29,8 +37,8 @@ QList<PortEntry> RegistryPorts(const QString& key)
         const LONG result = ::RegEnumValueW(opened, index, name.data(), &nameSize, nullptr, &type,
                                             data.data(), &dataSize);
         if (result == ERROR_MORE_DATA) { // a value added since the sizes were asked for
-            ::RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, &longestName, &longestData, nullptr, nullptr);
+            if (!askSizes())
+                break;
             continue;
         }
         if (result != ERROR_SUCCESS)

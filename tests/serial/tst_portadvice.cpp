@@ -229,6 +229,17 @@ void TestPortAdvice::advice_data()
         << ComPort("COM4") << Kind::NoDevice << 2 << true << "EN"
         << "The adapter at COM4 went away while the port was open. Plug it in again: the port "
            "opens again by itself.";
+    AddRows("COM port not ready yet", ComPort("COM5"), Kind::NotReady, 121, false,
+            "COM5 did not answer in time. An adapter just plugged in needs a moment, and a "
+            "Bluetooth port first connects to its device: make sure the device is switched on "
+            "and near, then try again.",
+            "A(z) COM5 nem válaszolt időben. A most csatlakoztatott átalakítónak kell egy "
+            "pillanat, a Bluetooth-port pedig előbb kapcsolódik az eszközéhez: ellenőrizze, hogy "
+            "az eszköz be van-e kapcsolva és a közelben van-e, majd próbálja újra.");
+    AddRows("no port name at all", ComPort(""), Kind::NoDevice, -1, false,
+            "No serial port is chosen yet. Choose the port under Tools > Settings.",
+            "Még nincs kiválasztva soros port. Válassza ki a portot az Eszközök > Beállítások "
+            "menüben.");
     QTest::newRow("COM port answering 31, pulled out")
         << ComPort("COM4") << Kind::WentAway << 31 << false << "EN"
         << "The adapter at COM4 went away while the port was open. Plug it in again: the port "

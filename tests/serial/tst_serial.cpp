@@ -316,6 +316,79 @@ void TestSerial::hangUpClosesWithoutSpinning()
     QVERIFY(!comm.IsOpen());
 }
 
+void TestSerial::closeWithWriteInFlight()
+{
+    // Nobody reads the pty, so a write stays with the system when the port closes: the close
+    // ends it and the port is free; the next opening's bytes arrive whole.
+    Pty pty;
+    TComm comm;
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    const QByteArray big = Letters(256 * 1024);
+    QCOMPARE(comm.Write(big.constData(), int(big.size())), -1);
+    comm.Close();
+    QVERIFY(!comm.IsOpen());
+
+    QByteArray stale;
+    for (QByteArray chunk; !(chunk = pty.readFor(1, 200)).isEmpty();)
+        stale += chunk + pty.readAvailable();
+    QVERIFY2(big.startsWith(stale), "the pty got bytes out of order");
+    comm.Open();
+    QCOMPARE(comm.Write("V\r", 2), 2);
+    QCOMPARE(pty.readFor(2, 2000), QByteArray("V\r"));
+}
+
+void TestSerial::quietLineKeepsTheLink()
+{
+    // A board that says nothing for longer than any read time limit of the link (1 s on
+    // Windows): an empty read is no hang-up, and the next byte is still told.
+    Pty pty;
+    TComm comm;
+    Recorder recorder;
+    recorder.read = true;
+    recorder.attach(comm);
+    int hangUps = 0;
+    comm.OnHangUp = [&](TComm&) { ++hangUps; };
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    QTest::qWait(2500);
+    QCOMPARE(hangUps, 0);
+    QVERIFY(comm.IsOpen());
+    pty.write("B");
+    QTRY_COMPARE(recorder.received, QByteArray("B"));
+    QCOMPARE(recorder.counts, std::vector<int>{1});
+}
+
+void TestSerial::unreadBytesAreKept()
+{
+    // The tool leaves more unread than the link holds while the board sends on: every byte
+    // comes once it reads, in order; none is taken from the line and dropped for want of room.
+    Pty pty;
+    TComm comm;
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    const QByteArray sent = Letters(3 * 4096 + 100);
+    std::atomic<bool> written{false};
+    std::thread board([&] { written = pty.writeWaiting(sent, 20000); });
+    QTRY_VERIFY(comm.BytesWaiting() > 0);
+    QTest::qWait(500); // the link and the pty fill up meanwhile
+
+    QByteArray received;
+    QDeadlineTimer deadline(20000);
+    while (received.size() < sent.size() && !deadline.hasExpired()) {
+        char buffer[1000];
+        const int n = comm.Read(buffer, int(sizeof buffer));
+        if (n > 0)
+            received.append(buffer, n);
+        else
+            QTest::qWait(10);
+    }
+    board.join();
+    QVERIFY(written);
+    QCOMPARE(received.size(), sent.size());
+    QVERIFY(received == sent);
+}
+
 void TestSerial::receiveTwoLinesOneNotification()
 {
     Pty pty;

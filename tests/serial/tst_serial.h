@@ -71,6 +71,13 @@ private slots:
     void writeToStalledPeer();
     void pendingWritesDroppedAtDeadline();
     void hangUpClosesWithoutSpinning();
+    void closeWithWriteInFlight();
+    void quietLineKeepsTheLink();
+    void unreadBytesAreKept();
+    void writeErrorsMeaningGone_data();
+    void writeErrorsMeaningGone();
+    void flowCharactersSet();
+    void abortedReadIsReadAgain();
 
     void receiveTwoLinesOneNotification();
     void receiveSplitLine();

@@ -53,6 +53,23 @@ void TestSerial::errorNumbers_data()
     QTest::newRow("EINVAL") << EINVAL << Kind::Other;
 }
 
+void TestSerial::writeErrorsMeaningGone_data() {}
+
+void TestSerial::writeErrorsMeaningGone()
+{
+    QSKIP("a write on Linux fails with EIO where a read does, and the read tells the hang-up");
+}
+
+void TestSerial::flowCharactersSet()
+{
+    QSKIP("Linux has no rule against equal XON and XOFF characters, and XON/XOFF is off");
+}
+
+void TestSerial::abortedReadIsReadAgain()
+{
+    QSKIP("a Linux read is not aborted by its driver");
+}
+
 void TestSerial::errorNumbers()
 {
     QFETCH(int, error);

@@ -1,8 +1,12 @@
 #include "tst_serial.h"
 
 #include "tcomm_win.h"
+#include "testpty.h"
 
 #include <QTest>
+
+#include <algorithm>
+#include <cstdint>
 
 #include <windows.h>
 
@@ -23,6 +27,10 @@ void TestSerial::devicePath_data()
                                  << "\\\\.\\COM??";
     QTest::newRow("empty") << ""
                            << "\\\\.\\";
+    QTest::newRow("DOS spelling with a colon") << "COM3:"
+                                               << "\\\\.\\COM3";
+    QTest::newRow("device path with a colon") << "\\\\.\\COM12:"
+                                              << "\\\\.\\COM12";
 }
 
 void TestSerial::errorNumbers_data()
@@ -46,6 +54,12 @@ void TestSerial::errorNumbers_data()
     QTest::newRow("1, no serial calls") << uint(ERROR_INVALID_FUNCTION) << Kind::NotSerial;
     QTest::newRow("6, not a serial handle") << uint(ERROR_INVALID_HANDLE) << Kind::NotSerial;
     QTest::newRow("50, not supported") << uint(ERROR_NOT_SUPPORTED) << Kind::NotSerial;
+    QTest::newRow("433, a port whose adapter is not plugged in") << 433u << Kind::NoDevice;
+    QTest::newRow("22, usbser for a device that left during the set-up")
+        << uint(ERROR_BAD_COMMAND) << Kind::WentAway;
+    QTest::newRow("21, an adapter just plugged in") << uint(ERROR_NOT_READY) << Kind::NotReady;
+    QTest::newRow("121, a Bluetooth port whose device did not answer")
+        << uint(ERROR_SEM_TIMEOUT) << Kind::NotReady;
     QTest::newRow("87, a setting the driver refuses")
         << uint(ERROR_INVALID_PARAMETER) << Kind::Other;
     QTest::newRow("1450, no system resources") << uint(ERROR_NO_SYSTEM_RESOURCES) << Kind::Other;
@@ -56,6 +70,90 @@ void TestSerial::errorNumbers()
     QFETCH(uint, error);
     QFETCH(ECommError::Kind, kind);
     QCOMPARE(KindOfWindowsError(error), kind);
+}
+
+void TestSerial::writeErrorsMeaningGone_data()
+{
+    // What drivers answer a write with once their device has left (usbser: 5 and 22); wine
+    // cannot make a write fail while the read goes on.
+    QTest::addColumn<uint>("error");
+    QTest::addColumn<bool>("gone");
+    QTest::newRow("5, usbser after the device left") << uint(ERROR_ACCESS_DENIED) << true;
+    QTest::newRow("22, usbser: the device does not know the command")
+        << uint(ERROR_BAD_COMMAND) << true;
+    QTest::newRow("31, an adapter pulled out") << uint(ERROR_GEN_FAILURE) << true;
+    QTest::newRow("433, no such device") << 433u << true;
+    QTest::newRow("1167, the device is not connected") << uint(ERROR_DEVICE_NOT_CONNECTED) << true;
+    QTest::newRow("1617, the device was removed") << uint(ERROR_DEVICE_REMOVED) << true;
+    QTest::newRow("995, a write cancelled") << uint(ERROR_OPERATION_ABORTED) << false;
+    QTest::newRow("87, a parameter refused") << uint(ERROR_INVALID_PARAMETER) << false;
+    QTest::newRow("1460, timed out") << uint(ERROR_TIMEOUT) << false;
+}
+
+void TestSerial::writeErrorsMeaningGone()
+{
+    QFETCH(uint, error);
+    QFETCH(bool, gone);
+    QCOMPARE(WriteErrorMeansGone(error), gone);
+}
+
+void TestSerial::flowCharactersSet()
+{
+    // A driver that leaves XON and XOFF equal gets its settings refused (87) unless the link sets
+    // both; wine takes the characters from the terminal and hands them back to it.
+    Pty pty;
+    pty.setFlowCharacters(0, 0);
+    QCOMPARE(pty.flowCharacters(), QByteArray(2, '\0'));
+    TComm comm;
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    QCOMPARE(pty.flowCharacters(), QByteArray("\x11\x13"));
+    comm.Close(); // given back as found
+    QCOMPARE(pty.flowCharacters(), QByteArray(2, '\0'));
+}
+
+namespace
+{
+
+// The one serial port this process holds open: the link's. Handles are small multiples of 4.
+HANDLE OpenPortHandle()
+{
+    for (std::uintptr_t value = 4; value < 0x10000; value += 4) {
+        const auto handle = reinterpret_cast<HANDLE>(value);
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        if (::GetFileType(handle) == FILE_TYPE_CHAR && ::GetCommState(handle, &dcb))
+            return handle;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestSerial::abortedReadIsReadAgain()
+{
+    // usbser now and then ends a read with 995 (aborted) that nobody asked for; the port works
+    // on. The abort is made here by cancelling the link's waiting read through its handle.
+    Pty pty;
+    TComm comm;
+    QByteArray received;
+    comm.OnRxChar = [&](TComm& sender, int count) {
+        QByteArray buffer(count, '\0');
+        received += buffer.left(std::max(sender.Read(buffer.data(), count), 0));
+    };
+    int hangUps = 0;
+    comm.OnHangUp = [&](TComm&) { ++hangUps; };
+    comm.SetDeviceName(Std(pty.path()));
+    comm.Open();
+    const HANDLE port = OpenPortHandle();
+    QVERIFY(port);
+    QTest::qWait(100); // the watcher waits in its read
+    QVERIFY(::CancelIoEx(port, nullptr));
+    QTest::qWait(200);
+    QCOMPARE(hangUps, 0);
+    QVERIFY(comm.IsOpen());
+    pty.write("B");
+    QTRY_COMPARE(received, QByteArray("B"));
 }
 
 void TestSerial::lineSettingsGivenBackExactly()
@@ -79,11 +177,17 @@ void TestSerial::openErrors_data()
         << Kind::NoDevice;
     QTest::newRow("placeholder port") << "COM??" << accessing.arg(ERROR_INVALID_NAME)
                                       << int(ERROR_INVALID_NAME) << Kind::NoDevice;
-    QTest::newRow("empty name") << "" << accessing.arg(ERROR_INVALID_NAME)
-                                << int(ERROR_INVALID_NAME) << Kind::NoDevice;
+    // "\\.\" alone would reach whatever the system makes of it: refused before.
+    QTest::newRow("empty name") << ""
+                                << "No serial port given (Error: -1) " << -1 << Kind::NoDevice;
+    QTest::newRow("device prefix alone")
+        << "\\\\.\\"
+        << "No serial port given (Error: -1) " << -1 << Kind::NoDevice;
+    // The serial calls' own answer, not a number of ours.
     QTest::newRow("NUL, a device without the serial calls")
         << "NUL"
-        << "Invalid device handle, access denied (Error: -1) " << -1 << Kind::NotSerial;
+        << QString("Invalid device handle, access denied (Error: %1) ").arg(ERROR_INVALID_HANDLE)
+        << int(ERROR_INVALID_HANDLE) << Kind::NotSerial;
 }
 
 void TestSerial::openErrors()

@@ -60,6 +60,10 @@ public:
     // Sets the port's end as a shell leaves a terminal (line editing, echo, signals, CR to LF,
     // XON/XOFF, output processing) at `speed` bit/s, one of 9600, 19200 or 38400.
     void makeCooked(int speed);
+    // The port end's XON and XOFF characters, as the terminal has them (two bytes), and setting
+    // them.
+    QByteArray flowCharacters();
+    void setFlowCharacters(char start, char stop);
 
 private:
     // Writes what the pty takes now; how many.

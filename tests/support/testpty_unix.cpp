@@ -164,6 +164,23 @@ Pty::LineSettings Pty::lineSettings()
     return settings;
 }
 
+QByteArray Pty::flowCharacters()
+{
+    termios tio{};
+    if (::tcgetattr(m_ends->slave, &tio) != 0)
+        return {};
+    return QByteArray(1, char(tio.c_cc[VSTART])) + char(tio.c_cc[VSTOP]);
+}
+
+void Pty::setFlowCharacters(char start, char stop)
+{
+    termios tio{};
+    ::tcgetattr(m_ends->slave, &tio);
+    tio.c_cc[VSTART] = cc_t(start);
+    tio.c_cc[VSTOP] = cc_t(stop);
+    ::tcsetattr(m_ends->slave, TCSANOW, &tio);
+}
+
 void Pty::makeCooked(int speed)
 {
     termios tio{};

@@ -199,6 +199,20 @@ Pty::LineSettings Pty::lineSettings()
     return settings;
 }
 
+QByteArray Pty::flowCharacters()
+{
+    const QByteArrayList reply = Ask(m_ends->request("flowchars"));
+    if (reply.size() != 2)
+        return {};
+    return QByteArray(1, char(reply[0].toInt())) + char(reply[1].toInt());
+}
+
+void Pty::setFlowCharacters(char start, char stop)
+{
+    Ask(m_ends->request("flowchars") + ' ' + QByteArray::number(uchar(start)) + ' ' +
+        QByteArray::number(uchar(stop)));
+}
+
 void Pty::makeCooked(int speed)
 {
     Ask(m_ends->request("makecooked") + ' ' + QByteArray::number(speed));

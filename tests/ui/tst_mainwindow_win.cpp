@@ -1,5 +1,8 @@
 #include "tst_mainwindow.h"
 
+#include <QFileInfo>
+#include <QProcess>
+
 // What wine cannot show.
 
 const int NoPortYetError = 123; // ERROR_INVALID_NAME: no port can be named COM??
@@ -23,9 +26,34 @@ void TestMainWindow::simulatorChosenInSettings()
     QSKIP("the board simulator is a Linux program; the settings suite types a COM port instead");
 }
 
-void TestMainWindow::commandLineWithoutDisplay_data() {}
+void TestMainWindow::commandLineWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("printed");
+    // The program looks for its data beside itself, and says so as Windows writes a folder.
+    const QString folder = QFileInfo(BRENVO_PATH).absolutePath();
+    QTest::newRow("--help names its folder with backslashes")
+        << QStringList{"--help"} << 0 << "or else from " + QDir::toNativeSeparators(folder) + ".";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "brenvo 1.0";
+    QTest::newRow("an argument") << QStringList{"extra"} << 1
+                                 << "brenvo takes no arguments; see brenvo --help";
+}
 
 void TestMainWindow::commandLineWithoutDisplay()
 {
-    QSKIP("a Windows program always has its desktop");
+    // Started by a program that takes its output, as a script does: Qt prints rather than
+    // showing its text in a box.
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, printed);
+    QProcess brenvo;
+    brenvo.setProcessChannelMode(QProcess::MergedChannels);
+    brenvo.start(BRENVO_PATH, arguments);
+    QVERIFY(brenvo.waitForFinished(30000));
+    const QString output = QString::fromLocal8Bit(brenvo.readAll()).remove('\r');
+    QCOMPARE(brenvo.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(output.contains(printed), qPrintable(output));
+    QVERIFY2(!output.contains(QFileInfo(BRENVO_PATH).absolutePath()), qPrintable(output));
+    QCOMPARE(brenvo.exitCode(), exitCode);
 }
