@@ -4,6 +4,7 @@
 #include "portlist.h"
 #include "session.h"
 #include "settingsstore.h"
+#include "termination.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     auto frmBrenvo = std::make_unique<TfrmBrenvo>(session, boxes);
     session.loadSettings();
 
+    QuitOnTermination(app);
     QTimer::singleShot(0, frmBrenvo.get(), [&] { frmBrenvo->showFirstTime(); });
     app.exec();
 

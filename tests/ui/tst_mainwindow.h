@@ -133,6 +133,7 @@ private slots:
     void accessibleNames();
     void labelInName_data();
     void labelInName();
+    void terminationIsAnOrderlyExit();
     void commandLineWithoutDisplay_data();
     void commandLineWithoutDisplay();
     void partialLineGoesWithHangUp();

@@ -138,6 +138,37 @@ void TestMainWindow::simulatorChosenInSettings()
     QVERIFY(sim.waitForFinished());
 }
 
+void TestMainWindow::terminationIsAnOrderlyExit()
+{
+    // A logout ends the session's programs with SIGTERM: the program exits as File > Exit does,
+    // and writes its settings.
+    QTemporaryDir home;
+    Pty pty;
+    {
+        QSettings stored(home.filePath("Brenvo.conf"), QSettings::IniFormat);
+        stored.setValue("ConfiguredSerialPort", pty.path()); // no language yet
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", home.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess brenvo;
+    brenvo.setProcessEnvironment(environment);
+    brenvo.setWorkingDirectory(DATA_DIR);
+    brenvo.start(BRENVO_PATH, QStringList{});
+    QVERIFY(brenvo.waitForStarted());
+    pty.write("Base:+128%\r");
+    QTest::qWait(1500); // up, with the port open
+    QCOMPARE(brenvo.state(), QProcess::Running);
+    brenvo.terminate();
+    QVERIFY(brenvo.waitForFinished(10000));
+    QCOMPARE(brenvo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(brenvo.exitCode(), 0);
+    QCOMPARE(QSettings(home.filePath("Brenvo.conf"), QSettings::IniFormat)
+                 .value("Language")
+                 .toString(),
+             QString("EN"));
+}
+
 void TestMainWindow::commandLineWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");

@@ -57,3 +57,9 @@ void TestMainWindow::commandLineWithoutDisplay()
     QVERIFY2(!output.contains(QFileInfo(BRENVO_PATH).absolutePath()), qPrintable(output));
     QCOMPARE(brenvo.exitCode(), exitCode);
 }
+
+void TestMainWindow::terminationIsAnOrderlyExit()
+{
+    QSKIP("Windows sends a desktop program no signals; the port and language are written when "
+          "chosen");
+}
