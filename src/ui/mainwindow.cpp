@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolTip>
@@ -279,8 +280,29 @@ void TfrmBrenvo::applyOuterSize()
     const QSize outer = m_session.debugMode() ? DebugOuterSize : NormalOuterSize;
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     m_appliedFrame = frame;
-    setFixedSize(outer.width() - frame.left() - frame.right(),
-                 outer.height() - frame.top() - frame.bottom());
+    const QSize client(outer.width() - frame.left() - frame.right(),
+                       outer.height() - frame.top() - frame.bottom());
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(QPoint(), client);
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    if (client.width() > room.width() || client.height() > room.height()) {
+        // A screen too small for the window (a laptop at twice the scale): the window fits it
+        // and its client area scrolls, so that every control and the status bar stay reachable.
+        if (!m_scroller) {
+            QWidget* inside = takeCentralWidget();
+            m_scroller = new QScrollArea(this);
+            m_scroller->setObjectName("pnlScroll");
+            m_scroller->setFrameShape(QFrame::NoFrame);
+            m_scroller->setWidget(inside);
+            setCentralWidget(m_scroller);
+        }
+        // What the client area holds at the size it was made for.
+        m_scroller->widget()->setFixedSize(
+            client.width(), client.height() - menuBar()->sizeHint().height() - statusBar()->height());
+        setFixedSize(client.boundedTo(room));
+        return;
+    }
+    setFixedSize(client);
 }
 
 void TfrmBrenvo::showFirstTime()
@@ -292,7 +314,8 @@ void TfrmBrenvo::showFirstTime()
     m_session.start([this] {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
-            const QSize outer = m_session.debugMode() ? DebugOuterSize : NormalOuterSize;
+            const QSize outer = (m_session.debugMode() ? DebugOuterSize : NormalOuterSize)
+                                    .boundedTo(area.size());
             move(std::max(area.x() + (area.width() - outer.width()) / 2, 0),
                  std::max(area.y() + (area.height() - outer.height()) / 2, 0));
         }

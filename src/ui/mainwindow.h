@@ -26,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QScrollArea;
 class QSlider;
 
 inline constexpr const char* ApplicationTitle = "Brenvo injector pulse modifier";
@@ -114,6 +115,7 @@ private:
     bool m_shown = false;
     TfrmSettings* m_settingsDialog = nullptr;
 
+    QScrollArea* m_scroller = nullptr; // only where the screen is too small for the window
     QWidget* pnlClient = nullptr;
     QWidget* pnlRight = nullptr;
     LogPane* mProtocol = nullptr;

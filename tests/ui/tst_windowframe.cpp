@@ -50,6 +50,8 @@ class TestWindowFrame : public QObject
 private slots:
     void outerSize_data();
     void outerSize();
+    void fitsTheScreen_data() { outerSize_data(); }
+    void fitsTheScreen();
 };
 
 void TestWindowFrame::outerSize_data()
@@ -66,6 +68,8 @@ void TestWindowFrame::outerSize()
     QFETCH(QSize, size);
     if (QGuiApplication::platformName() != "xcb")
         QSKIP("needs an X server with a window manager: run through tests/ui/under-openbox");
+    if (QGuiApplication::primaryScreen()->availableGeometry().height() < size.height())
+        QSKIP("the screen is too small for the window: fitsTheScreen checks it");
     SilentBoxes boxes;
     TestStore settings;
     settings.set("/dev/brenvo-no-such-port", debug);
@@ -78,6 +82,40 @@ void TestWindowFrame::outerSize()
     QTRY_COMPARE_WITH_TIMEOUT(OuterSize(form.winId()), size, 5000);
     QTest::qWait(500); // and it stays so
     QCOMPARE(OuterSize(form.winId()), size);
+}
+
+void TestWindowFrame::fitsTheScreen()
+{
+    // Whatever the scale (tst_windowframe_openbox_2x runs at twice it): the whole window is on
+    // the screen, and so are its status bar and the link mark at its end.
+    QFETCH(bool, debug);
+    if (QGuiApplication::platformName() != "xcb")
+        QSKIP("needs an X server with a window manager: run through tests/ui/under-openbox");
+    SilentBoxes boxes;
+    TestStore settings;
+    settings.set("/dev/brenvo-no-such-port", debug);
+    SettingsStore store(settings.location());
+    Session session(store);
+    TfrmBrenvo form(session, boxes);
+    session.loadSettings();
+    form.showFirstTime();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(500); // the frame has come
+    const QRect screen = form.screen()->availableGeometry();
+    QVERIFY2(screen.contains(form.frameGeometry()),
+             qPrintable(QString("%1x%2 at %3,%4 on %5x%6")
+                            .arg(form.frameGeometry().width())
+                            .arg(form.frameGeometry().height())
+                            .arg(form.frameGeometry().x())
+                            .arg(form.frameGeometry().y())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    for (const char* name : {"sbStatus", "sbLink"}) {
+        auto* widget = form.findChild<QWidget*>(name);
+        QVERIFY(widget && widget->isVisible());
+        const QRect global(widget->mapToGlobal(QPoint()), widget->size());
+        QVERIFY2(screen.contains(global), name);
+    }
 }
 
 QTEST_MAIN(TestWindowFrame)
