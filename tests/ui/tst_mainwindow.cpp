@@ -793,6 +793,39 @@ void TestMainWindow::noPortChosenYet()
     QCOMPARE(w.boxes.informative, QStringList{advice});
 }
 
+void TestMainWindow::valuesGreyOneByOne()
+{
+    // A board that has told only its base value: the base is its own, the coldstart value on
+    // screen is nobody's yet, and a screen reader hears as much.
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    auto* linkWord = w.find<QLabel>("sbLinkWord");
+    QCOMPARE(linkWord->text(), QString("Silent"));
+    pty.write("total 0\rdrwxr-xr-x 2 root root 4096 bin\r"); // not the board's lines
+    QTest::qWait(300);
+    QCOMPARE(linkWord->text(), QString("Silent"));
+    pty.write("Base:+064%\r");
+    QTRY_COMPARE(linkWord->text(), QString("Live"));
+    QVERIFY(w.find<QProgressBar>("pbBaseSignal")->isEnabled());
+    QVERIFY(w.find<QLabel>("stBase")->isEnabled());
+    QVERIFY(!w.find<QProgressBar>("pbTemperature")->isEnabled());
+    QVERIFY(!w.find<QLabel>("stTemp")->isEnabled());
+    QCOMPARE(w.find<QLabel>("stBase")->accessibleName(), QString("Base signal correction: 12.55%"));
+    QCOMPARE(w.find<QLabel>("stTemp")->accessibleName(),
+             QString("Coldstart Correction: 0% (not read yet)"));
+    QCOMPARE(w.find<QLabel>("sbLinkMark")->accessibleName(), QString("Live"));
+
+    pty.write("Base:+064% Coldstart:+100% ADC:010 Powerupcount:000100\r");
+    QTRY_VERIFY(w.find<QLabel>("stTemp")->isEnabled());
+    QVERIFY(w.form->statusPanel(1)->isEnabled());
+    QCOMPARE(w.form->statusPanel(1)->accessibleName(), QString("Power-up count: Powerup:256"));
+    QVERIFY(!w.form->statusPanel(2)->isEnabled()); // no version told
+    // Hungarian at once, also for the panel the board filled in English.
+    QTest::keyClick(w.form.get(), Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(w.form->statusPanel(1)->text(), QString("Bekapcsolás:256"));
+}
+
 void TestMainWindow::accessibleNames()
 {
     Window w(NoSuchPort, true);

@@ -130,6 +130,7 @@ private slots:
     void noPortChosenYet_data();
     void noPortChosenYet();
     void busyPortNamesItsHolder();
+    void valuesGreyOneByOne();
     void accessibleNames();
     void labelInName_data();
     void labelInName();
