@@ -5,6 +5,7 @@
 #include "formbuilder.h"
 #include "formfont.h"
 #include "languagefile.h"
+#include "linkmark.h"
 #include "localisation.h"
 #include "logpane.h"
 #include "mainwindowform.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -297,8 +297,9 @@ void TfrmBrenvo::applyOuterSize()
             setCentralWidget(m_scroller);
         }
         // What the client area holds at the size it was made for.
-        m_scroller->widget()->setFixedSize(
-            client.width(), client.height() - menuBar()->sizeHint().height() - statusBar()->height());
+        m_scroller->widget()->setFixedSize(client.width(), client.height() -
+                                                               menuBar()->sizeHint().height() -
+                                                               statusBar()->height());
         setFixedSize(client.boundedTo(room));
         return;
     }
@@ -314,8 +315,8 @@ void TfrmBrenvo::showFirstTime()
     m_session.start([this] {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
-            const QSize outer = (m_session.debugMode() ? DebugOuterSize : NormalOuterSize)
-                                    .boundedTo(area.size());
+            const QSize outer =
+                (m_session.debugMode() ? DebugOuterSize : NormalOuterSize).boundedTo(area.size());
             move(std::max(area.x() + (area.width() - outer.width()) / 2, 0),
                  std::max(area.y() + (area.height() - outer.height()) / 2, 0));
         }
@@ -400,28 +401,8 @@ void TfrmBrenvo::showLink(const LinkStatus& status)
 void TfrmBrenvo::showLinkTexts()
 {
     const LinkStatus& status = m_session.link();
-    struct Look {
-        AddedText word;
-        AddedText hint;
-        QColor colour;
-    };
-    const Look look =
-        status.state == LinkState::Answering
-            ? Look{added::LinkAnswering, added::LinkAnsweringHint, QColor(0x2e, 0x7d, 0x32)}
-        : status.state == LinkState::Silent
-            ? Look{added::LinkSilent, added::LinkSilentHint, QColor(0xc7, 0x7c, 0x02)}
-            : Look{added::LinkNoPort, added::LinkNoPortHint, QColor(0x80, 0x80, 0x80)};
-    QPixmap mark(8 * devicePixelRatio(), 8 * devicePixelRatio());
-    mark.setDevicePixelRatio(devicePixelRatio());
-    mark.fill(Qt::transparent);
-    {
-        QPainter painter(&mark);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(look.colour);
-        painter.drawEllipse(QRectF(0.5, 0.5, 7, 7));
-    }
-    m_linkMark->setPixmap(mark);
+    const LinkLook look = LookOf(status.state);
+    m_linkMark->setPixmap(LinkDot(look.colour, devicePixelRatioF()));
     m_linkWord->setText(m_session.text(look.word));
     QString hint = m_session.text(look.hint);
     if (status.state == LinkState::Silent)

@@ -32,7 +32,8 @@ void QuitOnTermination(QCoreApplication& app)
         }
         QCoreApplication::quit(); // also ends an open box's loop
     });
-    struct sigaction action {};
+    struct sigaction action {
+    };
     action.sa_handler = OnTermination;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

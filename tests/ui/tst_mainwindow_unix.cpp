@@ -163,10 +163,9 @@ void TestMainWindow::terminationIsAnOrderlyExit()
     QVERIFY(brenvo.waitForFinished(10000));
     QCOMPARE(brenvo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(brenvo.exitCode(), 0);
-    QCOMPARE(QSettings(home.filePath("Brenvo.conf"), QSettings::IniFormat)
-                 .value("Language")
-                 .toString(),
-             QString("EN"));
+    QCOMPARE(
+        QSettings(home.filePath("Brenvo.conf"), QSettings::IniFormat).value("Language").toString(),
+        QString("EN"));
 }
 
 void TestMainWindow::commandLineWithoutDisplay_data()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "addedtexts.h"
+#include "session.h"
+
+#include <QColor>
+#include <QPixmap>
+
+// How the status bar shows the link's state at a glance: its word, the tool tip's text and the
+// colour of its dot.
+struct LinkLook {
+    AddedText word;
+    AddedText hint;
+    QColor colour;
+};
+
+LinkLook LookOf(LinkState state);
+
+// The dot, eight pixels across at any device pixel ratio.
+QPixmap LinkDot(const QColor& colour, qreal devicePixelRatio);
