@@ -84,11 +84,13 @@ Outcome Acknowledge(DeviceState& state, DeviceView& view, std::string_view segme
     case EepromOp::Reload:
         state.pendingEeprom = EepromOp::None;
         LogProtocol(state, view, ok ? "* Reload from EEPROM Ok" : "* Reload from EEPROM Failed");
+        outcome.reported = ok ? Reported::ReloadOk : Reported::ReloadFailed;
         break;
     case EepromOp::Save:
         state.pendingEeprom = EepromOp::None;
         LogProtocol(state, view, ok ? "* Saving to EEPROM: Ok" : "* Saving to EEPROM: Failed");
         outcome.saveResult = ok ? SaveResult::Done : SaveResult::Failed;
+        outcome.reported = ok ? Reported::SaveOk : Reported::SaveFailed;
         break;
     case EepromOp::None:
         break;
@@ -235,9 +237,12 @@ Outcome InterpretSegment(DeviceState& state, DeviceView& view, std::string_view 
                             Reported::Coldstart);
     case 'P':
         return PowerupSegmentLine(state, view, segment);
-    case 'S':
+    case 'S': {
         logWithoutCr();
-        return {length, false, SaveResult::Done};
+        Outcome outcome{length, false, SaveResult::Done};
+        outcome.reported = Reported::SaveOk;
+        return outcome;
+    }
     case 'v':
         // A short version line is consumed with nothing stored and nothing logged.
         if (length >= VersionLineMinimum) {

@@ -24,6 +24,12 @@ inline constexpr unsigned FirmwareVersion = 1u << 4;
 inline constexpr unsigned FirmwareDate = 1u << 5;
 inline constexpr unsigned EngineTemperature = 1u << 6;
 inline constexpr unsigned Identity = 1u << 7; // product id, name, authors and the like
+// The EEPROM operation's acknowledgement, and what it said.
+inline constexpr unsigned SaveOk = 1u << 8;
+inline constexpr unsigned SaveFailed = 1u << 9;
+inline constexpr unsigned ReloadOk = 1u << 10;
+inline constexpr unsigned ReloadFailed = 1u << 11;
+inline constexpr unsigned Acknowledgements = SaveOk | SaveFailed | ReloadOk | ReloadFailed;
 } // namespace Reported
 
 // Whether the line (its CR included, no leading line feeds) has one of the board's own forms, with

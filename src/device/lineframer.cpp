@@ -44,6 +44,8 @@ void LineFramer::interpretLines()
             m_heard.boardLine = true;
             m_heard.reported |= outcome.reported;
         }
+        // The board's report of a completed save is free text: it counts all the same.
+        m_heard.reported |= outcome.reported & Reported::Acknowledgements;
         removeFront(int(std::max<std::size_t>(outcome.consumed, 1)));
         // Shown only once the line has left the buffer: events handled while the box is open
         // (timer ticks, notifications) must not see it again.

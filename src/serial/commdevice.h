@@ -31,6 +31,9 @@ public:
     virtual bool writeFinished() const { return true; }
     // Bytes in the receive queue, or Gone; 0 when it cannot be told.
     virtual int bytesWaiting() = 0;
+    // Bytes that have reached us and wait somewhere, the system's own queue included: they go on
+    // growing while the watcher waits for the GUI thread.
+    virtual int bytesArrived() { return bytesWaiting(); }
 
     // The watcher thread's wait: until bytes arrive that were not there when the previous wait
     // returned (bytes left unread do not count), the device goes away, or stopWaiting is called.

@@ -209,6 +209,13 @@ int TComm::BytesWaiting() const
     return std::max(m_device->bytesWaiting(), 0);
 }
 
+int TComm::BytesArrived() const
+{
+    if (!IsOpen())
+        return 0;
+    return std::max(m_device->bytesArrived(), 0);
+}
+
 int TComm::Write(const char* bytes, int count)
 {
     m_lastWriteTaken = false;

@@ -32,6 +32,9 @@ public:
     int Read(char* buffer, int count);
     // Bytes waiting in the receive queue now; 0 when closed or unknown.
     int BytesWaiting() const;
+    // Bytes that have arrived and wait, in the system's queue too; they go on growing while a
+    // notification is being handled.
+    int BytesArrived() const;
     // Called from OnRxChar: raises one more OnRxChar once the event loop has had its turn, for
     // bytes the handler leaves queued. New arrivals alone would not report them.
     void NotifyAgain() { m_notifyAgain = true; }

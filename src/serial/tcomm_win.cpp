@@ -213,6 +213,14 @@ public:
         return int(m_received.size());
     }
 
+    int bytesArrived() override
+    {
+        COMSTAT status{};
+        DWORD errors = 0;
+        const int queued = ::ClearCommError(m_handle, &errors, &status) ? int(status.cbInQue) : 0;
+        return bytesWaiting() + queued;
+    }
+
     Arrival waitForBytes() override
     {
         if (stopped())

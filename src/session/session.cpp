@@ -8,6 +8,8 @@
 #include "portnode.h"
 #include "regularfile.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -55,6 +57,7 @@ constexpr TextKey TextKeys[] = {
 struct NoWindow : SessionWindow {
     void showErrorBox(const std::string&, const QString&) override {}
     void showSaveResult(const QString&, const QString&) override {}
+    void showNotice(const QString&, const QString&) override {}
     void holdLogs() override {}
     void releaseLogs() override {}
     void appendProtocolLog(const QString&) override {}
@@ -287,6 +290,7 @@ void Session::showSaveResult(SaveResult result)
     if (m_inReceive)
         heardBoard(m_receiver.takeHeard()); // the answer is the board's: live while it is read
     m_window->showSaveResult(Decode(m_texts.savingCaptionText), Decode(text));
+    emit saveOutcome(result);
 }
 
 void Session::showDisplay(const DisplayValues& values)
@@ -318,6 +322,13 @@ void Session::onBytes(TComm& sender, int count)
 
 void Session::heardBoard(const LineFramer::Heard& heard)
 {
+    if (heard.reported & (Reported::SaveOk | Reported::ReloadOk)) {
+        // The "!" that a reload overtook may be the save's: it confirms neither.
+        if (!std::exchange(m_saveOvertaken, false))
+            setSaved();
+    } else if (heard.reported & Reported::Acknowledgements) {
+        m_saveOvertaken = false;
+    }
     // Only the board's own lines say that it answers: a shell's or another device's do not.
     if (!heard.boardLine)
         return;
@@ -344,6 +355,15 @@ void Session::heardBoard(const LineFramer::Heard& heard)
                                              .arg(previous)
                                              .arg(m_board.powerupCount));
             }
+            if (m_unsaved) {
+                const DisplayValues now = ComputeDisplay(m_board, m_texts);
+                m_window->showNotice(text(added::RestartedCaption),
+                                     text(added::RestartedLost)
+                                         .arg(previous)
+                                         .arg(m_board.powerupCount)
+                                         .arg(Decode(now.baseText), Decode(now.coldstartText)));
+            }
+            setSaved(); // it runs on what its EEPROM holds
             emit boardRestarted(previous, m_board.powerupCount);
         }
     }
@@ -355,7 +375,7 @@ void Session::onSilence()
     // While a box holds reading the board's lines wait at the port: bytes still arriving there
     // mean it answers.
     if (m_inReceive && m_comm.IsOpen()) {
-        const int waiting = m_comm.BytesWaiting();
+        const int waiting = m_comm.BytesArrived();
         if (waiting > m_waitingWhileHeld) {
             m_waitingWhileHeld = waiting;
             m_silence.start();
@@ -447,6 +467,7 @@ void Session::choosePort(const std::string& name)
             m_silence.stop();
             m_ages = {}; // nothing on screen is from a board on this port
             m_knownPowerup = -1;
+            m_saveOvertaken = false;
             updateLink();
         }
         emit portChanged();
@@ -524,14 +545,53 @@ void Session::whenIdle(std::function<void()> command)
         command();
 }
 
+void Session::changed()
+{
+    if (m_unsaved)
+        return;
+    const bool known =
+        m_ages.base != ValuesAge::NotReadYet && m_ages.coldstart != ValuesAge::NotReadYet;
+    m_savedValues = known ? std::optional(m_display) : std::nullopt;
+    m_unsaved = true;
+    emit unsavedChanged(true);
+}
+
+void Session::setSaved()
+{
+    m_savedValues.reset();
+    if (!std::exchange(m_unsaved, false))
+        return;
+    emit unsavedChanged(false);
+}
+
+QString Session::unsavedChanges() const
+{
+    QStringList parts;
+    if (m_savedValues) {
+        const QString arrow = QString(" ") + QChar(0x2192) + " ";
+        if (m_savedValues->baseText != m_display.baseText)
+            parts << text(added::BaseChange)
+                         .arg(Decode(m_savedValues->baseText) + arrow + Decode(m_display.baseText));
+        if (m_savedValues->coldstartText != m_display.coldstartText)
+            parts << text(added::ColdstartChange)
+                         .arg(Decode(m_savedValues->coldstartText) + arrow +
+                              Decode(m_display.coldstartText));
+    }
+    return parts.isEmpty() ? text(added::NotSavedChanges) : parts.join(", ");
+}
+
 void Session::step(AdjustGroup group, protocol::Step step)
 {
-    whenIdle([=, this] { guarded([&] { m_parameters.Step(group, step); }); });
+    whenIdle([=, this] {
+        if (guarded([&] { m_parameters.Step(group, step); }))
+            changed();
+    });
 }
 
 void Session::reload()
 {
     whenIdle([this] {
+        m_saveOvertaken = m_saveOvertaken || m_board.pendingEeprom == EepromOp::Save;
         if (guarded([this] { m_parameters.Reload(); }))
             awaitAcknowledgement(EepromOp::Reload);
     });
@@ -547,7 +607,10 @@ void Session::save()
 
 void Session::zero()
 {
-    whenIdle([this] { guarded([this] { m_parameters.Zero(); }); });
+    whenIdle([this] {
+        if (guarded([this] { m_parameters.Zero(); }))
+            changed();
+    });
 }
 
 void Session::rescan()

@@ -76,6 +76,9 @@ public:
     virtual void showErrorBox(const std::string& message, const QString& informative) = 0;
     // The save result's box, modal.
     virtual void showSaveResult(const QString& caption, const QString& text) = 0;
+    // Something the operator must know of, in a modal box (a restart that lost what was not
+    // saved).
+    virtual void showNotice(const QString& caption, const QString& text) = 0;
     // While held, log lines wait and reach the panes in one edit on release.
     virtual void holdLogs() = 0;
     virtual void releaseLogs() = 0;
@@ -191,6 +194,12 @@ public:
     const DisplayValues& display() const { return m_display; }
     const LinkStatus& link() const { return m_link; }
     bool rescanning() const { return m_rescanStep.has_value(); }
+    // Whether the board runs on values not saved to its EEPROM: from a step or zero sent until
+    // the board confirms a save or a reload.
+    bool unsaved() const { return m_unsaved; }
+    // What changed since the last confirmed save or reload, in the language in use ("base
+    // 25.10% -> 28.24%"), as far as it is known.
+    QString unsavedChanges() const;
     bool versionQueryRunning() const { return m_versionTimer.isActive(); }
     bool waitingForAdapter() const { return m_returnWatch.isActive(); }
     // The cleanup tick runs only while a partial line waits: an idle program does not wake.
@@ -219,6 +228,10 @@ signals:
     // The board's power-up count changed while it was connected: it restarted, and runs on what
     // its EEPROM holds.
     void boardRestarted(int previousCount, int count);
+    // Values not saved came or went.
+    void unsavedChanged(bool unsaved);
+    // A save was answered, failed or went unconfirmed; after its box.
+    void saveOutcome(SaveResult result);
     // The language file was read: its texts are in place.
     void languageChanged();
 
@@ -243,6 +256,8 @@ private:
     void onSilence();
     void probationOver();
     void heardBoard(const LineFramer::Heard& heard);
+    void changed(); // a step or zero went out
+    void setSaved();
     void onHangUp();
     void onBytes(TComm& sender, int count);
     void updateLink() noexcept;
@@ -284,6 +299,11 @@ private:
     // until the name leads elsewhere.
     std::optional<std::string> m_refusedNode;
     int m_knownPowerup = -1; // the board's count as last reported on this port
+    bool m_unsaved = false;
+    // The values at the first change since the last confirmed save or reload, when the board
+    // had reported them.
+    std::optional<DisplayValues> m_savedValues;
+    bool m_saveOvertaken = false; // a reload went out before the save's answer came
     bool m_inReceive = false;
     int m_waitingWhileHeld = 0; // bytes waiting at the port when the silence first fell due
     LinkStatus m_link;

@@ -120,6 +120,34 @@ inline constexpr AddedText SaveSettingsUnknown{"saveSettingsUnknown", "the reaso
 inline constexpr AddedText SaveSettingsKeyFailed{"saveSettingsKeyFailed",
                                                  "The registry key %1 could not be written: %2."};
 
+// What is not saved to the board's EEPROM yet: the status bar's mark, a restart that lost it, the
+// question at exit. %1 of the hint is what changed; of a change, the value before and now.
+inline constexpr AddedText NotSaved{"notSaved", "Not saved"};
+inline constexpr AddedText NotSavedHint{
+    "notSavedHint", "Not saved: %1. F10 saves it to the EEPROM; F9 reloads what the EEPROM holds."};
+inline constexpr AddedText NotSavedChanges{"notSavedChanges",
+                                           "the values changed by the steps sent"};
+inline constexpr AddedText BaseChange{"notSavedBase", "base %1"};
+inline constexpr AddedText ColdstartChange{"notSavedColdstart", "coldstart %1"};
+inline constexpr AddedText RestartedCaption{"boardRestartedCaption", "Board restarted"};
+inline constexpr AddedText RestartedLost{
+    "boardRestartedLost",
+    "The board restarted (power-up count %1, now %2). The changes that were not saved are lost: it "
+    "runs on what its EEPROM holds, base %3 and coldstart %4."};
+inline constexpr AddedText ExitCaption{"exitNotSavedCaption", "Values not saved"};
+inline constexpr AddedText ExitNotSaved{"exitNotSaved",
+                                        "The values on the board are not saved to its EEPROM (%1). "
+                                        "Switched off, the board runs on the old values again."};
+inline constexpr AddedText ExitUnreachable{
+    "exitUnreachable",
+    "The board cannot be reached: the changes not saved (%1) may already be lost."};
+inline constexpr AddedText ExitSave{"buttonExitSave", "&Save"};
+inline constexpr AddedText ExitDiscard{"buttonExitDiscard", "&Don't save"};
+inline constexpr AddedText ExitCancel{"buttonExitCancel", "Cancel"};
+inline constexpr AddedText ExitSaveFailed{
+    "exitSaveFailed",
+    "The board did not confirm the save: the values are not saved, and the window stays open."};
+
 inline constexpr AddedText All[] = {PortNotPresent,
                                     NoPermission,
                                     LogInAgain,
@@ -171,5 +199,19 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     SaveSettingsFolderInPlace,
                                     SaveSettingsLinkTarget,
                                     SaveSettingsUnknown,
-                                    SaveSettingsKeyFailed};
+                                    SaveSettingsKeyFailed,
+                                    NotSaved,
+                                    NotSavedHint,
+                                    NotSavedChanges,
+                                    BaseChange,
+                                    ColdstartChange,
+                                    RestartedCaption,
+                                    RestartedLost,
+                                    ExitCaption,
+                                    ExitNotSaved,
+                                    ExitUnreachable,
+                                    ExitSave,
+                                    ExitDiscard,
+                                    ExitCancel,
+                                    ExitSaveFailed};
 } // namespace added

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -69,6 +70,12 @@ void TfrmBrenvo::connectSession()
     connect(&m_session, &Session::portChanged, this, &TfrmBrenvo::showPortName);
     connect(&m_session, &Session::languageChosen, this, &TfrmBrenvo::languageChosen);
     connect(&m_session, &Session::languageChanged, this, &TfrmBrenvo::languageChanged);
+    connect(&m_session, &Session::unsavedChanged, this, [this] { showUnsaved(); });
+    connect(&m_session, &Session::displayChanged, this, [this] {
+        if (m_session.unsaved())
+            showUnsaved(); // what changed
+    });
+    connect(&m_session, &Session::saveOutcome, this, &TfrmBrenvo::exitSaveAnswered);
 }
 
 template <typename T> T* TfrmBrenvo::control(const char* name) const
@@ -186,6 +193,13 @@ void TfrmBrenvo::buildStatusBar()
     m_linkWord = form::Label(sbLink, "sbLinkWord", {});
     layout->addWidget(m_linkMark);
     layout->addWidget(m_linkWord);
+    sbUnsaved = form::Label(statusBar(), "sbUnsaved", {});
+    sbUnsaved->setText(added::NotSaved.english);
+    QPalette warning = sbUnsaved->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xb7, 0x1c, 0x1c));
+    sbUnsaved->setPalette(warning);
+    sbUnsaved->hide();
+    statusBar()->addPermanentWidget(sbUnsaved);
     statusBar()->addPermanentWidget(sbLink);
 }
 
@@ -205,6 +219,8 @@ void TfrmBrenvo::buildMenus()
             action->setObjectName(item.name);
             if (item.keys)
                 action->setShortcut(QKeySequence(item.keys));
+            if (item.moreKeys)
+                action->setShortcuts({QKeySequence(item.keys), QKeySequence(item.moreKeys)});
             action->setCheckable(item.checkable);
         }
     }
@@ -367,6 +383,69 @@ void TfrmBrenvo::releaseLogs()
 void TfrmBrenvo::showSaveResult(const QString& caption, const QString& text)
 {
     m_boxes.warning(this, caption, text);
+}
+
+void TfrmBrenvo::showNotice(const QString& caption, const QString& text)
+{
+    releaseLogs();
+    m_boxes.warning(this, caption, text);
+}
+
+void TfrmBrenvo::showUnsaved()
+{
+    sbUnsaved->setVisible(m_session.unsaved());
+    if (!m_session.unsaved())
+        return;
+    sbUnsaved->setText(m_session.text(added::NotSaved));
+    const QString hint = m_session.text(added::NotSavedHint).arg(m_session.unsavedChanges());
+    sbUnsaved->setToolTip(PlainToolTip(hint));
+    sbUnsaved->setAccessibleName(hint);
+}
+
+void TfrmBrenvo::closeEvent(QCloseEvent* event)
+{
+    // Values the board would lose when switched off are not lost without a word.
+    if (m_closeConfirmed || !m_session.unsaved() || m_exitSaving) {
+        if (m_exitSaving)
+            event->ignore();
+        else
+            QMainWindow::closeEvent(event);
+        return;
+    }
+    const bool reachable = m_session.link().state == LinkState::Answering;
+    const QString changes = m_session.unsavedChanges();
+    QStringList buttons{m_session.text(added::ExitDiscard), m_session.text(added::ExitCancel)};
+    if (reachable)
+        buttons.prepend(m_session.text(added::ExitSave));
+    const QString question =
+        m_session.text(reachable ? added::ExitNotSaved : added::ExitUnreachable).arg(changes);
+    const int chosen = m_boxes.choose(this, m_session.text(added::ExitCaption), question, buttons,
+                                      int(buttons.size()) - 1);
+    const int save = reachable ? 0 : -1;
+    if (chosen == save + 1) {
+        m_closeConfirmed = true;
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (chosen == save) {
+        // Closed only once the board has confirmed; the window works on meanwhile.
+        m_exitSaving = true;
+        m_session.save();
+    }
+}
+
+void TfrmBrenvo::exitSaveAnswered(SaveResult result)
+{
+    if (!std::exchange(m_exitSaving, false))
+        return;
+    if (result == SaveResult::Done && !m_session.unsaved()) {
+        m_closeConfirmed = true;
+        close();
+        return;
+    }
+    m_boxes.warning(this, m_session.text(added::ExitCaption),
+                    m_session.text(added::ExitSaveFailed));
 }
 
 void TfrmBrenvo::showDisplay(const DisplayValues& values)

@@ -99,11 +99,15 @@ private:
     template <typename T> T* control(const char* name) const;
 
     void showDisplay(const DisplayValues& values);
+    void showUnsaved();
+    void exitSaveAnswered(SaveResult result);
+    void closeEvent(QCloseEvent* event) override;
     void showLink(const LinkStatus& status);
     void showPortName();
     // SessionWindow
     void showErrorBox(const std::string& message, const QString& informative) override;
     void showSaveResult(const QString& caption, const QString& text) override;
+    void showNotice(const QString& caption, const QString& text) override;
     void holdLogs() override;
     void releaseLogs() override; // what was held is shown, before any box and after each burst
     void appendProtocolLog(const QString& line) override;
@@ -136,7 +140,10 @@ private:
     QAction* mMagyar = nullptr;
     QMenu* pmDebug = nullptr;
     std::array<QLabel*, 4> m_panels{};
-    QWidget* sbLink = nullptr; // the link at a glance, right of the four panels
+    QWidget* sbLink = nullptr;   // the link at a glance, right of the four panels
+    QLabel* sbUnsaved = nullptr; // left of it while values are not saved to the EEPROM
+    bool m_exitSaving = false;   // the close waits for the board's answer to a save
+    bool m_closeConfirmed = false;
     QLabel* m_linkMark = nullptr;
     QLabel* m_linkWord = nullptr;
     // Below the normal window's edge: shown, and reachable, in debug mode only.

@@ -299,6 +299,7 @@ const MenuItem MenuItemRows[] = {
      .caption = "Save to EEPROM",
      .captionKey = "menuSaveToEEPROM",
      .keys = "F10",
+     .moreKeys = "Ctrl+S", // as in other programs that save
      .handler = &TfrmBrenvo::mSaveToEepromClick},
     {.menu = "mTools",
      .name = "mSettings",

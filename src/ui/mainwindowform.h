@@ -31,6 +31,7 @@ struct MenuItem {
     const char* caption = "";
     const char* captionKey = nullptr;
     const char* keys = nullptr;
+    const char* moreKeys = nullptr; // a second key for the same command
     Handler handler = nullptr;
     bool checkable = false;
 };

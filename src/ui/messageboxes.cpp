@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace
 {
@@ -36,4 +37,21 @@ void MessageBoxes::error(QWidget* parent, const QString& caption, const QString&
 void MessageBoxes::warning(QWidget* parent, const QString& caption, const QString& text)
 {
     Show(QMessageBox::Warning, parent, caption, text);
+}
+
+int MessageBoxes::choose(QWidget* parent, const QString& caption, const QString& text,
+                         const QStringList& buttons, int cancel)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> added;
+    for (int i = 0; i < buttons.size(); ++i) {
+        added << box.addButton(buttons[i],
+                               i == cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    }
+    box.setDefaultButton(qobject_cast<QPushButton*>(added.value(cancel)));
+    box.setEscapeButton(added.value(cancel));
+    box.exec();
+    const int chosen = int(added.indexOf(box.clickedButton()));
+    return chosen < 0 ? cancel : chosen;
 }

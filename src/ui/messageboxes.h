@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -15,4 +16,8 @@ public:
                        const QString& informative = {});
     // The save result: warning icon, one OK.
     virtual void warning(QWidget* parent, const QString& caption, const QString& text);
+    // A question: warning icon, the buttons in order; the last is the default and what Escape
+    // and the close button mean. Returns the index of the button chosen.
+    virtual int choose(QWidget* parent, const QString& caption, const QString& text,
+                       const QStringList& buttons, int cancel);
 };

@@ -42,6 +42,11 @@ struct RecordingWindow : SessionWindow {
             whileSaveBoxOpen();
     }
     std::function<void()> whileSaveBoxOpen;
+    QStringList notices; // "caption|text"
+    void showNotice(const QString& caption, const QString& text) override
+    {
+        notices << caption + "|" + text;
+    }
     void holdLogs() override { ++held; }
     void releaseLogs() override { held = 0; }
     void appendProtocolLog(const QString& line) override { protocolLines << line; }
@@ -107,6 +112,9 @@ private slots:
     void missingAtStartIsOpenedWhenPluggedIn();
     void portChosenIsOpenedAtOnceAndKept();
     void restartedBoardGetsTheFullStep();
+    void notSavedUntilTheBoardConfirms_data();
+    void notSavedUntilTheBoardConfirms();
+    void restartLosesWhatWasNotSaved();
 };
 
 void TestSession::guardReportsEveryKindOfError_data()
@@ -584,6 +592,88 @@ void TestSession::restartedBoardGetsTheFullStep()
     QCOMPARE(restarted.first(), (QVariantList{256, 257}));
     f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
     QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
+}
+
+void TestSession::notSavedUntilTheBoardConfirms_data()
+{
+    QTest::addColumn<QString>("change"); // what the operator sends
+    QTest::addColumn<QString>("then");   // what keeps or ends it
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("unsaved");
+    QTest::newRow("step, save confirmed") << "step"
+                                          << "save" << QByteArray("!Ok\r") << false;
+    QTest::newRow("zero, save confirmed") << "zero"
+                                          << "save" << QByteArray("!Ok\r") << false;
+    QTest::newRow("step, the board's own report of a save")
+        << "step"
+        << "save" << QByteArray("Saved\r") << false;
+    QTest::newRow("step, reload confirmed") << "step"
+                                            << "reload" << QByteArray("!Ok\r") << false;
+    QTest::newRow("step, save failed") << "step"
+                                       << "save" << QByteArray("!Failed\r") << true;
+    QTest::newRow("step, reload failed") << "step"
+                                         << "reload" << QByteArray("!Error\r") << true;
+    QTest::newRow("step, save unanswered") << "step"
+                                           << "save" << QByteArray() << true;
+    QTest::newRow("step, a reload overtook the save")
+        << "step"
+        << "save and reload" << QByteArray("!Ok\r") << true;
+}
+
+void TestSession::notSavedUntilTheBoardConfirms()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, then);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, unsaved);
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.start();
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_COMPARE(f.session->link().ages.base, ValuesAge::Live);
+    QVERIFY(!f.session->unsaved());
+    QSignalSpy marked(f.session.get(), &Session::unsavedChanged);
+    if (change == "step")
+        f.session->step(AdjustGroup::Base, protocol::Step::BigIncrease);
+    else
+        f.session->zero();
+    QVERIFY(f.session->unsaved());
+    pty.write(change == "step" ? "Base:+160% Coldstart:+060% ADC:100 Powerupcount:000100\r"
+                               : "Base:+000% Coldstart:+000% ADC:100 Powerupcount:000100\r");
+    QTRY_VERIFY(f.session->unsavedChanges().startsWith("base 25.10% "));
+    if (then.startsWith("save"))
+        f.session->save();
+    if (then.endsWith("reload"))
+        f.session->reload();
+    pty.write(answer);
+    if (answer.isEmpty())
+        QTest::qWait(Session::AcknowledgementMs + 500);
+    else // answered: the operation is done with, or the save's report came
+        QTRY_VERIFY(f.session->board().pendingEeprom == EepromOp::None || !f.session->unsaved());
+    QTest::qWait(50);
+    QCOMPARE(f.session->unsaved(), unsaved);
+    QCOMPARE(marked.size(), unsaved ? 1 : 2);
+}
+
+void TestSession::restartLosesWhatWasNotSaved()
+{
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.start();
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_COMPARE(f.session->link().ages.base, ValuesAge::Live);
+    f.session->step(AdjustGroup::Base, protocol::Step::BigIncrease);
+    QVERIFY(f.session->unsaved());
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000101\r"); // power cycled
+    QTRY_VERIFY(!f.session->unsaved());
+    QCOMPARE(f.window.notices,
+             QStringList{"Board restarted|The board restarted (power-up count 256, now 257). The "
+                         "changes that were not saved are lost: it runs on what its EEPROM "
+                         "holds, base 25.10% and coldstart 60%."});
+    // Without changes not saved, a restart is no news worth a box.
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000102\r");
+    QTRY_COMPARE(f.session->board().powerupCount, 258);
+    QCOMPARE(f.window.notices.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -109,6 +109,7 @@ struct Dialog : SessionWindow {
         boxes << QString::fromStdString(message) + "|" + informative;
     }
     void showSaveResult(const QString&, const QString&) override {}
+    void showNotice(const QString&, const QString&) override {}
     void holdLogs() override {}
     void releaseLogs() override {}
     void appendProtocolLog(const QString&) override {}

@@ -826,6 +826,97 @@ void TestMainWindow::valuesGreyOneByOne()
     QCOMPARE(w.form->statusPanel(1)->text(), QString("Bekapcsolás:256"));
 }
 
+void TestMainWindow::notSavedIsMarkedAndAskedAtExit()
+{
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_COMPARE(w.find<QLabel>("sbLinkWord")->text(), QString("Live"));
+    auto* mark = w.find<QLabel>("sbUnsaved");
+    QVERIFY(!mark->isVisible());
+    w.form->close(); // nothing changed: nothing asked
+    QVERIFY(w.boxes.shown.isEmpty());
+    QVERIFY(!w.form->isVisible());
+    w.form->show();
+    QApplication::setActiveWindow(w.form.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+
+    QTest::keyClick(w.form.get(), Qt::Key_F4);
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B+\r"));
+    QVERIFY(mark->isVisible());
+    QCOMPARE(mark->text(), QString("Not saved"));
+    pty.write("Base:+160% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    const QString hint = QString("Not saved: base 25.10% ") + QChar(0x2192) +
+                         " 31.37%. F10 saves it to the EEPROM; F9 reloads what the EEPROM holds.";
+    QTRY_COMPARE(mark->accessibleName(), hint);
+
+    // Cancel and Escape keep the window and the link.
+    for (const QString& answer : {QString("Cancel"), QString()}) {
+        w.boxes.shown.clear();
+        w.boxes.answer = answer;
+        w.form->close();
+        QCOMPARE(w.boxes.shown.size(), 1);
+        QVERIFY(w.boxes.shown.first().startsWith(
+            "question|Values not saved|The values on the board are not saved to its EEPROM "
+            "(base 25.10% "));
+        QVERIFY(w.boxes.shown.first().endsWith("|&Save/&Don't save/Cancel"));
+        QVERIFY(w.form->isVisible());
+        QVERIFY(w.session->link().state != LinkState::NoPort);
+    }
+
+    // Ctrl+S saves, as F10 does; a failed save keeps the mark.
+    w.boxes.shown.clear();
+    QTest::keyClick(w.form.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(pty.readFor(2, 2000), QByteArray("S\r"));
+    pty.write("!Failed\r");
+    QTRY_COMPARE(w.boxes.shown.size(), 1);
+    QVERIFY(mark->isVisible());
+
+    // Don't save: the window closes.
+    w.boxes.shown.clear();
+    w.boxes.answer = "&Don't save";
+    w.form->close();
+    QVERIFY(!w.form->isVisible());
+}
+
+void TestMainWindow::exitSavesAndClosesOnlyWhenConfirmed_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("confirmed") << QByteArray("!Ok\r") << true;
+    QTest::newRow("failed") << QByteArray("!Failed\r") << false;
+    QTest::newRow("unanswered") << QByteArray() << false;
+}
+
+void TestMainWindow::exitSavesAndClosesOnlyWhenConfirmed()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, closes);
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_COMPARE(w.find<QLabel>("sbLinkWord")->text(), QString("Live"));
+    QTest::keyClick(w.form.get(), Qt::Key_F4);
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B+\r"));
+    w.boxes.answer = "&Save";
+    w.form->close();
+    QCOMPARE(pty.readFor(2, 2000), QByteArray("S\r"));
+    QVERIFY(w.form->isVisible()); // waiting for the board, and working meanwhile
+    pty.write("Base:+160% Coldstart:+060% ADC:100 Powerupcount:000100\r" + answer);
+    QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("31.37%"));
+    if (closes) {
+        QTRY_VERIFY(!w.form->isVisible());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        w.boxes.shown.contains("warning|Values not saved|The board did not confirm the save: the "
+                               "values are not saved, and the window stays open."),
+        Session::AcknowledgementMs + 2000);
+    QVERIFY(w.form->isVisible());
+}
+
 void TestMainWindow::accessibleNames()
 {
     Window w(NoSuchPort, true);

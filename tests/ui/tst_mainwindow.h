@@ -33,6 +33,16 @@ struct RecordedBoxes : MessageBoxes {
     {
         record("warning|" + caption + "|" + text);
     }
+    // A question is answered with the button named `answer`; none, or one not offered, is
+    // Escape: the cancelling button.
+    QString answer;
+    int choose(QWidget*, const QString& caption, const QString& text, const QStringList& buttons,
+               int cancel) override
+    {
+        record("question|" + caption + "|" + text + "|" + buttons.join("/"));
+        const int chosen = int(buttons.indexOf(answer));
+        return chosen < 0 ? cancel : chosen;
+    }
     void record(const QString& box)
     {
         shown << box;
@@ -131,6 +141,9 @@ private slots:
     void noPortChosenYet();
     void busyPortNamesItsHolder();
     void valuesGreyOneByOne();
+    void notSavedIsMarkedAndAskedAtExit();
+    void exitSavesAndClosesOnlyWhenConfirmed_data();
+    void exitSavesAndClosesOnlyWhenConfirmed();
     void accessibleNames();
     void labelInName_data();
     void labelInName();
