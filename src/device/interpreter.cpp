@@ -139,16 +139,17 @@ unsigned DollarLine(DeviceState& state, DeviceView& view, std::string_view segme
         const TextRecord& record = TextRecords[*code];
         state.*record.field = Field(segment, 4, length - 1);
         LogProtocol(state, view, record.label + state.*record.field);
-        return *code == 0x04   ? Reported::FirmwareVersion
-               : *code == 0x07 ? Reported::FirmwareDate
-                               : Reported::Identity;
+        const unsigned text = Reported::ProductId << *code;
+        return text | (*code == 0x04   ? Reported::FirmwareVersion
+                       : *code == 0x07 ? Reported::FirmwareDate
+                                       : Reported::Identity);
     }
     switch (*code) {
     case 0x09:
         // The authors' text keeps the line's CR.
         state.authors = Field(segment, 4, length);
         LogProtocol(state, view, "Authors: " + state.authors);
-        return Reported::Identity;
+        return Reported::Identity | Reported::Authors;
     case 0x10:
         if (auto value = Convert(state, view, "engine temperature", Field(segment, 4, 7))) {
             state.engineTemperature = *value;

@@ -30,6 +30,9 @@ inline constexpr unsigned SaveFailed = 1u << 9;
 inline constexpr unsigned ReloadOk = 1u << 10;
 inline constexpr unsigned ReloadFailed = 1u << 11;
 inline constexpr unsigned Acknowledgements = SaveOk | SaveFailed | ReloadOk | ReloadFailed;
+// Each identity text, by its record's code: ProductId << code.
+inline constexpr unsigned ProductId = 1u << 12;
+inline constexpr unsigned Authors = 1u << 20;
 } // namespace Reported
 
 // Whether the line (its CR included, no leading line feeds) has one of the board's own forms, with

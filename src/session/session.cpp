@@ -8,6 +8,10 @@
 #include "portnode.h"
 #include "regularfile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <algorithm>
@@ -324,14 +328,18 @@ void Session::heardBoard(const LineFramer::Heard& heard)
 {
     if (heard.reported & (Reported::SaveOk | Reported::ReloadOk)) {
         // The "!" that a reload overtook may be the save's: it confirms neither.
-        if (!std::exchange(m_saveOvertaken, false))
+        if (!std::exchange(m_saveOvertaken, false)) {
             setSaved();
+            if (heard.reported & Reported::SaveOk)
+                recordSave();
+        }
     } else if (heard.reported & Reported::Acknowledgements) {
         m_saveOvertaken = false;
     }
     // Only the board's own lines say that it answers: a shell's or another device's do not.
     if (!heard.boardLine)
         return;
+    m_received |= heard.reported;
     m_lastBoardLine = QDateTime::currentDateTime();
     m_silence.start();
     m_probation.stop(); // the port opened by itself is the board's
@@ -468,6 +476,7 @@ void Session::choosePort(const std::string& name)
             m_ages = {}; // nothing on screen is from a board on this port
             m_knownPowerup = -1;
             m_saveOvertaken = false;
+            m_received = 0;
             updateLink();
         }
         emit portChanged();
@@ -554,6 +563,106 @@ void Session::changed()
     m_savedValues = known ? std::optional(m_display) : std::nullopt;
     m_unsaved = true;
     emit unsavedChanged(true);
+}
+
+QString Session::DefaultHistoryFile()
+{
+    // Beside the program's own data folder, under the product's short name on every system.
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QFileInfo(appData).dir().filePath("Brenvo/save-history.csv");
+}
+
+namespace
+{
+
+// RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
+QString CsvField(QString field)
+{
+    if (!field.contains(',') && !field.contains('"') && !field.contains('\n') &&
+        !field.contains('\r'))
+        return field;
+    return '"' + field.replace('"', "\"\"") + '"';
+}
+
+QStringList CsvFields(const QString& line)
+{
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.last() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields << QString();
+        } else {
+            fields.last() += c;
+        }
+    }
+    return fields;
+}
+
+constexpr const char* HistoryHeader =
+    "time,port,product_id,firmware_version,base_raw,base_percent,coldstart_percent";
+
+} // namespace
+
+void Session::recordSave()
+{
+    const DisplayValues shown = ComputeDisplay(m_board, m_texts);
+    QString percent = Decode(shown.baseText);
+    percent.chop(1);
+    QString coldstart = Decode(shown.coldstartText);
+    coldstart.chop(1);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QStringList row{now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs),
+                          CsvField(QString::fromStdString(m_portName)),
+                          CsvField(Decode(m_board.productId)),
+                          CsvField(Decode(m_board.firmwareVersion)),
+                          QString::number(m_board.baseCorrection),
+                          percent,
+                          coldstart};
+    QString reason;
+    if (!QDir().mkpath(QFileInfo(m_historyFile).absolutePath())) {
+        reason = "its folder cannot be made";
+    } else {
+        QFile file(m_historyFile);
+        const bool fresh = !file.exists() || file.size() == 0;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+            reason = file.errorString();
+        } else {
+            const QByteArray line =
+                (fresh ? QByteArray(HistoryHeader) + "\n" : QByteArray()) +
+                row.join(',').toUtf8() + "\n";
+            if (file.write(line) != line.size() || !file.flush())
+                reason = file.errorString();
+        }
+    }
+    if (!reason.isEmpty() && !std::exchange(m_historyFailed, true) && m_board.debugMode) {
+        m_window->appendDebugLog("* The save history " + QDir::toNativeSeparators(m_historyFile) +
+                                 " cannot be written: " + reason);
+    }
+}
+
+QList<QStringList> Session::recentSaves(int count) const
+{
+    QFile file(m_historyFile);
+    // A history of years is still small; a file that is not one is not read.
+    if (!QFileInfo(m_historyFile).isFile() || file.size() > 4 * 1024 * 1024 ||
+        !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QList<QStringList> rows;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line == HistoryHeader)
+            continue;
+        rows << CsvFields(line);
+        if (rows.size() > count)
+            rows.removeFirst();
+    }
+    return rows;
 }
 
 void Session::setSaved()

@@ -25,6 +25,8 @@
 #include "tcomm.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -200,6 +202,16 @@ public:
     // What changed since the last confirmed save or reload, in the language in use ("base
     // 25.10% -> 28.24%"), as far as it is known.
     QString unsavedChanges() const;
+    // The Reported flags of what a board on this port has told since the port was chosen.
+    unsigned received() const { return m_received; }
+    // Each confirmed save is one row of this CSV file; a file that cannot be written is told
+    // once in the debug log and never stops a save.
+    const QString& historyFile() const { return m_historyFile; }
+    void setHistoryFile(const QString& path) { m_historyFile = path; }
+    // Where it is by default: Brenvo/save-history.csv in the user's data folder.
+    static QString DefaultHistoryFile();
+    // The last rows of the history, newest last, as its fields.
+    QList<QStringList> recentSaves(int count) const;
     bool versionQueryRunning() const { return m_versionTimer.isActive(); }
     bool waitingForAdapter() const { return m_returnWatch.isActive(); }
     // The cleanup tick runs only while a partial line waits: an idle program does not wake.
@@ -257,6 +269,7 @@ private:
     void probationOver();
     void heardBoard(const LineFramer::Heard& heard);
     void changed(); // a step or zero went out
+    void recordSave();
     void setSaved();
     void onHangUp();
     void onBytes(TComm& sender, int count);
@@ -304,6 +317,9 @@ private:
     // had reported them.
     std::optional<DisplayValues> m_savedValues;
     bool m_saveOvertaken = false; // a reload went out before the save's answer came
+    unsigned m_received = 0;
+    QString m_historyFile = DefaultHistoryFile();
+    bool m_historyFailed = false; // told once
     bool m_inReceive = false;
     int m_waitingWhileHeld = 0; // bytes waiting at the port when the silence first fell due
     LinkStatus m_link;

@@ -6,7 +6,9 @@
 #include "testpty.h"
 #include "teststore.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -56,6 +58,7 @@ struct RecordingWindow : SessionWindow {
 // The session as main() composes it, on a store of the test's own that names the port.
 struct Fixture {
     TestStore settings;
+    QTemporaryDir data;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<Session> session;
     RecordingWindow window;
@@ -67,6 +70,7 @@ struct Fixture {
         settings.set(port, debug);
         store = std::make_unique<SettingsStore>(settings.location());
         session = std::make_unique<Session>(*store);
+        session->setHistoryFile(data.filePath("save-history.csv")); // not the user's
         QObject::connect(session.get(), &Session::linkChanged,
                          [this](const LinkStatus& status) { links.push_back(status); });
         QObject::connect(session.get(), &Session::displayChanged,
@@ -115,6 +119,7 @@ private slots:
     void notSavedUntilTheBoardConfirms_data();
     void notSavedUntilTheBoardConfirms();
     void restartLosesWhatWasNotSaved();
+    void confirmedSavesAreKeptInTheHistory();
 };
 
 void TestSession::guardReportsEveryKindOfError_data()
@@ -674,6 +679,47 @@ void TestSession::restartLosesWhatWasNotSaved()
     pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000102\r");
     QTRY_COMPARE(f.session->board().powerupCount, 258);
     QCOMPARE(f.window.notices.size(), 1);
+}
+
+void TestSession::confirmedSavesAreKeptInTheHistory()
+{
+    QTemporaryDir data;
+    Pty pty;
+    Fixture f(pty.path(), true);
+    f.session->setHistoryFile(data.filePath("Brenvo/save-history.csv"));
+    f.start();
+    pty.write("$00 BRV,\"2\"\r$04 v01.00\rBase:+128% Coldstart:+060% ADC:100 "
+              "Powerupcount:000100\r");
+    QTRY_COMPARE(f.session->link().ages.base, ValuesAge::Live);
+    f.session->save();
+    pty.write("!Ok\r");
+    QTRY_COMPARE(f.session->recentSaves(5).size(), 1);
+    f.session->save();
+    pty.write("!Failed\r"); // not a save: no row
+    QTRY_COMPARE(f.session->board().pendingEeprom, EepromOp::None);
+    QFile file(f.session->historyFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0],
+             QString("time,port,product_id,firmware_version,base_raw,base_percent,"
+                     "coldstart_percent"));
+    const QStringList row = f.session->recentSaves(5).first();
+    QCOMPARE(row.mid(1), (QStringList{pty.path(), "BRV,\"2\"", "v01.00", "128", "25.10", "60"}));
+    QVERIFY2(QDateTime::fromString(row[0], Qt::ISODateWithMs).isValid(), qPrintable(row[0]));
+    QVERIFY(row[0].contains(QRegularExpression("([+-]\\d\\d:\\d\\d|Z)$")));
+
+    // A history that cannot be written is told once, and saving goes on.
+    QFile blocker(data.filePath("file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    f.session->setHistoryFile(data.filePath("file/save-history.csv"));
+    for (int i = 0; i < 2; ++i) {
+        f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
+        f.session->save();
+        pty.write("!Ok\r");
+        QTRY_VERIFY(!f.session->unsaved());
+    }
+    QCOMPARE(f.window.debugLines.filter("cannot be written").size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

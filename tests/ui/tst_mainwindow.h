@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -60,6 +61,7 @@ extern const int NoPortYetError;
 struct Window {
     RecordedBoxes boxes;
     TestStore settings;
+    QTemporaryDir data;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<Session> session;
     std::unique_ptr<TfrmBrenvo> form;
@@ -69,6 +71,7 @@ struct Window {
         settings.set(QString::fromStdString(port), debug, language);
         store = std::make_unique<SettingsStore>(settings.location());
         session = std::make_unique<Session>(*store);
+        session->setHistoryFile(data.filePath("save-history.csv")); // not the user's
         form = std::make_unique<TfrmBrenvo>(*session, boxes);
         session->loadSettings();
     }
