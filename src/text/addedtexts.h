@@ -148,6 +148,29 @@ inline constexpr AddedText ExitSaveFailed{
     "exitSaveFailed",
     "The board did not confirm the save: the values are not saved, and the window stays open."};
 
+// The board information window: its title, menu item, rows and buttons.
+inline constexpr AddedText BoardInfoTitle{"boardInfoTitle", "Board information"};
+inline constexpr AddedText BoardInfoMenu{"menuBoardInfo", "Board &information..."};
+inline constexpr AddedText InfoProductId{"infoProductId", "Product id"};
+inline constexpr AddedText InfoProductDate{"infoProductDate", "Product date"};
+inline constexpr AddedText InfoProductItemId{"infoProductItemId", "Product item id"};
+inline constexpr AddedText InfoControllerType{"infoControllerType", "Controller type"};
+inline constexpr AddedText InfoProductName{"infoProductName", "Product name"};
+inline constexpr AddedText InfoDesignPlatform{"infoDesignPlatform", "Design platform"};
+inline constexpr AddedText InfoAuthors{"infoAuthors", "Authors"};
+inline constexpr AddedText InfoFirmwareVersion{"infoFirmwareVersion", "Firmware version"};
+inline constexpr AddedText InfoFirmwareDate{"infoFirmwareDate", "Firmware date"};
+inline constexpr AddedText InfoEngineTemperature{"infoEngineTemperature", "Engine temperature"};
+inline constexpr AddedText InfoAdc{"infoAdc", "ADC reading"};
+inline constexpr AddedText InfoPowerupCount{"infoPowerupCount", "Power-up count"};
+inline constexpr AddedText InfoPort{"infoPort", "Port"};
+inline constexpr AddedText InfoLink{"infoLink", "Link"};
+inline constexpr AddedText InfoLastSaves{"infoLastSaves", "Last saves"};
+inline constexpr AddedText InfoNoSaves{"infoNoSaves", "none recorded"};
+inline constexpr AddedText InfoRescan{"buttonInfoRescan", "Re&scan"};
+inline constexpr AddedText InfoCopy{"buttonInfoCopy", "&Copy"};
+inline constexpr AddedText InfoClose{"buttonInfoClose", "Close"};
+
 inline constexpr AddedText All[] = {PortNotPresent,
                                     NoPermission,
                                     LogInAgain,
@@ -213,5 +236,26 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     ExitSave,
                                     ExitDiscard,
                                     ExitCancel,
-                                    ExitSaveFailed};
+                                    ExitSaveFailed,
+                                    BoardInfoTitle,
+                                    BoardInfoMenu,
+                                    InfoProductId,
+                                    InfoProductDate,
+                                    InfoProductItemId,
+                                    InfoControllerType,
+                                    InfoProductName,
+                                    InfoDesignPlatform,
+                                    InfoAuthors,
+                                    InfoFirmwareVersion,
+                                    InfoFirmwareDate,
+                                    InfoEngineTemperature,
+                                    InfoAdc,
+                                    InfoPowerupCount,
+                                    InfoPort,
+                                    InfoLink,
+                                    InfoLastSaves,
+                                    InfoNoSaves,
+                                    InfoRescan,
+                                    InfoCopy,
+                                    InfoClose};
 } // namespace added

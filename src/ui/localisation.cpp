@@ -32,6 +32,7 @@ const Target Targets[] = {
     {"mIncreaseTempSmall", "text"},
     {"mIncreaseTempBig", "text"},
     {"mSettings", "text"},
+    {"mBoardInfo", "text"},
     {"mEnglish", "text"},
     {"mMagyar", "text"},
     {"gbBaseSignal", "title"},

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "boardinfo.h"
 #include "datafiles.h"
 #include "elidinglabel.h"
 #include "formbuilder.h"
@@ -619,6 +620,15 @@ void TfrmBrenvo::cbSorozatClick()
 void TfrmBrenvo::mExitClick()
 {
     close();
+}
+
+void TfrmBrenvo::mBoardInfoClick()
+{
+    if (!m_boardInfo)
+        m_boardInfo = new TfrmBoardInfo(m_session, this);
+    m_boardInfo->show();
+    m_boardInfo->raise();
+    m_boardInfo->activateWindow();
 }
 
 void TfrmBrenvo::mSettingsClick()

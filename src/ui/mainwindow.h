@@ -27,6 +27,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QScrollArea;
+class TfrmBoardInfo;
 class QSlider;
 
 inline constexpr const char* ApplicationTitle = "Brenvo injector pulse modifier";
@@ -77,6 +78,7 @@ public slots: // connected from the rows in mainwindowform.cpp
     void mExitClick();
     void pClearClick();
     void mSettingsClick();
+    void mBoardInfoClick();
     void mEnglishClick();
     void mMagyarClick();
 
@@ -118,6 +120,7 @@ private:
     QMargins m_appliedFrame;
     bool m_shown = false;
     TfrmSettings* m_settingsDialog = nullptr;
+    TfrmBoardInfo* m_boardInfo = nullptr;
 
     QScrollArea* m_scroller = nullptr; // only where the screen is too small for the window
     QWidget* pnlClient = nullptr;

@@ -17,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
@@ -915,6 +917,35 @@ void TestMainWindow::exitSavesAndClosesOnlyWhenConfirmed()
                                "values are not saved, and the window stays open."),
         Session::AcknowledgementMs + 2000);
     QVERIFY(w.form->isVisible());
+}
+
+void TestMainWindow::boardInformation()
+{
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    w.form->findChild<QAction*>("mBoardInfo")->trigger();
+    auto* info = w.form->findChild<QDialog*>("frmBoardInfo");
+    QVERIFY(info && info->isVisible() && !info->isModal());
+    QVERIFY(info->windowTitle().startsWith("Board information"));
+    auto* productId = info->findChild<QLabel*>("infoValue0");
+    QCOMPARE(productId->text(), QString("not read yet"));
+    QCOMPARE(productId->accessibleName(), QString("Product id: not read yet"));
+
+    info->findChild<QPushButton*>("btnInfoRescan")->click(); // the same rescan
+    QCOMPARE(pty.readFor(14, 3000), QByteArray("I\r$00\r$01\r$02\r"));
+    pty.write("$00 <b>BRV</b> & <img src=x>\r$01 2026-12\r");
+    QTRY_COMPARE(productId->text(), QString("<b>BRV</b> & <img src=x>"));
+    QCOMPARE(productId->textFormat(), Qt::PlainText);
+    QCOMPARE(productId->accessibleName(), QString("Product id: <b>BRV</b> & <img src=x>"));
+    QCOMPARE(info->findChild<QLabel*>("infoValue1")->text(), QString("2026-12"));
+    QCOMPARE(info->findChild<QLabel*>("infoValue2")->text(), QString("not read yet"));
+
+    info->findChild<QPushButton*>("btnInfoCopy")->click();
+    const QString copied = QApplication::clipboard()->text();
+    QVERIFY2(copied.startsWith("Product id: <b>BRV</b> & <img src=x>\nProduct date: 2026-12\n"),
+             qPrintable(copied));
+    QVERIFY(copied.contains("\nPort: " + pty.path() + "\n"));
 }
 
 void TestMainWindow::accessibleNames()

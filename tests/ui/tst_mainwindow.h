@@ -147,6 +147,7 @@ private slots:
     void notSavedIsMarkedAndAskedAtExit();
     void exitSavesAndClosesOnlyWhenConfirmed_data();
     void exitSavesAndClosesOnlyWhenConfirmed();
+    void boardInformation();
     void accessibleNames();
     void labelInName_data();
     void labelInName();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "session.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+// Board information: what the board has told about itself, its port and link, and the last
+// saves, as "label: value" rows a screen reader reads as they stand. Not modal; it follows the
+// session while it is open. Every value is the board's own text, shown as plain text.
+class TfrmBoardInfo : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmBoardInfo(Session& session, QWidget* parent = nullptr);
+
+    // The rows as plain text, one "label: value" a line, as Copy puts them on the clipboard.
+    QString text() const;
+    // Texts of the language in use.
+    void retranslate();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    void refreshSaves();
+
+    Session& m_session;
+    std::vector<std::pair<QLabel*, QLabel*>> m_rows;
+    QLabel* m_saves = nullptr;
+    QLabel* m_savesLabel = nullptr;
+    QPushButton* m_rescan = nullptr;
+    QPushButton* m_copy = nullptr;
+    QPushButton* m_close = nullptr;
+};
