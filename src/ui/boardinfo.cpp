@@ -115,7 +115,6 @@ TfrmBoardInfo::TfrmBoardInfo(Session& session, QWidget* parent)
         QLabel* label = PlainLabel(this);
         QLabel* value = PlainLabel(this);
         value->setObjectName(QString("infoValue%1").arg(i));
-        value->setWordWrap(true);
         label->setBuddy(value);
         form->addRow(label, value);
         m_rows.emplace_back(label, value);

@@ -30,7 +30,9 @@ void QuitOnTermination(QCoreApplication& app)
         char bytes[16];
         while (::read(Wake[0], bytes, sizeof bytes) > 0) {
         }
-        QCoreApplication::quit(); // also ends an open box's loop
+        // Not quit(): that asks each window to close, and a window with values not saved would
+        // ask the operator, who is logging out.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {
     };
