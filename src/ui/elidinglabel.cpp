@@ -1,10 +1,13 @@
 #include "elidinglabel.h"
 
+#include "text.h"
+
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
-ElidingLabel::ElidingLabel(Qt::TextElideMode mode, QWidget* parent)
-    : QLabel(parent), m_mode(mode)
+ElidingLabel::ElidingLabel(Qt::TextElideMode mode, QWidget* parent) : QLabel(parent), m_mode(mode)
 {
     setTextFormat(Qt::PlainText);
 }
@@ -17,8 +20,7 @@ int Indent(const QLabel& label)
 {
     if (label.indent() >= 0)
         return label.indent();
-    return label.frameWidth() > 0 ? label.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
-                                  : 0;
+    return label.frameWidth() > 0 ? label.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0;
 }
 
 } // namespace
@@ -27,6 +29,16 @@ QString ElidingLabel::shownText() const
 {
     const int room = contentsRect().width() - 2 * margin() - Indent(*this);
     return fontMetrics().elidedText(text(), m_mode, std::max(room, 0));
+}
+
+bool ElidingLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != text()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), PlainToolTip(text()),
+                           this);
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 void ElidingLabel::paintEvent(QPaintEvent* event)

@@ -4,7 +4,8 @@
 
 // A label that, when its text does not fit, draws it shortened with "…" instead of cut off at
 // the edge: a port panel showing "COM1" for COM12 would name the wrong port. text() stays whole
-// for tool tips, screen readers and tests.
+// for tool tips, screen readers and tests; without a tool tip of its own, a shortened text shows
+// the whole of it as its tool tip.
 class ElidingLabel : public QLabel
 {
 public:
@@ -14,6 +15,7 @@ public:
     QString shownText() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "formbuilder.h"
 
+#include "valuebar.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -67,7 +69,7 @@ QGroupBox* GroupBox(QWidget* parent, const char* name, QRect geometry, const QSt
 
 QProgressBar* ProgressBar(QWidget* parent, const char* name, QRect geometry, int maximum)
 {
-    auto* bar = Place(new QProgressBar(parent), name, geometry);
+    auto* bar = Place(new ValueBar(parent), name, geometry);
     bar->setRange(0, maximum);
     bar->setValue(0);
     bar->setTextVisible(false);

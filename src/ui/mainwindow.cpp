@@ -173,9 +173,10 @@ void TfrmBrenvo::buildStatusBar()
     statusBar()->setFixedHeight(StatusBarHeight);
     for (std::size_t i = 0; i < Panels.size(); ++i) {
         const Panel& row = Panels[i];
-        // The port's name differs from others in its end (COM12, /dev/ttyUSB1): it keeps that.
-        QLabel* panel = i == 0 ? new ElidingLabel(Qt::ElideLeft, statusBar())
-                               : form::Label(statusBar(), nullptr, {});
+        // Shortened where it does not fit, never cut mid-character (the firmware date in the
+        // normal window). The port's name differs from others in its end (COM12,
+        // /dev/ttyUSB1): it keeps that.
+        QLabel* panel = new ElidingLabel(i == 0 ? Qt::ElideLeft : Qt::ElideRight, statusBar());
         panel->setObjectName(row.name);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);

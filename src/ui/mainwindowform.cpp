@@ -165,11 +165,11 @@ const Control ControlRows[] = {
      .handler = &TfrmBrenvo::edtTextToSendKeyPress,
      .tab = 13,
      .engineering = true},
-    // Texts that the designer sized for its bitmap font run up to the next control instead of
-    // being cut off in the wider sans-serif.
+    // Texts that the designer sized for its bitmap font have more room, and a gap before the
+    // field they name, in the wider sans-serif.
     {.kind = Kind::Text,
      .name = "stTextToSend",
-     .geometry = {24, 387, 104, 17},
+     .geometry = {12, 387, 110, 17},
      .caption = added::TextToSendLabel.english,
      .captionKey = added::TextToSendLabel.key,
      .engineering = true},

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -61,6 +62,7 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent)
     // A long path does not fit the box: the whole of it is a hover away.
     connect(cbSerialPort, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { cbSerialPort->setToolTip(PlainToolTip(text)); });
+    connect(cbSerialPort, &QComboBox::currentIndexChanged, this, &TfrmSettings::showPortStart);
     cbBaudrate->addItem("19200");
     cbBaudrate->setCurrentIndex(0);
     cbBaudrate->setEnabled(false);
@@ -159,7 +161,17 @@ void TfrmSettings::setNotPresentText(const QString& text)
     }
     if (typed)
         cbSerialPort->setEditText(shown);
+    else
+        showPortStart();
     fitPopup();
+}
+
+void TfrmSettings::showPortStart()
+{
+    // A chosen entry starts with the port's name; the edit field would show its end, where a
+    // long entry has the adapter's description.
+    if (QLineEdit* edit = cbSerialPort->lineEdit())
+        edit->setCursorPosition(0);
 }
 
 void TfrmSettings::fitPopup()

@@ -68,6 +68,7 @@ private:
     QString chosenPort() const;
     // The popup is as wide as its longest item, the box keeps its place in the form.
     void fitPopup();
+    void showPortStart();
 
     QString m_portInUse;
     bool m_positioned = false;

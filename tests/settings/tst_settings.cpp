@@ -196,6 +196,65 @@ void TestSettings::popupShowsWholeLabels()
     d.portBox()->hidePopup();
 }
 
+void TestSettings::chosenEntryShowsThePort_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("configured");
+    QTest::newRow("the port in use, on showing") << "shown"
+                                                 << "COM12";
+    QTest::newRow("chosen with the keyboard") << "key"
+                                              << "";
+    QTest::newRow("chosen in the list") << "list"
+                                        << "";
+    QTest::newRow("not present, the mark's language switched") << "language"
+                                                               << "ttyUSB7";
+}
+
+void TestSettings::chosenEntryShowsThePort()
+{
+    // Whatever its length, a chosen entry shows its start, the port's name; typing goes on at
+    // the end of what is typed.
+    QFETCH(QString, how);
+    QFETCH(QString, configured);
+    StoreFixture store;
+    Dialog d;
+    if (!configured.isEmpty())
+        store.setText("ConfiguredSerialPort", configured);
+    d.create();
+    d.ports = Listed({"COM3=\\Device\\ProlificSerial0=Prolific USB-to-Serial Comm Port",
+                      "COM12=\\Device\\VCP0=USB Serial Port (FTDI)=FTDI"});
+    d.show();
+    QComboBox* box = d.portBox();
+    QLineEdit* edit = box->lineEdit();
+    if (how == "key") {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Down);
+    } else if (how == "list") {
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        const QModelIndex item = box->model()->index(1, 0);
+        QTest::mouseClick(box->view()->viewport(), Qt::LeftButton, {},
+                          box->view()->visualRect(item).center());
+        QTRY_VERIFY(!box->view()->isVisible());
+    } else if (how == "language") {
+        d.form.setProperty("notPresentText", QString("nincs csatlakoztatva"));
+    }
+    QVERIFY(box->currentIndex() >= 0);
+    const QString entry = box->currentText();
+    QVERIFY2(edit->fontMetrics().horizontalAdvance(entry) > edit->width(),
+             qPrintable(entry + " fits: nothing to show"));
+    QCOMPARE(edit->cursorPosition(), 0);
+    // The line edit scrolls to its cursor: at the start, the name is where the text begins.
+    QVERIFY(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() <
+            edit->fontMetrics().averageCharWidth() + 4);
+
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, "x");
+    QCOMPARE(edit->text(), entry + "x");
+    QCOMPARE(edit->cursorPosition(), int(entry.size()) + 1);
+}
+
 void TestSettings::typedPort_data()
 {
     QTest::addColumn<QString>("entry"); // "typed" or "pasted"

@@ -152,6 +152,8 @@ private slots:
     void selection();
     void labelsShowTheAdapter();
     void popupShowsWholeLabels();
+    void chosenEntryShowsThePort_data();
+    void chosenEntryShowsThePort();
     void typedPort_data();
     void typedPort();
     void listFollowsAdapters();

@@ -32,8 +32,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -130,8 +132,68 @@ void TestMainWindow::layout()
     Window w(NoSuchPort, debug, language);
     w.show();
     QVERIFY(!w.session->languageStrings().empty());
+    // The widest texts the board's lines put there.
+    w.find<QLabel>("stBase")->setText("-12.55%");
+    w.find<QLabel>("stTemp")->setText("-100%");
+    const QString panels[] = {"Powerup:16777215", "v01.00", "Tue Dec 15 12:00:00 2026"};
+    for (int i = 1; i <= 3; ++i)
+        w.form->statusPanel(i)->setText(panels[i - 1]);
     // The two logos are drawn one over the other by design.
     FormCheck::check(w.form.get(), {"ITarvic", "IZolva"});
+}
+
+void TestMainWindow::barsGreyWhenNotLive_data()
+{
+    QTest::addColumn<QString>("style");
+    for (const QString& key : QStyleFactory::keys())
+        QTest::newRow(qPrintable(key)) << key;
+}
+
+void TestMainWindow::barsGreyWhenNotLive()
+{
+    // What the window shows of a value that is not the board's now: the bar's pixels, grey in
+    // every style, and in its colour when live.
+    QFETCH(QString, style);
+    Window w(NoSuchPort, false);
+    w.show();
+    std::unique_ptr<QStyle> drawing(QStyleFactory::create(style));
+    QVERIFY(drawing);
+    for (const char* name : {"pbBaseSignal", "pbTemperature"}) {
+        auto* bar = w.find<QProgressBar>(name);
+        bar->setStyle(drawing.get());
+        // As Windows' own palette has it: the disabled highlight is the live one.
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Disabled, QPalette::Highlight,
+                         palette.color(QPalette::Active, QPalette::Highlight));
+        bar->setPalette(palette);
+        bar->setValue(bar->maximum() / 2);
+        auto colours = [bar](bool enabled) {
+            bar->setEnabled(enabled);
+            const QImage image = bar->grab().toImage();
+            // The filled half, along the middle, inside the frame.
+            int strongest = 0;
+            QSet<QRgb> seen;
+            const int y = image.height() / 2;
+            for (int x = image.width() / 10; x < image.width() * 4 / 10; ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                strongest = std::max(strongest,
+                                     std::max({colour.red(), colour.green(), colour.blue()}) -
+                                         std::min({colour.red(), colour.green(), colour.blue()}));
+                seen.insert(colour.rgb());
+            }
+            const QColor empty = image.pixelColor(image.width() * 9 / 10, y);
+            return std::tuple{strongest, seen.contains(empty.rgb()) && seen.size() == 1};
+        };
+        const auto [live, liveBlank] = colours(true);
+        QVERIFY2(live > 80, qPrintable(QString(name) + ": no colour when live"));
+        QVERIFY(!liveBlank);
+        const auto [stale, staleBlank] = colours(false);
+        QVERIFY2(stale < 16, qPrintable(QString(name) + ": a colour of " + QString::number(stale) +
+                                        " when not live"));
+        QVERIFY2(!staleBlank, qPrintable(QString(name) + ": the value is not shown"));
+        bar->setPalette(QPalette());
+        bar->setStyle(nullptr);
+    }
 }
 
 void TestMainWindow::tabOrder()

@@ -105,6 +105,8 @@ private slots:
     void controls();
     void layout_data();
     void layout();
+    void barsGreyWhenNotLive_data();
+    void barsGreyWhenNotLive();
     void tabOrder();
     void engineeringControlsOnlyInDebugMode_data();
     void engineeringControlsOnlyInDebugMode();
