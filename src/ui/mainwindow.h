@@ -1,9 +1,11 @@
 #pragma once
 
 // The main window, a thin form over the session:
-//   TfrmBrenvo   builds its controls and menus from the rows in mainwindowform.cpp, shows what
-//                the session reports (its notifications, and SessionWindow for boxes and logs),
-//                and forwards each handler to the session in one line.
+//   TfrmBrenvo   builds its controls and menus from the rows in mainwindowform.cpp (in
+//                mainwindowbuild.cpp), shows what the session reports (its notifications, and
+//                SessionWindow for boxes and logs), and forwards each handler to the session in
+//                one line; it asks before values not saved are left behind.
+//   TfrmBoardInfo what the board has told of itself (boardinfo.h), from the Tools menu.
 //   LogPane      the protocol and debug panes of debug mode.
 //   TfrmSettings the settings dialog (settingsdialog.h), reached from the Tools menu; the port
 //                it hands back goes to the session.
