@@ -630,12 +630,13 @@ void Session::recordSave()
     } else {
         QFile file(m_historyFile);
         const bool fresh = !file.exists() || file.size() == 0;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        // CR LF on every system, as RFC 4180 has it.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
             reason = file.errorString();
         } else {
             const QByteArray line =
-                (fresh ? QByteArray(HistoryHeader) + "\n" : QByteArray()) +
-                row.join(',').toUtf8() + "\n";
+                (fresh ? QByteArray(HistoryHeader) + "\r\n" : QByteArray()) +
+                row.join(',').toUtf8() + "\r\n";
             if (file.write(line) != line.size() || !file.flush())
                 reason = file.errorString();
         }

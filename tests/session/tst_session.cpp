@@ -699,7 +699,7 @@ void TestSession::confirmedSavesAreKeptInTheHistory()
     QTRY_COMPARE(f.session->board().pendingEeprom, EepromOp::None);
     QFile file(f.session->historyFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0],
              QString("time,port,product_id,firmware_version,base_raw,base_percent,"
