@@ -1,8 +1,8 @@
 #include "boardinfo.h"
 
-#include "cp1250.h"
 #include "interpreter.h"
 #include "linkmark.h"
+#include "text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,11 +17,6 @@
 
 namespace
 {
-
-QString Decode(const std::string& bytes)
-{
-    return QString::fromStdString(DecodeCp1250Utf8(bytes));
-}
 
 // One row: its label, and its value when the board has told it.
 struct Row {

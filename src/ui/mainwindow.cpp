@@ -72,10 +72,6 @@ void TfrmBrenvo::connectSession()
     connect(&m_session, &Session::languageChosen, this, &TfrmBrenvo::languageChosen);
     connect(&m_session, &Session::languageChanged, this, &TfrmBrenvo::languageChanged);
     connect(&m_session, &Session::unsavedChanged, this, [this] { showUnsaved(); });
-    connect(&m_session, &Session::displayChanged, this, [this] {
-        if (m_session.unsaved())
-            showUnsaved(); // what changed
-    });
     connect(&m_session, &Session::saveOutcome, this, &TfrmBrenvo::exitSaveAnswered);
 }
 
@@ -271,6 +267,8 @@ void TfrmBrenvo::showDisplay(const DisplayValues& values)
         statusPanel(1)->setText(Decode(*values.powerupPanel));
     statusPanel(3)->setText(Decode(values.datePanel));
     nameValues();
+    if (m_session.unsaved())
+        showUnsaved(); // what changed
 }
 
 void TfrmBrenvo::showLink(const LinkStatus& status)

@@ -2,11 +2,20 @@
 
 #include <QSettings>
 
+namespace
+{
+
+// The registry's own format on Windows, a file's elsewhere, as the program's store.
+QSettings::Format FormatOf(const QString& location)
+{
+    return location.startsWith("HKEY_") ? QSettings::NativeFormat : QSettings::IniFormat;
+}
+
+} // namespace
+
 void TestStore::set(const QString& port, bool debug, const QString& language)
 {
-    // The registry's own format on Windows, a file's elsewhere, as the program's store.
-    QSettings settings(location(), location().startsWith("HKEY_") ? QSettings::NativeFormat
-                                                                  : QSettings::IniFormat);
+    QSettings settings(location(), FormatOf(location()));
     if (!port.isEmpty()) // none chosen yet
         settings.setValue("ConfiguredSerialPort", port);
     settings.setValue("Language", language);
@@ -19,7 +28,5 @@ void TestStore::set(const QString& port, bool debug, const QString& language)
 
 QString TestStore::value(const char* name) const
 {
-    QSettings settings(location(), location().startsWith("HKEY_") ? QSettings::NativeFormat
-                                                                  : QSettings::IniFormat);
-    return settings.value(name).toString();
+    return QSettings(location(), FormatOf(location())).value(name).toString();
 }

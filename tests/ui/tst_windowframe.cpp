@@ -42,6 +42,25 @@ QSize OuterSize(WId window)
             height.captured(1).toInt() + extents.captured(3).toInt() + extents.captured(4).toInt()};
 }
 
+// The program as main() composes it, on a port that is not there, shown.
+struct Shown {
+    SilentBoxes boxes;
+    TestStore settings;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<TfrmBrenvo> window;
+
+    explicit Shown(bool debug)
+    {
+        settings.set("/dev/brenvo-no-such-port", debug);
+        store = std::make_unique<SettingsStore>(settings.location());
+        session = std::make_unique<Session>(*store);
+        window = std::make_unique<TfrmBrenvo>(*session, boxes);
+        session->loadSettings();
+        window->showFirstTime();
+    }
+};
+
 } // namespace
 
 class TestWindowFrame : public QObject
@@ -70,14 +89,8 @@ void TestWindowFrame::outerSize()
         QSKIP("needs an X server with a window manager: run through tests/ui/under-openbox");
     if (QGuiApplication::primaryScreen()->availableGeometry().height() < size.height())
         QSKIP("the screen is too small for the window: fitsTheScreen checks it");
-    SilentBoxes boxes;
-    TestStore settings;
-    settings.set("/dev/brenvo-no-such-port", debug);
-    SettingsStore store(settings.location());
-    Session session(store);
-    TfrmBrenvo form(session, boxes);
-    session.loadSettings();
-    form.showFirstTime();
+    Shown shown(debug);
+    TfrmBrenvo& form = *shown.window;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_COMPARE_WITH_TIMEOUT(OuterSize(form.winId()), size, 5000);
     QTest::qWait(500); // and it stays so
@@ -91,14 +104,8 @@ void TestWindowFrame::fitsTheScreen()
     QFETCH(bool, debug);
     if (QGuiApplication::platformName() != "xcb")
         QSKIP("needs an X server with a window manager: run through tests/ui/under-openbox");
-    SilentBoxes boxes;
-    TestStore settings;
-    settings.set("/dev/brenvo-no-such-port", debug);
-    SettingsStore store(settings.location());
-    Session session(store);
-    TfrmBrenvo form(session, boxes);
-    session.loadSettings();
-    form.showFirstTime();
+    Shown shown(debug);
+    TfrmBrenvo& form = *shown.window;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(500); // the frame has come
     const QRect screen = form.screen()->availableGeometry();
