@@ -102,6 +102,9 @@ public:
     virtual void showSaveResult(SaveResult result) = 0;
     // The board's record as it now shows; once per batch of lines.
     virtual void showDisplay(const DisplayValues& values) = 0;
+    // A line off the link in one of the board's own forms was interpreted: `reported` holds the
+    // Reported flags of what it stored. Called for each such line, before the batch's display.
+    virtual void heardBoardLine(unsigned reported) { (void)reported; }
 };
 
 // Hands the display values to the view; the one writer of the bars, the percentage texts and

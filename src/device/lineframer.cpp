@@ -40,9 +40,10 @@ void LineFramer::interpretLines()
                                  ": " + std::string(line.substr(0, line.size() - 1)));
         }
         const LineOutcome outcome = InterpretLine(m_board, m_view, whole);
-        if (outcome.boardForm) {
+        if (outcome.boardForm && !m_injecting) {
             m_heard.boardLine = true;
             m_heard.reported |= outcome.reported;
+            m_view.heardBoardLine(outcome.reported);
         }
         // The board's report of a completed save is free text: it counts all the same.
         m_heard.reported |= outcome.reported & Reported::Acknowledgements;
@@ -73,7 +74,9 @@ void LineFramer::injectLine(std::string_view bytes)
     }
     m_count = 0;
     append(bytes);
+    const bool outer = std::exchange(m_injecting, true);
     drainLines();
+    m_injecting = outer;
 }
 
 void LineFramer::removeFront(int count)

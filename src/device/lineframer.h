@@ -72,4 +72,5 @@ private:
     std::array<std::uint8_t, RxBufferSize> m_buffer{};
     int m_count = 0;
     Heard m_heard;
+    bool m_injecting = false; // simulated lines are no board's
 };

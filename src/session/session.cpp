@@ -69,6 +69,24 @@ struct NoWindow : SessionWindow {
 };
 NoWindow NoWindowYet;
 
+// A step as a recording names it: the group's letter, then + or - once for a small step and
+// twice for a big one.
+QString StepName(AdjustGroup group, protocol::Step step)
+{
+    const QString letter = group == AdjustGroup::Coldstart ? "C" : "B";
+    switch (step) {
+    case protocol::Step::SmallIncrease:
+        return letter + "+";
+    case protocol::Step::BigIncrease:
+        return letter + "++";
+    case protocol::Step::SmallDecrease:
+        return letter + "-";
+    case protocol::Step::BigDecrease:
+        return letter + "--";
+    }
+    return letter;
+}
+
 } // namespace
 
 Session::Session(SettingsStore& store, QObject* parent)
@@ -293,6 +311,9 @@ void Session::showSaveResult(SaveResult result)
     m_window->releaseLogs(); // the lines up to the result are in view while the box is open
     if (m_inReceive)
         heardBoard(m_receiver.takeHeard()); // the answer is the board's: live while it is read
+    emitEvent(result == SaveResult::Done     ? SessionEvent::Kind::SaveOk
+              : result == SaveResult::Failed ? SessionEvent::Kind::SaveFailed
+                                             : SessionEvent::Kind::SaveNotConfirmed);
     m_window->showSaveResult(Decode(m_texts.savingCaptionText), Decode(text));
     emit saveOutcome(result);
 }
@@ -372,6 +393,7 @@ void Session::heardBoard(const LineFramer::Heard& heard)
                                          .arg(Decode(now.baseText), Decode(now.coldstartText)));
             }
             setSaved(); // it runs on what its EEPROM holds
+            emitEvent(SessionEvent::Kind::Restarted, QString::number(m_board.powerupCount));
             emit boardRestarted(previous, m_board.powerupCount);
         }
     }
@@ -521,8 +543,73 @@ void Session::updateLink() noexcept
                                                    : ValuesAge::NotReadYet;
     if (now == m_link)
         return;
-    m_link = now;
+    const LinkState previous = std::exchange(m_link, now).state;
+    if (now.state != previous) {
+        emitEvent(now.state == LinkState::NoPort     ? SessionEvent::Kind::LinkClosed
+                  : now.state == LinkState::Silent ? SessionEvent::Kind::LinkSilent
+                                                   : SessionEvent::Kind::LinkLive);
+    }
     emit linkChanged(m_link);
+}
+
+void Session::emitEvent(SessionEvent::Kind kind, const QString& detail)
+{
+    emit happened(SessionEvent{kind, QDateTime::currentDateTime(), detail});
+}
+
+QString SessionEvent::token() const
+{
+    switch (kind) {
+    case Kind::Step:
+        return "step " + detail;
+    case Kind::Zero:
+        return "zero";
+    case Kind::SaveSent:
+        return "save sent";
+    case Kind::SaveOk:
+        return "save ok";
+    case Kind::SaveFailed:
+        return "save failed";
+    case Kind::SaveNotConfirmed:
+        return "save not confirmed";
+    case Kind::Reload:
+        return "reload";
+    case Kind::LinkClosed:
+        return "link closed";
+    case Kind::LinkSilent:
+        return "link silent";
+    case Kind::LinkLive:
+        return "link live";
+    case Kind::Restarted:
+        return "restart " + detail;
+    }
+    return {};
+}
+
+void Session::heardBoardLine(unsigned reported)
+{
+    m_received |= reported;
+    constexpr unsigned values = Reported::Base | Reported::Coldstart | Reported::Adc |
+                                Reported::EngineTemperature | Reported::PowerupCount;
+    if (!(reported & values))
+        return;
+    BoardSample sample;
+    sample.time = QDateTime::currentDateTime();
+    sample.reported = reported;
+    const DisplayValues shown = ComputeDisplay(m_board, m_texts);
+    if (m_received & Reported::Base) {
+        sample.baseRaw = m_board.baseCorrection;
+        sample.basePercent = shown.basePosition * (50.0 / 255.0);
+    }
+    if (m_received & Reported::Coldstart)
+        sample.coldstartPercent = shown.coldstartPosition;
+    if (m_received & Reported::Adc)
+        sample.adc = m_board.adcValue;
+    if (m_received & Reported::EngineTemperature)
+        sample.engineTemperature = m_board.engineTemperature;
+    if (m_received & Reported::PowerupCount)
+        sample.powerupCount = m_board.powerupCount;
+    emit sampled(sample);
 }
 
 void Session::awaitAcknowledgement(EepromOp op)
@@ -693,8 +780,10 @@ QString Session::unsavedChanges() const
 void Session::step(AdjustGroup group, protocol::Step step)
 {
     whenIdle([=, this] {
-        if (guarded([&] { m_parameters.Step(group, step); }))
+        if (guarded([&] { m_parameters.Step(group, step); })) {
+            emitEvent(SessionEvent::Kind::Step, StepName(group, step));
             changed();
+        }
     });
 }
 
@@ -702,24 +791,30 @@ void Session::reload()
 {
     whenIdle([this] {
         m_saveOvertaken = m_saveOvertaken || m_board.pendingEeprom == EepromOp::Save;
-        if (guarded([this] { m_parameters.Reload(); }))
+        if (guarded([this] { m_parameters.Reload(); })) {
+            emitEvent(SessionEvent::Kind::Reload);
             awaitAcknowledgement(EepromOp::Reload);
+        }
     });
 }
 
 void Session::save()
 {
     whenIdle([this] {
-        if (guarded([this] { m_parameters.Save(); }))
+        if (guarded([this] { m_parameters.Save(); })) {
+            emitEvent(SessionEvent::Kind::SaveSent);
             awaitAcknowledgement(EepromOp::Save);
+        }
     });
 }
 
 void Session::zero()
 {
     whenIdle([this] {
-        if (guarded([this] { m_parameters.Zero(); }))
+        if (guarded([this] { m_parameters.Zero(); })) {
+            emitEvent(SessionEvent::Kind::Zero);
             changed();
+        }
     });
 }
 

@@ -18,6 +18,7 @@
 #include "devicestate.h"
 #include "ecommerror.h"
 #include "engineeringpanel.h"
+#include "interpreter.h"
 #include "parametercommands.h"
 #include "protocol.h"
 #include "receivehandler.h"
@@ -67,6 +68,41 @@ struct LinkStatus {
     ValueAges ages;
     QDateTime since; // Silent: the board's last line, or the opening when none came since
     bool operator==(const LinkStatus&) const = default;
+};
+
+// What the board had reported by the moment one of its lines carrying a value came: each value is
+// empty until a board on this port reported it.
+struct BoardSample {
+    QDateTime time;
+    unsigned reported = 0; // the Reported flags of the line itself
+    std::optional<int> baseRaw;
+    std::optional<double> basePercent; // as shown: the raw value clamped to 0..255, times 50/255
+    std::optional<int> coldstartPercent; // as shown: clamped to 0..400
+    std::optional<int> adc;
+    std::optional<int> engineTemperature;
+    std::optional<int> powerupCount;
+};
+
+// Something the operator did, or that happened to the link or the board, at a moment.
+struct SessionEvent {
+    enum class Kind {
+        Step,             // detail: the group's letter and the step, "B+", "B++", "C-", "C--"
+        Zero,
+        SaveSent,
+        SaveOk,
+        SaveFailed,
+        SaveNotConfirmed,
+        Reload,
+        LinkClosed,
+        LinkSilent,
+        LinkLive,
+        Restarted, // the power-up count changed; detail: the new count
+    };
+    Kind kind;
+    QDateTime time;
+    QString detail;
+    // How a recording names it: "step B+", "zero", "save sent", "link live", ...
+    QString token() const;
 };
 
 class SessionWindow
@@ -246,6 +282,12 @@ signals:
     void saveOutcome(SaveResult result);
     // The language file was read: its texts are in place.
     void languageChanged();
+    // A line off the link carried a value (base, coldstart, ADC, engine temperature or power-up
+    // count): what is known of the board at that moment. One per line, as it is interpreted.
+    void sampled(const BoardSample& sample);
+    // A command went out, an EEPROM operation was answered, the link's state changed or the
+    // board restarted.
+    void happened(const SessionEvent& event);
 
 private:
     // DeviceView: the protocol code's traces and results, handed on to the window.
@@ -255,6 +297,8 @@ private:
                        const std::string& after) override;
     void showSaveResult(SaveResult result) override;
     void showDisplay(const DisplayValues& values) override;
+    void heardBoardLine(unsigned reported) override;
+    void emitEvent(SessionEvent::Kind kind, const QString& detail = {});
 
     // The detail is worked out only for a box that is shown: probing a port takes a look at
     // the system.

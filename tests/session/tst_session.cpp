@@ -120,6 +120,7 @@ private slots:
     void notSavedUntilTheBoardConfirms();
     void restartLosesWhatWasNotSaved();
     void confirmedSavesAreKeptInTheHistory();
+    void samplesAndEventsFollowTheLines();
 };
 
 void TestSession::guardReportsEveryKindOfError_data()
@@ -725,3 +726,42 @@ void TestSession::confirmedSavesAreKeptInTheHistory()
 QTEST_GUILESS_MAIN(TestSession)
 
 #include "tst_session.moc"
+
+void TestSession::samplesAndEventsFollowTheLines()
+{
+    Pty pty;
+    Fixture f(pty.path(), false);
+    std::vector<BoardSample> samples;
+    QStringList events;
+    QObject::connect(f.session.get(), &Session::sampled,
+                     [&](const BoardSample& sample) { samples.push_back(sample); });
+    QObject::connect(f.session.get(), &Session::happened,
+                     [&](const SessionEvent& event) { events << event.token(); });
+    f.start();
+    // One sample per line that carries a value, with what was known by then; a record and a
+    // shell's line are none.
+    pty.write("$04 v01.00\rBase:+128%\rbash$ ls\rColdstart:+060% ADC:100 "
+              "Powerupcount:000100\r");
+    QTRY_COMPARE(samples.size(), std::size_t(2));
+    QCOMPARE(samples[0].baseRaw, std::optional(128));
+    QVERIFY(!samples[0].coldstartPercent && !samples[0].adc && !samples[0].powerupCount);
+    QCOMPARE(samples[1].reported, Reported::Coldstart | Reported::Adc | Reported::PowerupCount);
+    QCOMPARE(samples[1].baseRaw, std::optional(128));
+    QCOMPARE(samples[1].basePercent.value_or(0), 128 * 50.0 / 255);
+    QCOMPARE(samples[1].coldstartPercent, std::optional(60));
+    QCOMPARE(samples[1].adc, std::optional(100));
+    QCOMPARE(samples[1].powerupCount, std::optional(256));
+    QVERIFY(!samples[1].engineTemperature);
+    f.session->step(AdjustGroup::Coldstart, protocol::Step::BigDecrease);
+    f.session->zero();
+    f.session->save();
+    pty.write("!Ok\r");
+    QTRY_VERIFY(events.contains("save ok"));
+    f.session->reload();
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000101\r");
+    QTRY_VERIFY(events.contains("restart 257"));
+    pty.closeMaster();
+    QTRY_VERIFY(events.contains("link closed"));
+    QCOMPARE(events, (QStringList{"link silent", "link live", "step C--", "zero", "save sent",
+                                  "save ok", "reload", "restart 257", "link closed"}));
+}
