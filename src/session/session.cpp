@@ -6,6 +6,7 @@
 #include "languagefile.h"
 #include "portadvice.h"
 #include "portnode.h"
+#include "recordingcsv.h"
 #include "regularfile.h"
 
 #include <QDir>
@@ -662,15 +663,6 @@ QString Session::DefaultHistoryFile()
 namespace
 {
 
-// RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
-QString CsvField(QString field)
-{
-    if (!field.contains(',') && !field.contains('"') && !field.contains('\n') &&
-        !field.contains('\r'))
-        return field;
-    return '"' + field.replace('"', "\"\"") + '"';
-}
-
 QStringList CsvFields(const QString& line)
 {
     QStringList fields{QString()};
@@ -704,7 +696,7 @@ void Session::recordSave()
     QString coldstart = Decode(shown.coldstartText);
     coldstart.chop(1);
     const QDateTime now = QDateTime::currentDateTime();
-    const QStringList row{now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs),
+    const QStringList row{RecordingTime(now),
                           CsvField(QString::fromStdString(m_portName)),
                           CsvField(Decode(m_board.productId)),
                           CsvField(Decode(m_board.firmwareVersion)),
