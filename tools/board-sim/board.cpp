@@ -3,12 +3,13 @@
 #include "format.h"
 
 #include <algorithm>
+#include <cmath>
 
 Board::Board(const Options& options)
     : m_base(std::clamp(options.base, 0, BaseMaximum)),
       m_coldstart(std::clamp(options.coldstart, 0, ColdstartMaximum)), m_eepromBase(m_base),
       m_eepromColdstart(m_coldstart), m_powerupCount(options.powerupCount),
-      m_failSaves(options.failSaves)
+      m_failSaves(options.failSaves), m_warmUp(options.warmUp)
 {
 }
 
@@ -30,7 +31,15 @@ std::string Board::coldstartLine() const
 
 std::string Board::statusLine()
 {
-    m_adc = (m_adc + 7) % 256; // something that moves
+    if (m_warmUp) {
+        // Warm in about two hundred lines, with a little noise on the sensor.
+        const double cold = std::exp(-double(m_statusLines) / 80.0);
+        m_temperature = int(std::lround(90 - 80 * cold));
+        m_adc = int(std::lround(60 + 150 * cold)) + int(m_statusLines % 3);
+    } else {
+        m_adc = (m_adc + 7) % 256; // something that moves
+    }
+    ++m_statusLines;
     return Format("Base:+%03d%% Coldstart:+%03d%% ADC:%03d Powerupcount:%06X\r", m_base,
                   m_coldstart, m_adc, static_cast<unsigned>(m_powerupCount & 0xFFFFFF));
 }
@@ -65,7 +74,7 @@ std::string Board::record(int code) const
     case 0x09:
         return "$09 Brenvo board simulator\r";
     case 0x10:
-        return "$10 025 * engine temperature\r";
+        return Format("$10 %03d * engine temperature\r", m_temperature);
     case 0x11:
         return Format("$11 %06X * powerup count\r", static_cast<unsigned>(m_powerupCount));
     case 0x80:

@@ -14,6 +14,9 @@ public:
         int coldstart = 200;
         std::uint32_t powerupCount = 256;
         bool failSaves = false;
+        // An engine warming up: the temperature rises from 10 towards 90 degrees over the status
+        // lines and the ADC reading of its sensor falls with it.
+        bool warmUp = false;
     };
 
     static constexpr int BaseMaximum = 255;
@@ -46,7 +49,10 @@ private:
     int m_eepromBase;
     int m_eepromColdstart;
     int m_adc = 91;
+    int m_temperature = 25;
+    long long m_statusLines = 0;
     std::uint32_t m_powerupCount;
     bool m_failSaves;
+    bool m_warmUp;
     char m_group = 0; // the group the short step forms address, 0 before any full form
 };

@@ -49,6 +49,7 @@ void Usage(FILE* out)
              "  --garbage              send a line of random bytes before every status line\n"
              "  --hangup-after S       hang up the line after S seconds and exit\n"
              "  --sweep                every status line carries new values (see README)\n"
+             "  --warm-up              the engine warms up: temperature and ADC reading move\n"
              "  --flood S              from the first command on, send status lines as fast as\n"
              "                         they are read, for S seconds\n"
              "SIGUSR1 prints the count of status lines sent and the values of the last one.\n");
@@ -68,7 +69,8 @@ bool ParseArguments(int argc, char** argv, Settings& settings)
         Garbage,
         Hangup,
         Sweep,
-        Flood
+        Flood,
+        WarmUp
     };
     static const option options[] = {
         {"link", required_argument, nullptr, Link},
@@ -83,6 +85,7 @@ bool ParseArguments(int argc, char** argv, Settings& settings)
         {"hangup-after", required_argument, nullptr, Hangup},
         {"sweep", no_argument, nullptr, Sweep},
         {"flood", required_argument, nullptr, Flood},
+        {"warm-up", no_argument, nullptr, WarmUp},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
@@ -125,6 +128,9 @@ bool ParseArguments(int argc, char** argv, Settings& settings)
             break;
         case Flood:
             settings.floodSeconds = std::atoi(optarg);
+            break;
+        case WarmUp:
+            settings.board.warmUp = true;
             break;
         case 'h':
             Usage(stdout);
