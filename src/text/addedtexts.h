@@ -190,9 +190,6 @@ inline constexpr AddedText TrendCsvFilter{"trendCsvFilter", "CSV files (*.csv)"}
 inline constexpr AddedText TrendWriteFailed{"trendWriteFailed",
                                             "The file %1 could not be written: %2."};
 inline constexpr AddedText TrendChartName{"nameTrendChart", "Trend chart"};
-inline constexpr AddedText TrendChartHint{
-    "nameTrendChartHint",
-    "The mouse or the Left and Right arrow keys move the cursor; Escape removes it."};
 inline constexpr AddedText TrendNoCursor{
     "trendNoCursor", "Point at the chart or press an arrow key to read the values of a moment."};
 inline constexpr AddedText TrendNoValue{"trendNoValue", "none"};
@@ -311,7 +308,6 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     TrendCsvFilter,
                                     TrendWriteFailed,
                                     TrendChartName,
-                                    TrendChartHint,
                                     TrendNoCursor,
                                     TrendNoValue,
                                     TrendGapLegend,

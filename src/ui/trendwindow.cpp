@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -481,6 +482,9 @@ void TrendChart::refresh()
             strip.quantity != TrendQuantity::Temperature || m_history.temperatureReported();
         strip.name->parentWidget()->setVisible(shown);
         strip.plot->setVisible(shown);
+        // A hidden strip's row takes no room.
+        static_cast<QGridLayout*>(layout())->setRowStretch(int(&strip - m_strips.data()),
+                                                           shown ? 1 : 0);
         std::int16_t kept = TrendPoint::Unknown;
         if (!points.empty())
             kept = points.back().*TrendField(strip.quantity);
@@ -500,7 +504,6 @@ void TrendChart::refresh()
 void TrendChart::retranslate()
 {
     setAccessibleName(m_session.text(added::TrendChartName));
-    setToolTip(PlainToolTip(m_session.text(added::TrendChartHint)));
     for (Strip& strip : m_strips) {
         strip.name->setText(m_session.text(NameOf(strip.quantity)));
         strip.value->clear(); // named again at the refresh
@@ -649,8 +652,10 @@ void TrendChart::updateReadout()
         const qint64 near = std::max<qint64>((m_to - m_from) * 3 / width, 500);
         for (const TrendEvent& event : m_history.events()) {
             const std::optional<Mark> mark = MarkOf(event);
-            if (mark && std::abs(event.ms - at) <= near)
-                parts << m_session.text(mark->name).arg(event.detail);
+            if (!mark || std::abs(event.ms - at) > near)
+                continue;
+            const QString name = m_session.text(mark->name);
+            parts << (event.kind == SessionEvent::Kind::Step ? name.arg(event.detail) : name);
         }
         text = parts.join("   ");
     }
@@ -683,9 +688,11 @@ TfrmTrend::TfrmTrend(Session& session, const TrendHistory& history, MessageBoxes
         m_spanButtons[i]->setObjectName(spanNames[i]);
         m_spanButtons[i]->setCheckable(true);
         m_spanButtons[i]->setAutoDefault(false);
-        // Ctrl+1 to Ctrl+4: a span without reaching for the mouse.
-        m_spanButtons[i]->setShortcut(
-            QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + int(i)))));
+        // Ctrl+1 to Ctrl+4: a span without reaching for the mouse. Not the button's own
+        // shortcut, which each caption's mnemonic replaces.
+        auto* key = new QShortcut(
+            QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + int(i)))), this);
+        connect(key, &QShortcut::activated, m_spanButtons[i], &QPushButton::click);
         m_spans->addButton(m_spanButtons[i], int(i));
         bar->addWidget(m_spanButtons[i]);
     }
@@ -743,7 +750,7 @@ TfrmTrend::TfrmTrend(Session& session, const TrendHistory& history, MessageBoxes
     });
     connect(&session, &Session::languageChanged, this, &TfrmTrend::retranslate);
     retranslate();
-    resize(900, 620);
+    resize(1000, 640);
     m_chart->setFocus();
 }
 

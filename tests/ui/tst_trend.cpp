@@ -283,8 +283,14 @@ void TestTrend::openedFromTheMenuWithTheCursorReadout()
     }
     QVERIFY(!trend->findChild<QLabel*>("trendValue3")->isVisible());
 
-    // The arrow keys put the cursor on the board's line; the read-out names every value.
+    // Ctrl+1 to Ctrl+4 choose the span.
     TrendChart* chart = trend->chart();
+    QTest::keyClick(trend, Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(chart->span(), TrendChart::Span::Minute);
+    QVERIFY(trend->findChild<QPushButton*>("btnTrendMinute")->isChecked());
+    QCOMPARE(chart->viewTo() - chart->viewFrom(), qint64(60'000));
+
+    // The arrow keys put the cursor on the board's line; the read-out names every value.
     chart->setFocus();
     QTest::keyClick(chart, Qt::Key_Right);
     const qint64 line = w.form->trendHistory().points().back().ms;
