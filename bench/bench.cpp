@@ -338,8 +338,12 @@ void GuiStall(bool debug, bool trend = false)
     everyTurn.start();
     QEventLoop loop;
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QElapsedTimer flooded;
+    flooded.start();
     loop.exec();
     everyTurn.stop();
+    const int refreshes = chart ? chart->refreshes() - refreshesBefore : 0;
+    const double seconds = double(flooded.elapsed()) / 1000.0;
     const auto sent = sim.askStatus();
     Row(trend   ? "GUI stall, flood, trend open"
         : debug ? "GUI stall, flood, debug mode"
@@ -347,7 +351,7 @@ void GuiStall(bool debug, bool trend = false)
         Format("%.1f ms longest (%lld lines)", longest, sent ? sent->lines : 0LL), "<= 16 ms",
         Verdict(longest <= 16));
     if (chart) {
-        const double perSecond = (chart->refreshes() - refreshesBefore) / 10.0;
+        const double perSecond = refreshes / seconds;
         Row("trend redraws under the flood", Format("%.1f a second", perSecond), "<= 10 /s",
             Verdict(perSecond <= 10));
     }
@@ -395,7 +399,15 @@ std::vector<double> Repaints(Session& session, qint64 seconds)
     WaitExposed(chart);
     QImage image(chart.size(), QImage::Format_RGB32);
     std::vector<double> ms;
+    BoardSample next;
+    next.baseRaw = 130;
+    next.coldstartPercent = 200;
+    next.adc = 120;
     for (int i = 0; i < 300; ++i) {
+        // As while following: a new line, the view moved on by a second, all drawn again.
+        clock += 1000;
+        next.time = QDateTime::fromMSecsSinceEpoch(clock);
+        history.addSample(next);
         const auto started = Clock::now();
         chart.refresh();
         chart.render(&image);
@@ -416,7 +428,11 @@ void Trend()
     Row("trend repaint, 24 h kept",
         Format("p50 %.2f, p99 %.2f ms (%.2fx)", Percentile(day, 0.5), p99Day, p99Day / p99Minute),
         "p99 <= 4 ms, 2x", Verdict(p99Day <= 4 && p99Day <= 2 * p99Minute));
+}
 
+// Before anything else of the trend's, so that the growth is its own.
+void TrendMemory()
+{
     const double before = harness::ResidentMegabytes();
     qint64 clock = 1'800'000'000'000;
     auto history = std::make_unique<TrendHistory>([&clock] { return clock; });
@@ -425,6 +441,17 @@ void Trend()
     Row("trend memory, 24 h kept",
         Format("%.1f MB resident (%.1f MB held)", grown, double(history->memoryBytes()) / 1e6),
         "<= 8 MB", Verdict(grown <= 8 && double(history->memoryBytes()) <= 8e6));
+    std::int16_t TrendPoint::*const fields[] = {&TrendPoint::baseRaw, &TrendPoint::coldstart,
+                                                &TrendPoint::adc, &TrendPoint::temperature};
+    std::vector<double> ms;
+    for (int i = 0; i < 200; ++i) {
+        const auto started = Clock::now();
+        const auto series = Decimate(history->points(), fields, history->start(), clock, 1600);
+        ms.push_back(Ms(Clock::now() - started));
+        benchmark::DoNotOptimize(series);
+    }
+    Row("trend decimation, 24 h, 4 series",
+        Format("p50 %.2f, p99 %.2f ms", Percentile(ms, 0.5), Percentile(ms, 0.99)), "-", "");
 }
 
 // --- Start-up and idle, as separate processes -----------------------------------------------
@@ -611,6 +638,7 @@ int main(int argc, char** argv)
         GuiStall(true);
     }
     if (wanted("trend")) {
+        TrendMemory();
         Trend();
         GuiStall(false, true);
     }

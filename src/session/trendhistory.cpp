@@ -58,9 +58,11 @@ void TrendHistory::follow(const Session& session)
     connect(&session, &Session::happened, this, &TrendHistory::addEvent);
 }
 
-qint64 TrendHistory::axisTime(const QDateTime& time)
+qint64 TrendHistory::axisTime()
 {
-    qint64 ms = (time.isValid() ? time.toMSecsSinceEpoch() : m_clock()) + m_shift;
+    // The moment of arrival: the session's signals are delivered as they are emitted. Its
+    // QDateTime in local time would cost a look at the time zone for every line of a flood.
+    qint64 ms = m_clock() + m_shift;
     if (ms < m_last) {
         // The wall clock was set back: the axis goes on from where it was, so that lines and
         // spans never fold over each other.
@@ -84,7 +86,7 @@ qint64 TrendHistory::start() const
 void TrendHistory::addSample(const BoardSample& sample)
 {
     TrendPoint point;
-    point.ms = axisTime(sample.time);
+    point.ms = axisTime();
     point.baseRaw = Narrow(sample.baseRaw);
     point.coldstart = Narrow(sample.coldstartPercent);
     point.adc = Narrow(sample.adc);
@@ -103,12 +105,13 @@ void TrendHistory::addSample(const BoardSample& sample)
         compact();
     m_points.push_back(point);
     prune();
+    ++m_revision;
     emit changed();
 }
 
 void TrendHistory::addEvent(const SessionEvent& event)
 {
-    const qint64 ms = axisTime(event.time);
+    const qint64 ms = axisTime();
     switch (event.kind) {
     case SessionEvent::Kind::LinkClosed:
     case SessionEvent::Kind::LinkSilent:
@@ -136,6 +139,7 @@ void TrendHistory::addEvent(const SessionEvent& event)
     }
     m_events.push_back({ms, event.kind, event.detail, m_link});
     prune();
+    ++m_revision;
     emit changed();
 }
 
@@ -226,51 +230,83 @@ QByteArray TrendHistory::csv(const RecordingHead& head) const
     return out;
 }
 
-DecimatedSeries Decimate(std::span<const TrendPoint> points, std::int16_t TrendPoint::*field,
-                         qint64 from, qint64 to, int columns)
+std::vector<DecimatedSeries> Decimate(std::span<const TrendPoint> points,
+                                      std::span<std::int16_t TrendPoint::*const> fields,
+                                      qint64 from, qint64 to, int columns)
 {
-    DecimatedSeries out;
+    std::vector<DecimatedSeries> out(fields.size());
     if (columns <= 0 || to <= from)
         return out;
-    out.columns.resize(std::size_t(columns));
+    for (DecimatedSeries& series : out)
+        series.columns.resize(std::size_t(columns));
     // In doubles: no product of times and widths can overflow.
     const double scale = double(columns) / (double(to) - double(from));
     constexpr double Far = 1e15; // further than any line needs to reach
-    bool have = false;
-    qint64 previousMs = 0;
-    qint64 previousColumn = 0;
-    int previousValue = 0;
+    // Inside the view, in whole numbers: the column of the point before is tried first, its
+    // bounds known, so that a day of points costs two comparisons each rather than a division.
+    const bool exact = double(to) - double(from) < Far;
+    const qint64 span = exact ? to - from : 1;
+    qint64 current = -1;
+    qint64 currentFrom = 0; // the offsets from `from` the current column holds
+    qint64 currentTo = 0;
+    // Each series' last known point.
+    struct Previous {
+        bool have = false;
+        qint64 ms = 0;
+        qint64 column = 0;
+        int value = 0;
+    };
+    std::vector<Previous> previous(fields.size());
     for (const TrendPoint& point : points) {
-        const std::int16_t raw = point.*field;
-        if (raw == TrendPoint::Unknown) {
-            have = false;
-            continue;
-        }
-        const int value = raw;
-        const bool joins = have && !point.startsRun && point.ms >= previousMs;
-        const double x = std::floor((double(point.ms) - double(from)) * scale);
-        const qint64 column = qint64(std::clamp(x, -Far, Far));
-        if (column >= 0 && column < columns) {
-            TrendColumn& c = out.columns[std::size_t(column)];
-            if (!c.any) {
-                c.any = true;
-                c.min = c.max = c.first = value;
-                c.joined = joins;
-                c.from = previousColumn;
-                c.fromValue = previousValue;
-            } else {
-                c.min = std::min(c.min, value);
-                c.max = std::max(c.max, value);
+        qint64 column;
+        if (exact && point.ms >= from && point.ms < to) {
+            const qint64 offset = point.ms - from;
+            if (offset < currentFrom || offset >= currentTo) {
+                current = offset * columns / span;
+                // The first offsets of this column and the next: ceil(c * span / columns).
+                currentFrom = (current * span + columns - 1) / columns;
+                currentTo = ((current + 1) * span + columns - 1) / columns;
             }
-            c.last = value;
-        } else if (column >= columns && joins && previousColumn >= 0 && previousColumn < columns &&
-                   !out.trail) {
-            out.trail = DecimatedSeries::Trail{previousColumn, previousValue, column, value};
+            column = current;
+        } else {
+            const double x = std::floor((double(point.ms) - double(from)) * scale);
+            column = qint64(std::clamp(x, -Far, Far));
         }
-        have = true;
-        previousMs = point.ms;
-        previousColumn = column;
-        previousValue = value;
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            Previous& before = previous[f];
+            const std::int16_t raw = point.*fields[f];
+            if (raw == TrendPoint::Unknown) {
+                before.have = false;
+                continue;
+            }
+            const int value = raw;
+            const bool joins = before.have && !point.startsRun && point.ms >= before.ms;
+            if (column >= 0 && column < columns) {
+                TrendColumn& c = out[f].columns[std::size_t(column)];
+                if (!c.any) {
+                    c.any = true;
+                    c.min = c.max = c.first = value;
+                    c.joined = joins;
+                    c.from = before.column;
+                    c.fromValue = before.value;
+                } else {
+                    c.min = std::min(c.min, value);
+                    c.max = std::max(c.max, value);
+                }
+                c.last = value;
+            } else if (column >= columns && joins && before.column >= 0 &&
+                       before.column < columns && !out[f].trail) {
+                out[f].trail = DecimatedSeries::Trail{before.column, before.value, column, value};
+            }
+            before = {true, point.ms, column, value};
+        }
     }
     return out;
+}
+
+DecimatedSeries Decimate(std::span<const TrendPoint> points, std::int16_t TrendPoint::*field,
+                         qint64 from, qint64 to, int columns)
+{
+    std::int16_t TrendPoint::*const fields[] = {field};
+    return std::move(Decimate(points, fields, from, to, columns).front());
 }

@@ -60,7 +60,8 @@ public:
     static constexpr std::size_t MaxPoints = 3 * 24 * 60 * 60;
     static constexpr int AdcNarrowMaximum = 255;
 
-    // `clock` gives the wall time in milliseconds since the epoch; tests pass their own.
+    // `clock` gives the wall time in milliseconds since the epoch, which places each sample and
+    // event as it comes; tests pass their own.
     explicit TrendHistory(std::function<qint64()> clock = {}, QObject* parent = nullptr);
     // Follows the session's samples and events from now on, starting from its link's state.
     void follow(const Session& session);
@@ -85,6 +86,8 @@ public:
     std::optional<std::size_t> pointAt(qint64 ms) const;
     // The points between `from` and `to`, with the neighbour on each side that a line runs to.
     std::span<const TrendPoint> between(qint64 from, qint64 to) const;
+    // Goes up with every sample and event: what was drawn from an older one is out of date.
+    std::uint64_t revision() const { return m_revision; }
     // Bytes held, for the benchmark's figure.
     std::size_t memoryBytes() const;
 
@@ -96,7 +99,7 @@ signals:
     void changed();
 
 private:
-    qint64 axisTime(const QDateTime& time);
+    qint64 axisTime();
     void prune();
     void compact();
 
@@ -109,6 +112,7 @@ private:
     std::deque<TrendEvent> m_events;
     std::deque<TrendGap> m_gaps;
     LinkState m_link = LinkState::NoPort;
+    std::uint64_t m_revision = 0;
     bool m_runBroken = true; // the next line starts a run: none yet, or the link was lost
     bool m_temperatureReported = false;
     bool m_adcWide = false;
@@ -146,3 +150,7 @@ struct DecimatedSeries {
 // line, and each value still counts in its column's minimum and maximum.
 DecimatedSeries Decimate(std::span<const TrendPoint> points, std::int16_t TrendPoint::*field,
                          qint64 from, qint64 to, int columns);
+// The same for several series at once: each point is placed in its column once.
+std::vector<DecimatedSeries> Decimate(std::span<const TrendPoint> points,
+                                      std::span<std::int16_t TrendPoint::*const> fields,
+                                      qint64 from, qint64 to, int columns);

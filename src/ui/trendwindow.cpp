@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShortcut>
@@ -199,15 +200,22 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Base));
         const QRect area = plotArea();
+        const TrendHistory& history = m_chart.history();
+        const TrendScale scale = ScaleOf(m_quantity, history.adcWide());
+        p.drawPixmap(0, 0, background(scale));
         if (area.width() <= 0 || area.height() <= 0)
             return;
-        const TrendHistory& history = m_chart.history();
         const qint64 from = m_chart.viewFrom();
         const qint64 to = m_chart.viewTo();
         const int width = area.width();
         auto x = [&](double column) { return area.left() + column; };
+        const double range = scale.maximum - scale.minimum;
+        auto y = [&](int value) {
+            const int shown = std::clamp(value, scale.minimum, scale.maximum);
+            return area.bottom() - (shown - scale.minimum) * (area.height() - 1) / range;
+        };
+        p.setClipRect(area);
         const qint64 now = history.now();
         for (const TrendGap& gap : history.gaps()) {
             const qint64 end = GapEnd(gap, now);
@@ -219,65 +227,67 @@ protected:
             p.fillRect(band, GapColour);
             p.fillRect(band, QBrush(QColor(0xb0, 0xb0, 0xb0), Qt::BDiagPattern));
         }
-
-        const TrendScale scale = ScaleOf(m_quantity, history.adcWide());
-        const double range = scale.maximum - scale.minimum;
-        auto y = [&](int value) {
-            const int shown = std::clamp(value, scale.minimum, scale.maximum);
-            return area.bottom() - (shown - scale.minimum) * (area.height() - 1) / range;
-        };
-        p.setPen(QColor(0xe4, 0xe4, 0xe4));
-        for (int tick : scale.ticks)
-            p.drawLine(QPointF(area.left(), y(tick)), QPointF(area.right(), y(tick)));
-        p.setPen(palette().color(QPalette::Text));
-        QFont small = font();
-        small.setPixelSize(10);
-        p.setFont(small);
-        for (int tick : scale.ticks) {
-            const QString label = TrendValueText(m_quantity, tick);
-            p.drawText(QRectF(0, y(tick) - 7, PlotLeftMargin - 4, 14),
-                       Qt::AlignRight | Qt::AlignVCenter, label);
-        }
-        p.setPen(QColor(0x90, 0x90, 0x90));
-        p.drawRect(area.adjusted(0, 0, -1, -1));
-
-        p.setClipRect(area);
-        QPen markPen(QColor(0x80, 0x80, 0x80), 1, Qt::DashLine);
+        // Thin solid lines, pale, one a column: a dashed pen costs a stroke each, and a day of
+        // steps would cost more than its lines.
+        double lastMark = -1;
         for (const TrendEvent& event : history.events()) {
-            if (event.ms < from || event.ms > to || !MarkOf(event))
+            const std::optional<Mark> mark = MarkOf(event);
+            if (event.ms < from || event.ms > to || !mark)
                 continue;
-            markPen.setColor(MarkOf(event)->colour);
-            p.setPen(markPen);
             const double at = x(std::floor(m_chart.xOf(event.ms, width)) + 0.5);
+            if (at == lastMark)
+                continue;
+            lastMark = at;
+            QColor pale = mark->colour;
+            pale.setAlpha(130);
+            p.setPen(pale);
             p.drawLine(QPointF(at, area.top()), QPointF(at, area.bottom()));
         }
 
-        const DecimatedSeries series =
-            Decimate(history.between(from, to), TrendField(m_quantity), from, to, width);
+        // Each column is one bar from its minimum to its maximum, reaching to the value before
+        // it when that is in the column to its left: a day of lines is then rectangles only,
+        // cheap to fill. Lines are drawn only between columns further apart.
+        const DecimatedSeries& series = m_chart.series(m_quantity, width);
+        QVector<QRect> bars;
         QVector<QLineF> lines;
-        lines.reserve(qsizetype(series.columns.size()) * 2);
         QVector<QPointF> dots;
         for (std::size_t c = 0; c < series.columns.size(); ++c) {
             const TrendColumn& column = series.columns[c];
             if (!column.any)
                 continue;
+            double top = y(column.max);
+            double bottom = y(column.min);
             const double at = x(double(c) + 0.5);
-            if (column.joined) {
+            if (column.joined && column.from == qint64(c) - 1) {
+                top = std::min(top, y(column.fromValue));
+                bottom = std::max(bottom, y(column.fromValue));
+            } else if (column.joined) {
                 lines << QLineF(x(double(column.from) + 0.5), y(column.fromValue), at,
                                 y(column.first));
             } else if (column.min == column.max) {
                 dots << QPointF(at, y(column.min)); // a lone line of the board
             }
-            lines << QLineF(at, y(column.min), at, y(column.max));
+            const int left = area.left() + int(c);
+            const int high = std::max(int(std::floor(top)) - 1, area.top());
+            const int low = std::min(int(std::ceil(bottom)) + 1, area.bottom());
+            bars << QRect(left, high, c + 1 < series.columns.size() ? 2 : 1, low - high + 1);
         }
         if (series.trail) {
             lines << QLineF(x(double(series.trail->fromColumn) + 0.5), y(series.trail->fromValue),
                             x(double(series.trail->toColumn) + 0.5), y(series.trail->toValue));
         }
-        p.setRenderHint(QPainter::Antialiasing, lines.size() < 2 * 600);
-        p.setPen(QPen(ColourOf(m_quantity), 2, Qt::SolidLine, Qt::RoundCap));
+        const QColor colour = ColourOf(m_quantity);
+        // The bars lie inside the plot: filled without a clip, which costs each its own.
+        p.setClipping(false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawRects(bars);
+        p.setClipping(true);
+        // Few lines: smooth ones.
+        p.setRenderHint(QPainter::Antialiasing, lines.size() < 400);
+        p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
         p.drawLines(lines);
-        p.setPen(QPen(ColourOf(m_quantity), 4, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(colour, 4, Qt::SolidLine, Qt::RoundCap));
         p.drawPoints(dots);
         p.setRenderHint(QPainter::Antialiasing, false);
 
@@ -291,6 +301,42 @@ protected:
     }
 
 private:
+    // The axis, its numbers and the frame change only with the size and the scale: drawn once.
+    const QPixmap& background(const TrendScale& scale)
+    {
+        const qreal ratio = devicePixelRatioF();
+        if (m_background.size() == size() * ratio && m_backgroundScale == scale.maximum)
+            return m_background;
+        m_backgroundScale = scale.maximum;
+        m_background = QPixmap(size() * ratio);
+        m_background.setDevicePixelRatio(ratio);
+        m_background.fill(palette().color(QPalette::Base));
+        const QRect area = plotArea();
+        if (area.width() <= 0 || area.height() <= 0)
+            return m_background;
+        QPainter p(&m_background);
+        const double range = scale.maximum - scale.minimum;
+        auto y = [&](int value) {
+            return area.bottom() - (value - scale.minimum) * (area.height() - 1) / range;
+        };
+        p.setPen(QColor(0xe4, 0xe4, 0xe4));
+        for (int tick : scale.ticks)
+            p.drawLine(QPointF(area.left(), y(tick)), QPointF(area.right(), y(tick)));
+        p.setPen(palette().color(QPalette::Text));
+        QFont small = font();
+        small.setPixelSize(10);
+        p.setFont(small);
+        for (int tick : scale.ticks) {
+            p.drawText(QRectF(0, y(tick) - 7, PlotLeftMargin - 4, 14),
+                       Qt::AlignRight | Qt::AlignVCenter, TrendValueText(m_quantity, tick));
+        }
+        p.setPen(QColor(0x90, 0x90, 0x90));
+        p.drawRect(area.adjusted(0, 0, -1, -1));
+        return m_background;
+    }
+
+    QPixmap m_background;
+    int m_backgroundScale = 0;
     const TrendChart& m_chart;
     TrendQuantity m_quantity;
 };
@@ -343,6 +389,9 @@ protected:
         QFont bold = small;
         bold.setBold(true);
         p.setFont(bold);
+        // A letter where there is room for it: marks closer than a letter show their triangles.
+        const int letterRoom = p.fontMetrics().horizontalAdvance("C--") + 4;
+        double lastLetter = -1e9;
         for (const TrendEvent& event : m_chart.history().events()) {
             const std::optional<Mark> mark = MarkOf(event);
             if (!mark || event.ms < from || event.ms > to)
@@ -353,6 +402,9 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(mark->colour);
             p.drawPolygon(triangle);
+            if (at - lastLetter < letterRoom)
+                continue;
+            lastLetter = at;
             p.setPen(mark->colour);
             p.drawText(QRectF(at - 20, 26, 40, 14), Qt::AlignCenter, mark->letter);
         }
@@ -408,6 +460,7 @@ TrendChart::TrendChart(Session& session, const TrendHistory& history, QWidget* p
     grid->setColumnStretch(1, 1);
 
     m_refresh.setSingleShot(true);
+    m_refresh.setTimerType(Qt::PreciseTimer); // a coarse one may end early
     m_refresh.setInterval(RefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &TrendChart::refresh);
     m_follow.setInterval(1000);
@@ -482,9 +535,11 @@ void TrendChart::refresh()
             strip.quantity != TrendQuantity::Temperature || m_history.temperatureReported();
         strip.name->parentWidget()->setVisible(shown);
         strip.plot->setVisible(shown);
-        // A hidden strip's row takes no room.
-        static_cast<QGridLayout*>(layout())->setRowStretch(int(&strip - m_strips.data()),
-                                                           shown ? 1 : 0);
+        // A hidden strip's row takes no room; the layout is touched only when that changes.
+        auto* grid = static_cast<QGridLayout*>(layout());
+        const int row = int(&strip - m_strips.data());
+        if (grid->rowStretch(row) != (shown ? 1 : 0))
+            grid->setRowStretch(row, shown ? 1 : 0);
         std::int16_t kept = TrendPoint::Unknown;
         if (!points.empty())
             kept = points.back().*TrendField(strip.quantity);
@@ -509,6 +564,20 @@ void TrendChart::retranslate()
         strip.value->clear(); // named again at the refresh
     }
     refresh();
+}
+
+const DecimatedSeries& TrendChart::series(TrendQuantity quantity, int width) const
+{
+    // The four strips are decimated together, once for each view and state of the history.
+    const Decimation key{m_from, m_to, width, m_history.revision()};
+    if (m_series.empty() || !(key == m_decimated)) {
+        std::int16_t TrendPoint::*const fields[] = {
+            TrendField(TrendQuantity::Base), TrendField(TrendQuantity::Coldstart),
+            TrendField(TrendQuantity::Adc), TrendField(TrendQuantity::Temperature)};
+        m_series = Decimate(m_history.between(m_from, m_to), fields, m_from, m_to, width);
+        m_decimated = key;
+    }
+    return m_series[std::size_t(quantity)];
 }
 
 int TrendChart::plotWidth() const

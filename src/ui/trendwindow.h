@@ -77,6 +77,8 @@ public:
     // Where a time is, and what time is at, in a plot's coordinates.
     double xOf(qint64 ms, int width) const;
     qint64 timeAt(double x, int width) const;
+    // A strip's series in the view, `width` columns wide.
+    const DecimatedSeries& series(TrendQuantity quantity, int width) const;
 
 signals:
     void readoutChanged(const QString& text);
@@ -116,6 +118,15 @@ private:
     QTimer m_refresh;
     QTimer m_follow; // slides the view while following, even when no line comes
     int m_refreshes = 0;
+    struct Decimation {
+        qint64 from = 0;
+        qint64 to = 0;
+        int width = 0;
+        std::uint64_t revision = 0;
+        bool operator==(const Decimation&) const = default;
+    };
+    mutable Decimation m_decimated;
+    mutable std::vector<DecimatedSeries> m_series;
 };
 
 class TfrmTrend : public QWidget

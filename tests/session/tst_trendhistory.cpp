@@ -34,6 +34,20 @@ SessionEvent Event(qint64 ms, SessionEvent::Kind kind, const QString& detail = {
     return SessionEvent{kind, QDateTime::fromMSecsSinceEpoch(ms), detail};
 }
 
+// The history places what it is handed at its clock's time: the clock is set to the sample's
+// or the event's moment first.
+void Add(TrendHistory& history, FakeClock& clock, const BoardSample& sample)
+{
+    clock.now = sample.time.toMSecsSinceEpoch();
+    history.addSample(sample);
+}
+
+void Add(TrendHistory& history, FakeClock& clock, const SessionEvent& event)
+{
+    clock.now = event.time.toMSecsSinceEpoch();
+    history.addEvent(event);
+}
+
 // A column as "min-max", "." for none; a "j" after it when a line comes into it.
 QString Columns(const DecimatedSeries& series)
 {
@@ -150,12 +164,12 @@ void TestTrendHistory::keepsTwentyFourHours()
 {
     FakeClock clock;
     TrendHistory history(clock.function());
-    history.addEvent(Event(Start, SessionEvent::Kind::LinkLive));
-    history.addEvent(Event(Start, SessionEvent::Kind::Zero));
+    Add(history, clock, Event(Start, SessionEvent::Kind::LinkLive));
+    Add(history, clock, Event(Start, SessionEvent::Kind::Zero));
     // 25 hours of a line a minute.
     for (qint64 minute = 0; minute <= 25 * 60; ++minute) {
         clock.now = Start + minute * 60'000;
-        history.addSample(Sample(clock.now, int(minute % 256)));
+        Add(history, clock, Sample(clock.now, int(minute % 256)));
     }
     const qint64 newest = history.points().back().ms;
     QCOMPARE(newest, Start + 25 * 3'600'000LL);
@@ -174,7 +188,7 @@ void TestTrendHistory::floodShortensWhatIsKept()
     TrendHistory history(clock.function());
     const std::size_t lines = TrendHistory::MaxPoints + 10'000;
     for (std::size_t i = 0; i < lines; ++i)
-        history.addSample(Sample(Start + qint64(i), 1));
+        Add(history, clock, Sample(Start + qint64(i), 1));
     QCOMPARE(history.points().size(), TrendHistory::MaxPoints);
     QCOMPARE(history.points().back().ms, Start + qint64(lines) - 1);
 }
@@ -184,18 +198,18 @@ void TestTrendHistory::gapsFollowTheLink()
     FakeClock clock;
     TrendHistory history(clock.function());
     QCOMPARE(history.gaps().size(), std::size_t(1)); // nothing heard since the start
-    history.addSample(Sample(Start + 500, 1));
-    history.addEvent(Event(Start + 500, SessionEvent::Kind::LinkLive));
-    history.addSample(Sample(Start + 1500, 2));
-    history.addSample(Sample(Start + 2500, 3));
+    Add(history, clock, Sample(Start + 500, 1));
+    Add(history, clock, Event(Start + 500, SessionEvent::Kind::LinkLive));
+    Add(history, clock, Sample(Start + 1500, 2));
+    Add(history, clock, Sample(Start + 2500, 3));
     // Silence is told three seconds after the last line: the gap begins at that line.
-    history.addEvent(Event(Start + 5500, SessionEvent::Kind::LinkSilent));
-    history.addEvent(Event(Start + 8000, SessionEvent::Kind::LinkClosed));
-    history.addSample(Sample(Start + 9000, 4));
-    history.addSample(Sample(Start + 9000, 5)); // the same burst
-    history.addEvent(Event(Start + 9000, SessionEvent::Kind::LinkLive));
+    Add(history, clock, Event(Start + 5500, SessionEvent::Kind::LinkSilent));
+    Add(history, clock, Event(Start + 8000, SessionEvent::Kind::LinkClosed));
+    Add(history, clock, Sample(Start + 9000, 4));
+    Add(history, clock, Sample(Start + 9000, 5)); // the same burst
+    Add(history, clock, Event(Start + 9000, SessionEvent::Kind::LinkLive));
     clock.now = Start + 12'000;
-    history.addEvent(Event(Start + 12'000, SessionEvent::Kind::LinkClosed));
+    Add(history, clock, Event(Start + 12'000, SessionEvent::Kind::LinkClosed));
 
     std::vector<std::pair<qint64, qint64>> gaps;
     for (const TrendGap& gap : history.gaps())
@@ -212,7 +226,7 @@ void TestTrendHistory::clockSetBackKeepsTheAxisGoing()
 {
     FakeClock clock;
     TrendHistory history(clock.function());
-    history.addSample(Sample(Start + 10'000, 1));
+    Add(history, clock, Sample(Start + 10'000, 1));
     clock.now = Start - 3'600'000 + 11'000; // set back an hour
     history.addSample(Sample(clock.now, 2));
     clock.now += 1000;
@@ -232,15 +246,15 @@ void TestTrendHistory::csvHasRowsAndEventsInTimeOrder()
     BoardSample first = Sample(Start + 1000, 128, 100);
     first.coldstartPercent = 60;
     first.powerupCount = 256;
-    history.addSample(first);
-    history.addEvent(Event(Start + 1000, SessionEvent::Kind::LinkLive));
-    history.addEvent(Event(Start + 1500, SessionEvent::Kind::Step, "C--"));
+    Add(history, clock, first);
+    Add(history, clock, Event(Start + 1000, SessionEvent::Kind::LinkLive));
+    Add(history, clock, Event(Start + 1500, SessionEvent::Kind::Step, "C--"));
     BoardSample second = first;
     second.time = QDateTime::fromMSecsSinceEpoch(Start + 2000);
     second.coldstartPercent = 10;
     second.engineTemperature = 25;
-    history.addSample(second);
-    history.addEvent(Event(Start + 2500, SessionEvent::Kind::SaveOk));
+    Add(history, clock, second);
+    Add(history, clock, Event(Start + 2500, SessionEvent::Kind::SaveOk));
 
     RecordingHead head;
     head.program = "Brenvo 1.0";
