@@ -221,27 +221,31 @@ protected:
             const qint64 end = GapEnd(gap, now);
             if (end <= from || gap.from >= to)
                 continue;
-            const double left = std::max(m_chart.xOf(gap.from, width), 0.0);
-            const double right = std::min(m_chart.xOf(end, width), double(width));
-            const QRectF band(x(left), area.top(), std::max(right - left, 1.0), area.height());
+            // Whole pixels: a fractional or patterned fill is a slow path, and a day of short
+            // silences would cost more than the data. The hatching only where it can be seen.
+            const int left = int(std::floor(std::max(m_chart.xOf(gap.from, width), 0.0)));
+            const int right = int(std::ceil(std::min(m_chart.xOf(end, width), double(width))));
+            const QRect band(area.left() + left, area.top(), std::max(right - left, 1),
+                             area.height());
             p.fillRect(band, GapColour);
-            p.fillRect(band, QBrush(QColor(0xb0, 0xb0, 0xb0), Qt::BDiagPattern));
+            if (band.width() >= 6)
+                p.fillRect(band, QBrush(QColor(0xb0, 0xb0, 0xb0), Qt::BDiagPattern));
         }
-        // Thin solid lines, pale, one a column: a dashed pen costs a stroke each, and a day of
-        // steps would cost more than its lines.
-        double lastMark = -1;
+        // Thin pale lines, one a column, filled as opaque rectangles: a dashed or translucent
+        // pen costs a stroke or a blend each, and a day of steps would cost more than the data.
+        int lastMark = -1;
         for (const TrendEvent& event : history.events()) {
             const std::optional<Mark> mark = MarkOf(event);
             if (event.ms < from || event.ms > to || !mark)
                 continue;
-            const double at = x(std::floor(m_chart.xOf(event.ms, width)) + 0.5);
-            if (at == lastMark)
+            const int at = area.left() + int(std::floor(m_chart.xOf(event.ms, width)));
+            if (at == lastMark || at >= area.left() + width)
                 continue;
             lastMark = at;
-            QColor pale = mark->colour;
-            pale.setAlpha(130);
-            p.setPen(pale);
-            p.drawLine(QPointF(at, area.top()), QPointF(at, area.bottom()));
+            const QColor& c = mark->colour;
+            const QColor pale((c.red() + 2 * 255) / 3, (c.green() + 2 * 255) / 3,
+                              (c.blue() + 2 * 255) / 3);
+            p.fillRect(QRect(at, area.top(), 1, area.height()), pale);
         }
 
         // Each column is one bar from its minimum to its maximum, reaching to the value before
@@ -293,9 +297,9 @@ protected:
 
         if (const std::optional<qint64> cursor = m_chart.cursorTime()) {
             if (*cursor >= from && *cursor <= to) {
-                p.setPen(QPen(palette().color(QPalette::Text), 1));
-                const double at = x(std::floor(m_chart.xOf(*cursor, width)) + 0.5);
-                p.drawLine(QPointF(at, area.top()), QPointF(at, area.bottom()));
+                const int at = area.left() + int(std::floor(m_chart.xOf(*cursor, width)));
+                p.fillRect(QRect(at, area.top(), 1, area.height()),
+                           palette().color(QPalette::Text));
             }
         }
     }
