@@ -272,8 +272,9 @@ protected:
                 dots << QPointF(at, y(column.min)); // a lone line of the board
             }
             const int left = area.left() + int(c);
-            const int high = std::max(int(std::floor(top)) - 1, area.top());
-            const int low = std::min(int(std::ceil(bottom)) + 1, area.bottom());
+            // As thick as the lines between columns: two pixels for a single value.
+            const int high = std::max(int(std::lround(top)) - 1, area.top());
+            const int low = std::min(int(std::lround(bottom)), area.bottom());
             bars << QRect(left, high, c + 1 < series.columns.size() ? 2 : 1, low - high + 1);
         }
         if (series.trail) {
