@@ -747,7 +747,6 @@ TfrmTrend::TfrmTrend(Session& session, const TrendHistory& history, MessageBoxes
     : QWidget(parent, Qt::Window), m_session(session), m_history(history), m_boxes(boxes)
 {
     setObjectName("frmTrend");
-    setAttribute(Qt::WA_DeleteOnClose, false);
     m_chooser = [](QWidget* parent, const QString& caption, const QString& suggested,
                    const QString& filter) {
         return QFileDialog::getSaveFileName(parent, caption, suggested, filter);

@@ -334,7 +334,7 @@ void TestTrend::keptBeforeTheWindowOpened()
     QVERIFY(!w.form->findChild<TfrmTrend*>("frmTrend"));
     const TrendHistory& history = w.form->trendHistory();
     QVERIFY(history.points()[0].startsRun && !history.points()[1].startsRun);
-    QCOMPARE(history.gaps().front().to == TrendGap::Open, false);
+    QVERIFY(history.gaps().front().to != TrendGap::Open); // the board spoke: the gap ended
     TfrmTrend* trend = OpenTrend(w);
     QVERIFY(trend);
     QCOMPARE(trend->findChild<QLabel*>("trendValue0")->text(), QString("25.69%"));
