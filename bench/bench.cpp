@@ -631,6 +631,9 @@ int main(int argc, char** argv)
         DecodeThroughput();
     if (wanted("start"))
         StartUpAndIdle(brenvo, minimal); // before this process shows windows of its own
+    // Before the sections that free memory of their own, which a history would take again.
+    if (wanted("trend"))
+        TrendMemory();
     if (wanted("screen"))
         ByteToScreen();
     if (wanted("stall")) {
@@ -638,7 +641,6 @@ int main(int argc, char** argv)
         GuiStall(true);
     }
     if (wanted("trend")) {
-        TrendMemory();
         Trend();
         GuiStall(false, true);
     }
