@@ -698,7 +698,7 @@ void TrendChart::updateReadout()
         text = m_session.text(added::TrendNoCursor);
     } else {
         const qint64 at = *m_cursor;
-        QStringList parts{QDateTime::fromMSecsSinceEpoch(at).toString("HH:mm:ss")};
+        QStringList pieces{QDateTime::fromMSecsSinceEpoch(at).toString("HH:mm:ss")};
         const qint64 now = m_history.now();
         const std::optional<std::size_t> index = m_history.pointAt(at);
         // A gap begins at the board's last line and ends after its first line again: in it,
@@ -715,12 +715,12 @@ void TrendChart::updateReadout()
             std::int16_t kept = TrendPoint::Unknown;
             if (index && !inGap)
                 kept = m_history.points()[*index].*TrendField(strip.quantity);
-            parts << strip.name->text() + " " +
+            pieces << strip.name->text() + " " +
                          (kept == TrendPoint::Unknown ? m_session.text(added::TrendNoValue)
                                                       : TrendValueText(strip.quantity, kept));
         }
         if (inGap)
-            parts << m_session.text(added::TrendInGap);
+            pieces << m_session.text(added::TrendInGap);
         // The events within a few pixels of the cursor, by name.
         const int width = std::max(plotWidth(), 1);
         const qint64 near = std::max<qint64>((m_to - m_from) * 3 / width, 500);
@@ -729,9 +729,9 @@ void TrendChart::updateReadout()
             if (!mark || std::abs(event.ms - at) > near)
                 continue;
             const QString name = m_session.text(mark->name);
-            parts << (event.kind == SessionEvent::Kind::Step ? name.arg(event.detail) : name);
+            pieces << (event.kind == SessionEvent::Kind::Step ? name.arg(event.detail) : name);
         }
-        text = parts.join("   ");
+        text = pieces.join("   ");
     }
     if (text == m_readout)
         return;
