@@ -716,8 +716,8 @@ void TrendChart::updateReadout()
             if (index && !inGap)
                 kept = m_history.points()[*index].*TrendField(strip.quantity);
             pieces << strip.name->text() + " " +
-                         (kept == TrendPoint::Unknown ? m_session.text(added::TrendNoValue)
-                                                      : TrendValueText(strip.quantity, kept));
+                          (kept == TrendPoint::Unknown ? m_session.text(added::TrendNoValue)
+                                                       : TrendValueText(strip.quantity, kept));
         }
         if (inGap)
             pieces << m_session.text(added::TrendInGap);
