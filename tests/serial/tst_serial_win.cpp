@@ -219,3 +219,25 @@ void TestSerial::simulatorAnswersStep()
 {
     QSKIP("the board simulator is a Linux program on a pseudo-terminal of its own");
 }
+
+std::unique_ptr<QObject> HoldInAnotherProgram(const QString&)
+{
+    return nullptr; // wine opens a port that is open already: see busyPort
+}
+
+const bool HeldPortRefused = false;
+
+QString NotSerialPortName(const QTemporaryDir&)
+{
+    return "NUL"; // a device without the serial calls
+}
+
+QString MissingPortName()
+{
+    return "COM250";
+}
+
+QString SecondNameOf(const Pty& pty, const QTemporaryDir&)
+{
+    return pty.path().toLower();
+}
