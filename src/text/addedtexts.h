@@ -171,6 +171,34 @@ inline constexpr AddedText InfoRescan{"buttonInfoRescan", "Re&scan"};
 inline constexpr AddedText InfoCopy{"buttonInfoCopy", "&Copy"};
 inline constexpr AddedText InfoClose{"buttonInfoClose", "Close"};
 
+// Find board in the settings dialog: its button, what it shows while it listens and after, one
+// line per port listened to (%1 the port, %2 the firmware version or the program holding it),
+// and what a screen reader says of the progress and of the lines.
+inline constexpr AddedText FindBoardButton{"buttonFindBoard", "&Find board"};
+inline constexpr AddedText FindListening{"findListening", "Listening for the board..."};
+inline constexpr AddedText FindOne{"findOne", "Board found on %1. OK keeps this port."};
+inline constexpr AddedText FindSeveral{"findSeveral",
+                                       "More than one board found: choose the port yourself."};
+inline constexpr AddedText FindNone{
+    "findNone", "No board found. Check that it is powered and connected, then try again."};
+inline constexpr AddedText FindNoPorts{"findNoPorts", "There is no port to listen on."};
+inline constexpr AddedText FindStopped{"findStopped", "The search was stopped."};
+inline constexpr AddedText FindBoard{"findBoard", "%1: board found"};
+inline constexpr AddedText FindBoardVersion{"findBoardVersion", "%1: board found, firmware %2"};
+inline constexpr AddedText FindSilent{"findSilent", "%1: silent"};
+inline constexpr AddedText FindOtherData{"findOtherData",
+                                         "%1: sends something, but not the board's lines"};
+inline constexpr AddedText FindBusy{"findBusy", "%1: in use by %2"};
+inline constexpr AddedText FindHere{"findHere", "%1: in use by this program"};
+inline constexpr AddedText FindHereBoard{"findHereBoard",
+                                         "%1: board found, in use by this program"};
+inline constexpr AddedText FindNoPermission{"findNoPermission", "%1: no permission"};
+inline constexpr AddedText FindNotSerial{"findNotSerial", "%1: not a serial device"};
+inline constexpr AddedText FindNotPresent{"findNotPresent", "%1: not present"};
+inline constexpr AddedText FindNotOpened{"findNotOpened", "%1: could not be opened"};
+inline constexpr AddedText FindProgress{"nameFindProgress", "Search for the board"};
+inline constexpr AddedText FindResults{"nameFindResults", "Ports listened to"};
+
 inline constexpr AddedText All[] = {PortNotPresent,
                                     NoPermission,
                                     LogInAgain,
@@ -257,5 +285,25 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     InfoNoSaves,
                                     InfoRescan,
                                     InfoCopy,
-                                    InfoClose};
+                                    InfoClose,
+                                    FindBoardButton,
+                                    FindListening,
+                                    FindOne,
+                                    FindSeveral,
+                                    FindNone,
+                                    FindNoPorts,
+                                    FindStopped,
+                                    FindBoard,
+                                    FindBoardVersion,
+                                    FindSilent,
+                                    FindOtherData,
+                                    FindBusy,
+                                    FindHere,
+                                    FindHereBoard,
+                                    FindNoPermission,
+                                    FindNotSerial,
+                                    FindNotPresent,
+                                    FindNotOpened,
+                                    FindProgress,
+                                    FindResults};
 } // namespace added

@@ -90,6 +90,9 @@ const Target Targets[] = {
     {"mClear", "text"},
     {"pClear", "text"},
     {"stTextToSend", "text"},
+    {"btnFindBoard", "text"},
+    {"pbFind", "accessibleName"},
+    {"lstFindResults", "accessibleName"},
 };
 
 } // namespace

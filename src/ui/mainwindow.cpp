@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -55,6 +56,13 @@ TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
         [](const QString& port) { return Session::portPresent(port.toStdString()); });
     connect(m_settingsDialog, &TfrmSettings::portChosen, this,
             [this](const QString& port) { m_session.choosePort(port.toStdString()); });
+    m_settingsDialog->setOwnLink([this] {
+        const LinkState state = m_session.link().state;
+        return BoardFinder::OwnLink{
+            state == LinkState::NoPort ? QString() : QString::fromStdString(m_session.portName()),
+            state == LinkState::Answering};
+    });
+    m_settingsDialog->setTextSource([this](const AddedText& text) { return m_session.text(text); });
     connectSession();
     m_session.guarded([this] { FormCreate(); });
 }
@@ -163,6 +171,13 @@ void TfrmBrenvo::FormDestroy()
 
 void TfrmBrenvo::showErrorBox(const std::string& message, const QString& informative)
 {
+    // A first start, told to choose a port: the box offers to find it.
+    if (!m_session.portChosen() && informative == m_session.text(added::NoPortChosen)) {
+        if (m_boxes.errorOffering(this, ApplicationTitle, ErrorBoxText(message), informative,
+                                  m_session.text(added::FindBoardButton)))
+            QTimer::singleShot(0, this, [this] { m_settingsDialog->findBoard(QString()); });
+        return;
+    }
     m_boxes.error(this, ApplicationTitle, ErrorBoxText(message), informative);
 }
 
@@ -474,6 +489,7 @@ void TfrmBrenvo::languageChosen()
 void TfrmBrenvo::languageChanged()
 {
     ApplyLanguage(m_session.languageStrings(), this, m_settingsDialog);
+    m_settingsDialog->showFindTexts();
     showLinkTexts();
     nameValues();
     describeSteps();

@@ -14,6 +14,9 @@ public:
     // what exactly failed and what to do.
     virtual void error(QWidget* parent, const QString& caption, const QString& text,
                        const QString& informative = {});
+    // The standard error box with a second button, `action`, beside OK; whether it was chosen.
+    virtual bool errorOffering(QWidget* parent, const QString& caption, const QString& text,
+                               const QString& informative, const QString& action);
     // The save result: warning icon, one OK.
     virtual void warning(QWidget* parent, const QString& caption, const QString& text);
     // A question: warning icon, the buttons in order; the last is the default and what Escape

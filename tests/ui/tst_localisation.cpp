@@ -82,6 +82,12 @@ struct RecordedBoxes : MessageBoxes {
     {
         shown << caption + "|" + text;
     }
+    bool errorOffering(QWidget* parent, const QString& caption, const QString& text,
+                       const QString& informative, const QString&) override
+    {
+        error(parent, caption, text, informative);
+        return false;
+    }
     void warning(QWidget*, const QString&, const QString&) override {}
 };
 

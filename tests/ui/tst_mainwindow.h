@@ -30,6 +30,16 @@ struct RecordedBoxes : MessageBoxes {
         informative << details;
         record("error|" + caption + "|" + text);
     }
+    // The button offered beside OK is taken when it is named `answer`.
+    QStringList offered;
+    bool errorOffering(QWidget*, const QString& caption, const QString& text,
+                       const QString& details, const QString& action) override
+    {
+        informative << details;
+        offered << action;
+        record("error|" + caption + "|" + text);
+        return action == answer;
+    }
     void warning(QWidget*, const QString& caption, const QString& text) override
     {
         record("warning|" + caption + "|" + text);
