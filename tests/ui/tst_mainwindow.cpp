@@ -823,15 +823,19 @@ void TestMainWindow::noPortChosenYet_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("advice");
+    QTest::addColumn<QString>("offered");
     QTest::newRow("English") << "EN"
                              << "No serial port is chosen yet. Choose the port under Tools > "
-                                "Settings.";
+                                "Settings."
+                             << "&Find board";
     QTest::newRow("Hungarian") << "HU"
                                << "Még nincs kiválasztva soros port. Válassza ki a portot az "
-                                  "Eszközök > Beállítások menüben.";
+                                  "Eszközök > Beállítások menüben."
+                               << "Vezérlő &keresése";
     QTest::newRow("a file without the new key") << "XX"
                                                 << "No serial port is chosen yet. Choose the "
-                                                   "port under Tools > Settings.";
+                                                   "port under Tools > Settings."
+                                                << "&Find board";
 }
 
 void TestMainWindow::noPortChosenYet()
@@ -839,6 +843,7 @@ void TestMainWindow::noPortChosenYet()
     // A first start: the port is the store's placeholder, which names no device.
     QFETCH(QString, language);
     QFETCH(QString, advice);
+    QFETCH(QString, offered);
     QTemporaryDir dir;
     for (const char* file : {"Language_EN.ini", "Language_HU.ini"})
         QVERIFY(QFile::copy(QString(DATA_DIR) + "/" + file, dir.filePath(file)));
@@ -855,6 +860,29 @@ void TestMainWindow::noPortChosenYet()
                                         "specified device (Error: " +
                                         QString::number(NoPortYetError) + ") "});
     QCOMPARE(w.boxes.informative, QStringList{advice});
+    QCOMPARE(w.boxes.offered, QStringList{offered}); // not taken: no search follows
+    QTest::qWait(0);
+    QVERIFY(w.form->settingsDialog()->isHidden());
+}
+
+void TestMainWindow::firstStartFindsTheBoard()
+{
+    // Find board taken in the first-start box: the settings dialog opens listening, and the
+    // board's port, once chosen there, is the session's.
+    Pty board;
+    QVERIFY(board.valid());
+    Window w("COM??", false);
+    TfrmSettings* settings = w.form->settingsDialog();
+    settings->setPortSource([&] { return QList<PortEntry>{{board.path(), {}, {}, {}}}; });
+    w.boxes.answer = "&Find board";
+    w.show();
+    QCOMPARE(w.boxes.offered, QStringList{"&Find board"});
+    QTRY_VERIFY(settings->isVisible());
+    QVERIFY(settings->finding());
+    board.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_VERIFY_WITH_TIMEOUT(!settings->finding(), BoardFinder::ListenMs + 5000);
+    settings->findChild<QPushButton*>("btnOk")->click();
+    QCOMPARE(w.session->portName(), board.path().toStdString());
 }
 
 void TestMainWindow::valuesGreyOneByOne()

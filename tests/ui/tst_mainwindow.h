@@ -154,6 +154,7 @@ private slots:
     void adviceInTheErrorBox();
     void noPortChosenYet_data();
     void noPortChosenYet();
+    void firstStartFindsTheBoard();
     void busyPortNamesItsHolder();
     void valuesGreyOneByOne();
     void notSavedIsMarkedAndAskedAtExit();
