@@ -89,7 +89,11 @@ QListWidget* List(QWidget* parent, const char* name, QRect geometry)
 {
     auto* list = Place(new QListWidget(parent), name, geometry);
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A line longer than the list (a /dev/serial/by-id/ path) wraps rather than hides its end.
+    list->setWordWrap(true);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setResizeMode(QListView::Adjust);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return list;
 }
 
