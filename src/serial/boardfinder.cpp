@@ -123,9 +123,9 @@ void BoardFinder::start(const QStringList& candidates, const OwnLink& own)
     for (const QString& port : candidates) {
         Outcome outcome;
         outcome.port = port;
-        if (InProgram(port)) {
+        if (InProgram(port))
             continue;
-        } else if (!ownIdentity.isEmpty() && PortIdentity(port) == ownIdentity) {
+        if (!ownIdentity.isEmpty() && PortIdentity(port) == ownIdentity) {
             // Opening it would fail, or take bytes from the link: the link knows better.
             outcome.kind = Kind::InUseHere;
             outcome.answering = own.answering;
@@ -151,9 +151,13 @@ void BoardFinder::start(const QStringList& candidates, const OwnLink& own)
                 m_listeners.push_back(std::move(listener));
             } catch (const ECommError& error) {
                 outcome.kind = KindOfFailure(error.kind());
-                if (outcome.kind == Kind::Busy)
-                    outcome.holder =
-                        ProbePort(TComm::PathFor(port.toStdString()), error.kind()).holder;
+                try {
+                    if (outcome.kind == Kind::Busy)
+                        outcome.holder =
+                            ProbePort(TComm::PathFor(port.toStdString()), error.kind()).holder;
+                } catch (...) {
+                    // busy all the same, its holder unnamed
+                }
             } catch (const std::exception&) {
                 outcome.kind = Kind::NotOpened; // a thread that could not be made, say
             }
