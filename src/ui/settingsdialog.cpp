@@ -361,10 +361,10 @@ QString TfrmSettings::outcomeText(const BoardFinder::Outcome& outcome) const
         return m_text(added::FindOtherData).arg(outcome.port);
     case Kind::Busy: {
         // Named as the error box of a busy port names it.
-        const QString holder = outcome.holder ? m_text(added::Holder).arg(
-                                                    outcome.holder->program,
-                                                    QString::number(outcome.holder->pid))
-                                              : m_text(added::AnotherProgram);
+        const QString holder =
+            outcome.holder ? m_text(added::Holder)
+                                 .arg(outcome.holder->program, QString::number(outcome.holder->pid))
+                           : m_text(added::AnotherProgram);
         return m_text(added::FindBusy).arg(outcome.port, holder);
     }
     case Kind::NoPermission:
@@ -376,8 +376,7 @@ QString TfrmSettings::outcomeText(const BoardFinder::Outcome& outcome) const
     case Kind::NotOpened:
         return m_text(added::FindNotOpened).arg(outcome.port);
     case Kind::InUseHere:
-        return m_text(outcome.answering ? added::FindHereBoard : added::FindHere)
-            .arg(outcome.port);
+        return m_text(outcome.answering ? added::FindHereBoard : added::FindHere).arg(outcome.port);
     }
     return outcome.port;
 }
