@@ -78,6 +78,7 @@ private slots:
     void writeErrorsMeaningGone();
     void flowCharactersSet();
     void abortedReadIsReadAgain();
+    void demoBoardBehindTheLink();
 
     void receiveTwoLinesOneNotification();
     void receiveSplitLine();
