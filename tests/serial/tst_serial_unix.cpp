@@ -31,9 +31,9 @@ void TestSerial::devicePath_data()
     QTest::newRow("empty") << ""
                            << "/dev/";
     QTest::newRow("the demo board, inside the program") << "Demo"
-                                                         << "Demo";
+                                                        << "Demo";
     QTest::newRow("the demo's name in other letter case") << "demo"
-                                                           << "/dev/demo";
+                                                          << "/dev/demo";
 }
 
 void TestSerial::errorNumbers_data()

@@ -32,9 +32,9 @@ void TestSerial::devicePath_data()
     QTest::newRow("device path with a colon") << "\\\\.\\COM12:"
                                               << "\\\\.\\COM12";
     QTest::newRow("the demo board, inside the program") << "Demo"
-                                                         << "Demo";
+                                                        << "Demo";
     QTest::newRow("the demo's name in other letter case") << "demo"
-                                                           << "\\\\.\\demo";
+                                                          << "\\\\.\\demo";
 }
 
 void TestSerial::errorNumbers_data()
