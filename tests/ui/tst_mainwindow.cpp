@@ -1183,10 +1183,14 @@ void TestMainWindow::demoChosenInSettings()
     w.form->findChild<QAction*>("mIncreaseBaseBig")->trigger();
     QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("31.37%"));
     QCOMPARE(word->text(), mark);
-    // The mark follows a switch of language.
+    // The marks and the dialog's entry, open meanwhile, follow a switch of language.
+    w.form->findChild<QAction*>("mSettings")->trigger();
+    QCOMPARE(port->currentIndex(), 0);
     w.form->findChild<QAction*>("mMagyar")->trigger();
     QCOMPARE(w.form->windowTitle(), QString("Brenvo injektor impulzus módosító - v1.0 (demó)"));
     QCOMPARE(word->text(), QString("Demó"));
+    QCOMPARE(port->currentText(), QString("Demo \u2013 szimulált vezérlő"));
+    settings.findChild<QPushButton*>("btnCancel")->click();
     QCOMPARE(w.boxes.shown.size(), boxes);
 
     // Another port: the title is a board's again, the mark no longer the demo's.
