@@ -1,6 +1,7 @@
 #pragma once
 
 #include "portfacts.h"
+#include "tcomm.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -51,7 +52,7 @@ public:
     static constexpr int ListenMs = 2500;
     static constexpr int PollMs = 50;
     // Names that no device node carries, served inside the program: nothing to listen to.
-    static inline const QStringList InProgramPorts{"Demo"};
+    static inline const QStringList InProgramPorts{TComm::DemoName};
 
     explicit BoardFinder(QObject* parent = nullptr);
     ~BoardFinder() override;

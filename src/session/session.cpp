@@ -538,6 +538,7 @@ void Session::updateLink() noexcept
         }
     }
     now.ages = m_ages;
+    now.demo = open && demo();
     const bool anyKnown = m_ages != ValueAges();
     now.values = now.state == LinkState::Answering ? ValuesAge::Live
                  : anyKnown                        ? ValuesAge::LastKnown

@@ -67,6 +67,8 @@ struct LinkStatus {
     ValuesAge values = ValuesAge::NotReadYet;
     ValueAges ages;
     QDateTime since; // Silent: the board's last line, or the opening when none came since
+    // Open to the demo board inside the program: what answers is no board.
+    bool demo = false;
     bool operator==(const LinkStatus&) const = default;
 };
 
@@ -218,6 +220,8 @@ public:
     // "COM??" when none was chosen yet.
     const std::string& portName() const { return m_portName; }
     bool portChosen() const { return m_portName != SettingsStore::NoPortYet; }
+    // Whether the port in use is the demo board inside the program.
+    bool demo() const { return TComm::IsDemo(m_portName); }
     // The path the port's name opens.
     std::string portPath() const { return TComm::PathFor(m_portName); }
     static bool portPresent(const std::string& name) { return TComm::Present(name); }

@@ -9,8 +9,10 @@ struct AddedText {
 
 namespace added
 {
-// The settings dialog's port list.
+// The settings dialog's port list. The demo board's entry is its whole label, in the code
+// page (0x96 is an en dash).
 inline constexpr AddedText PortNotPresent{"portNotPresent", "not present"};
+inline constexpr AddedText DemoPort{"portDemo", "Demo \x96 simulated board"};
 
 // Captions that began English in every language.
 inline constexpr AddedText OkButton{"buttonOk", "&Ok"};
@@ -93,6 +95,14 @@ inline constexpr AddedText LinkSilentHint{
     "linkSilentHint", "The port is open; nothing heard from the board since %1."};
 inline constexpr AddedText LinkAnswering{"linkAnswering", "Live"};
 inline constexpr AddedText LinkAnsweringHint{"linkAnsweringHint", "The board is answering."};
+// The demo board inside the program answers: never to be taken for a board. The title's mark
+// follows the window's title.
+inline constexpr AddedText LinkDemo{"linkDemo", "Demo"};
+inline constexpr AddedText LinkDemoHint{
+    "linkDemoHint",
+    "The demo board inside the program is answering: no board is connected, nothing is sent to "
+    "one."};
+inline constexpr AddedText DemoTitle{"titleDemo", "(demo)"};
 inline constexpr AddedText ValuesNotReadYet{"valuesNotReadYet", "not read yet"};
 inline constexpr AddedText ValuesLastKnown{"valuesLastKnown", "last known"};
 // A save or reload that the board did not acknowledge in time.
@@ -200,6 +210,7 @@ inline constexpr AddedText FindProgress{"nameFindProgress", "Search for the boar
 inline constexpr AddedText FindResults{"nameFindResults", "Ports listened to"};
 
 inline constexpr AddedText All[] = {PortNotPresent,
+                                    DemoPort,
                                     NoPermission,
                                     LogInAgain,
                                     Folder,
@@ -234,6 +245,9 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     LinkSilentHint,
                                     LinkAnswering,
                                     LinkAnsweringHint,
+                                    LinkDemo,
+                                    LinkDemoHint,
+                                    DemoTitle,
                                     ValuesNotReadYet,
                                     ValuesLastKnown,
                                     SaveNotConfirmed,

@@ -93,6 +93,7 @@ const Target Targets[] = {
     {"btnFindBoard", "text"},
     {"pbFind", "accessibleName"},
     {"lstFindResults", "accessibleName"},
+    {"frmSettings", "demoText"},
 };
 
 } // namespace

@@ -77,6 +77,7 @@ void TfrmBrenvo::connectSession()
     connect(&m_session, &Session::displayChanged, this, &TfrmBrenvo::showDisplay);
     connect(&m_session, &Session::linkChanged, this, &TfrmBrenvo::showLink);
     connect(&m_session, &Session::portChanged, this, &TfrmBrenvo::showPortName);
+    connect(&m_session, &Session::portChanged, this, &TfrmBrenvo::showTitle);
     connect(&m_session, &Session::languageChosen, this, &TfrmBrenvo::languageChosen);
     connect(&m_session, &Session::languageChanged, this, &TfrmBrenvo::languageChanged);
     connect(&m_session, &Session::unsavedChanged, this, [this] { showUnsaved(); });
@@ -85,7 +86,8 @@ void TfrmBrenvo::connectSession()
 
 void TfrmBrenvo::FormCreate()
 {
-    setWindowTitle(EnglishTitle);
+    m_title = EnglishTitle;
+    showTitle();
     mDebug->clearLines();
     mProtocol->clearLines();
     for (int panel : {0, 2, 1, 3})
@@ -305,11 +307,11 @@ void TfrmBrenvo::showLink(const LinkStatus& status)
 void TfrmBrenvo::showLinkTexts()
 {
     const LinkStatus& status = m_session.link();
-    const LinkLook look = LookOf(status.state);
+    const LinkLook look = LookOf(status);
     m_linkMark->setPixmap(LinkDot(look.colour, devicePixelRatioF()));
     m_linkWord->setText(m_session.text(look.word));
     QString hint = m_session.text(look.hint);
-    if (status.state == LinkState::Silent)
+    if (status.state == LinkState::Silent && !status.demo)
         hint = hint.arg(QLocale::system().toString(status.since.time(), "HH:mm:ss"));
     const QString tip = PlainToolTip(hint);
     sbLink->setToolTip(tip);
@@ -473,8 +475,17 @@ void TfrmBrenvo::mMagyarClick()
 
 void TfrmBrenvo::switchLanguage(const char* code, const QString& title)
 {
-    if (m_session.setLanguage(code))
-        setWindowTitle(title);
+    if (m_session.setLanguage(code)) {
+        m_title = title;
+        showTitle();
+    }
+}
+
+void TfrmBrenvo::showTitle()
+{
+    if (m_title.isEmpty())
+        return; // the form is not created yet
+    setWindowTitle(m_session.demo() ? m_title + " " + m_session.text(added::DemoTitle) : m_title);
 }
 
 void TfrmBrenvo::languageChosen()
@@ -482,14 +493,17 @@ void TfrmBrenvo::languageChosen()
     const std::string& language = m_session.language();
     mEnglish->setChecked(language == "EN");
     mMagyar->setChecked(language == "HU");
-    if (language == "HU")
-        setWindowTitle(Decode(std::string(HungarianTitle)));
+    if (language == "HU") {
+        m_title = Decode(std::string(HungarianTitle));
+        showTitle();
+    }
 }
 
 void TfrmBrenvo::languageChanged()
 {
     ApplyLanguage(m_session.languageStrings(), this, m_settingsDialog);
     m_settingsDialog->showFindTexts();
+    showTitle(); // the demo's mark in the language in use
     showLinkTexts();
     nameValues();
     describeSteps();

@@ -95,6 +95,8 @@ private:
     void loadLogos();
     void applyOuterSize();
     void switchLanguage(const char* code, const QString& title);
+    // The title in the language in use, marked while the port in use is the demo board.
+    void showTitle();
     void languageChosen(); // the check marks and the title follow the language in use
     void languageChanged();
     void nameValues();
@@ -120,6 +122,7 @@ private:
     Session& m_session;
     MessageBoxes& m_boxes;
     QMargins m_appliedFrame;
+    QString m_title; // without the demo's mark
     bool m_shown = false;
     TfrmSettings* m_settingsDialog = nullptr;
     TfrmBoardInfo* m_boardInfo = nullptr;

@@ -4,6 +4,7 @@
 #include "formfont.h"
 #include "portlist.h"
 #include "settingsdialogform.h"
+#include "tcomm.h"
 #include "text.h"
 
 #include <QAbstractItemView>
@@ -32,9 +33,15 @@ QString NotPresentLabel(const QString& port, const QString& mark)
     return port + " - " + mark;
 }
 
+bool IsDemo(const QString& port)
+{
+    return port == TComm::DemoName;
+}
+
 } // namespace
 
-TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent)
+TfrmSettings::TfrmSettings(QWidget* parent)
+    : QDialog(parent), m_demoText(Decode(added::DemoPort.english))
 {
     setObjectName(settingsform::Name);
     setWindowTitle(settingsform::Caption);
@@ -102,6 +109,13 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent)
 
 TfrmSettings::~TfrmSettings() = default;
 
+QList<PortEntry> TfrmSettings::OfferedPorts()
+{
+    PortEntry demo;
+    demo.name = TComm::DemoName;
+    return QList<PortEntry>{demo} + SystemPorts();
+}
+
 void TfrmSettings::showDialog(const QString& portInUse)
 {
     if (isHidden()) {
@@ -135,6 +149,10 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& 
 {
     cbSerialPort->clear();
     for (const PortEntry& port : entries) {
+        if (IsDemo(port.name)) {
+            cbSerialPort->addItem(m_demoText, port.name);
+            continue;
+        }
         QString label = port.name;
         if (!port.description.isEmpty())
             label += " - " + port.description;
@@ -156,7 +174,9 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& 
             // A pseudo-terminal, a /dev/serial/by-id/ name, an unplugged adapter: still the port
             // in use, marked only when it is not there.
             const bool present = m_presence(selected);
-            cbSerialPort->addItem(present ? selected : NotPresentLabel(selected, m_notPresentText),
+            cbSerialPort->addItem(IsDemo(selected) ? m_demoText
+                                  : present        ? selected
+                                                   : NotPresentLabel(selected, m_notPresentText),
                                   selected);
             index = cbSerialPort->count() - 1;
             cbSerialPort->setItemData(index, !present, NotPresentRole);
@@ -169,13 +189,26 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& 
 void TfrmSettings::setNotPresentText(const QString& text)
 {
     m_notPresentText = text;
+    relabel();
+}
+
+void TfrmSettings::setDemoText(const QString& text)
+{
+    m_demoText = text;
+    relabel();
+}
+
+void TfrmSettings::relabel()
+{
     const QString shown = cbSerialPort->currentText();
     const bool typed = cbSerialPort->currentIndex() < 0 ||
                        shown != cbSerialPort->itemText(cbSerialPort->currentIndex());
     for (int i = 0; i < cbSerialPort->count(); ++i) {
-        if (cbSerialPort->itemData(i, NotPresentRole).toBool())
-            cbSerialPort->setItemText(i,
-                                      NotPresentLabel(cbSerialPort->itemData(i).toString(), text));
+        const QString port = cbSerialPort->itemData(i).toString();
+        if (IsDemo(port))
+            cbSerialPort->setItemText(i, m_demoText);
+        else if (cbSerialPort->itemData(i, NotPresentRole).toBool())
+            cbSerialPort->setItemText(i, NotPresentLabel(port, m_notPresentText));
     }
     if (typed)
         cbSerialPort->setEditText(shown);

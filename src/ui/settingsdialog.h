@@ -27,6 +27,8 @@ class TfrmSettings : public QDialog
     Q_OBJECT
     // Marks a port that is not there; set from the language file, and the list follows at once.
     Q_PROPERTY(QString notPresentText READ notPresentText WRITE setNotPresentText)
+    // The demo board's entry; set from the language file too.
+    Q_PROPERTY(QString demoText READ demoText WRITE setDemoText)
 public:
     explicit TfrmSettings(QWidget* parent = nullptr);
     ~TfrmSettings() override;
@@ -36,9 +38,12 @@ public:
     void showDialog(const QString& portInUse);
 
     using PortEntry = ::PortEntry;
-    // The ports on offer; the system's serial ports by default.
+    // The ports on offer; by default OfferedPorts.
     using PortSource = std::function<QList<PortEntry>()>;
     void setPortSource(PortSource source) { m_portSource = std::move(source); }
+    // The demo board first, on every system and with no adapter at all, then the system's
+    // serial ports.
+    static QList<PortEntry> OfferedPorts();
     // Whether a port of that name is there now; a port in use that is not is marked.
     using Presence = std::function<bool(const QString&)>;
     void setPresence(Presence presence) { m_presence = std::move(presence); }
@@ -47,6 +52,8 @@ public:
 
     const QString& notPresentText() const { return m_notPresentText; }
     void setNotPresentText(const QString& text);
+    const QString& demoText() const { return m_demoText; }
+    void setDemoText(const QString& text);
 
     // The program's own link: the port it holds open and whether the board answers on it.
     using OwnLinkSource = std::function<BoardFinder::OwnLink()>;
@@ -86,6 +93,8 @@ private:
     QString chosenPort() const;
     // The popup is as wide as its longest item, the box keeps its place in the form.
     void fitPopup();
+    // The labels that carry a text of the language: the demo board's, a port not present.
+    void relabel();
     void showPortStart();
     // Back to the dialog's first look: no search, nothing heard.
     void hideFindResults();
@@ -97,10 +106,11 @@ private:
 
     QString m_portInUse;
     bool m_positioned = false;
-    PortSource m_portSource = SystemPorts;
+    PortSource m_portSource = OfferedPorts;
     Presence m_presence = [](const QString&) { return true; };
     QList<PortEntry> m_listed;
     QString m_notPresentText = added::PortNotPresent.english;
+    QString m_demoText;
     QTimer* m_portWatch = nullptr;
     OwnLinkSource m_ownLink = [] { return BoardFinder::OwnLink{}; };
     TextSource m_text = [](const AddedText& text) { return QString::fromUtf8(text.english); };

@@ -87,7 +87,8 @@ const std::vector<form::LocalText>& Texts()
 {
     static const std::vector<form::LocalText> texts = [] {
         std::vector<form::LocalText> all{{CaptionKey, Name, "windowTitle"},
-                                         {added::PortNotPresent.key, Name, "notPresentText"}};
+                                         {added::PortNotPresent.key, Name, "notPresentText"},
+                                         {added::DemoPort.key, Name, "demoText"}};
         for (const Control& row : Controls)
             form::AddTexts(row, all);
         return all;

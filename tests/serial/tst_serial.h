@@ -96,6 +96,7 @@ private slots:
     void writeErrorsMeaningGone();
     void flowCharactersSet();
     void abortedReadIsReadAgain();
+    void demoBoardBehindTheLink();
 
     void receiveTwoLinesOneNotification();
     void receiveSplitLine();

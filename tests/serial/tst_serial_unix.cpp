@@ -30,6 +30,10 @@ void TestSerial::devicePath_data()
                                  << "/dev/COM??";
     QTest::newRow("empty") << ""
                            << "/dev/";
+    QTest::newRow("the demo board, inside the program") << "Demo"
+                                                        << "Demo";
+    QTest::newRow("the demo's name in other letter case") << "demo"
+                                                          << "/dev/demo";
 }
 
 void TestSerial::errorNumbers_data()

@@ -31,6 +31,10 @@ void TestSerial::devicePath_data()
                                                << "\\\\.\\COM3";
     QTest::newRow("device path with a colon") << "\\\\.\\COM12:"
                                               << "\\\\.\\COM12";
+    QTest::newRow("the demo board, inside the program") << "Demo"
+                                                        << "Demo";
+    QTest::newRow("the demo's name in other letter case") << "demo"
+                                                          << "\\\\.\\demo";
 }
 
 void TestSerial::errorNumbers_data()

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "../boardmodel/boardanswers.h"
 #include "../device/recordingview.h"
 #include "datafiles.h"
 #include "systemtexts.h"
@@ -86,6 +87,19 @@ struct Fixture {
     }
 };
 
+// The lines of the demo board that the receive path handed the interpreter, as the debug log
+// tells them, without its status lines.
+QStringList DemoAnswers(const QStringList& debugLines)
+{
+    const QString input = QString("* input from ") + TComm::DemoName + ": ";
+    QStringList answers;
+    for (const QString& line : debugLines) {
+        if (line.startsWith(input) && !line.contains(" ADC:"))
+            answers << line.mid(input.size());
+    }
+    return answers;
+}
+
 } // namespace
 
 class TestSession : public QObject
@@ -121,6 +135,9 @@ private slots:
     void restartLosesWhatWasNotSaved();
     void confirmedSavesAreKeptInTheHistory();
     void samplesAndEventsFollowTheLines();
+    void demoBoardAnswersAsTheSimulator_data();
+    void demoBoardAnswersAsTheSimulator();
+    void demoBoardServesTheSessionAsABoard();
 };
 
 void TestSession::guardReportsEveryKindOfError_data()
@@ -721,6 +738,92 @@ void TestSession::confirmedSavesAreKeptInTheHistory()
         QTRY_VERIFY(!f.session->unsaved());
     }
     QCOMPARE(f.window.debugLines.filter("cannot be written").size(), 1);
+}
+
+void TestSession::demoBoardAnswersAsTheSimulator_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("answer");
+    for (const BoardAnswer& row : BoardAnswers)
+        QTest::newRow(row.tag) << QByteArray(row.before) << QByteArray(row.command)
+                               << QByteArray(row.answer);
+}
+
+void TestSession::demoBoardAnswersAsTheSimulator()
+{
+    // Each command line typed as the engineering panel sends it, through the link's write queue;
+    // the answer is what the receive path hands on, line by line. An unknown command, answered in
+    // its turn, marks where an answer ends.
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, answer);
+    Fixture f(TComm::DemoName, true);
+    f.start();
+    auto send = [&](const QByteArray& line) {
+        return f.session->sendTypedText([&] { return line.toStdString(); });
+    };
+    for (const QByteArray& line : before.split('\r')) {
+        if (!line.isEmpty())
+            QVERIFY(send(line));
+    }
+    QVERIFY(send("#before"));
+    QTRY_VERIFY(DemoAnswers(f.window.debugLines).contains("Error: unknown command #before"));
+    f.window.debugLines.clear();
+    QVERIFY(send(command));
+    QVERIFY(send("#after"));
+    QTRY_VERIFY(DemoAnswers(f.window.debugLines).contains("Error: unknown command #after"));
+    QStringList expected = QString::fromLatin1(answer).split('\r', Qt::SkipEmptyParts);
+    expected << "Error: unknown command #after";
+    QCOMPARE(DemoAnswers(f.window.debugLines), expected);
+    QVERIFY(f.window.boxes.isEmpty());
+}
+
+void TestSession::demoBoardServesTheSessionAsABoard()
+{
+    // The session's own commands, answered by the demo board as a board answers them: its status
+    // lines make the link live, marked as the demo's; its acknowledgements confirm; a rescan, on
+    // the port opened afresh, finds the board running on with what it was given.
+    Fixture f(TComm::DemoName, false);
+    f.start();
+    QCOMPARE(f.session->link().state, LinkState::Silent);
+    QVERIFY(f.session->link().demo);
+    QTRY_COMPARE_WITH_TIMEOUT(f.session->link().state, LinkState::Answering, 5000);
+    QVERIFY(f.session->link().demo);
+    QCOMPARE(f.session->board().baseCorrection, 128);
+    QCOMPARE(f.session->board().coldstartCorrection, 200);
+    QCOMPARE(f.session->board().powerupCount, 256);
+    QVERIFY(f.session->received() & Reported::Adc);
+
+    f.session->step(AdjustGroup::Base, protocol::Step::BigIncrease);
+    QTRY_COMPARE(f.session->board().baseCorrection, 160);
+    QVERIFY(f.session->unsaved());
+    f.session->save();
+    QTRY_COMPARE(f.window.saveResults,
+                 QStringList{"Save to EEPROM|The parameters have been saved to the EEPROM."});
+    QVERIFY(!f.session->unsaved());
+    f.session->zero();
+    QTRY_COMPARE(f.session->board().baseCorrection, 0);
+    f.session->reload();
+    QTRY_COMPARE(f.session->board().baseCorrection, 160); // what was saved
+    QTRY_VERIFY(!f.session->unsaved());
+
+    f.session->step(AdjustGroup::Coldstart, protocol::Step::SmallDecrease);
+    QTRY_COMPARE(f.session->board().coldstartCorrection, 197);
+    f.session->rescan();
+    QVERIFY(f.session->rescanning());
+    QTRY_VERIFY(!f.session->rescanning());
+    QTRY_COMPARE(f.session->board().productId, std::string("BRV-FFV-01"));
+    QCOMPARE(f.session->board().productItemId, std::string("SIM-000001"));
+    QCOMPARE(f.session->board().coldstartCorrection, 197); // not restarted by the new opening
+    QCOMPARE(f.session->board().powerupCount, 256);
+    QVERIFY(f.window.notices.isEmpty());
+    QVERIFY(f.window.boxes.isEmpty());
+
+    // Another port: the demo's mark goes with its link.
+    f.session->choosePort(NoSuchPort);
+    QVERIFY(!f.session->link().demo);
+    QVERIFY(f.session->portPresent(TComm::DemoName));
 }
 
 QTEST_GUILESS_MAIN(TestSession)

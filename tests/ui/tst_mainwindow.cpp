@@ -1161,4 +1161,72 @@ void TestMainWindow::labelInName()
              w.find<QLabel>("stTextToSend")->text());
 }
 
+void TestMainWindow::demoChosenInSettings_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English") << "EN" << QString("Demo \u2013 simulated board") << "Demo"
+                             << "Brenvo injector pulse modifier - v1.0 (demo)";
+    QTest::newRow("Hungarian") << "HU" << QString("Demo \u2013 szimulált vezérlő") << "Demó"
+                               << "Brenvo injektor impulzus módosító - v1.0 (demó)";
+}
+
+void TestMainWindow::demoChosenInSettings()
+{
+    // The README's way to try the program without a board: the demo, first in the list under
+    // Tools > Settings. It answers as a board does, and the link mark and the title say that it
+    // is none.
+    QFETCH(QString, language);
+    QFETCH(QString, entry);
+    QFETCH(QString, mark);
+    QFETCH(QString, title);
+    Window w("", false, language); // a store without a port: the first start
+    w.show();
+    const qsizetype boxes = w.boxes.shown.size();
+    const QString boardTitle = w.form->windowTitle();
+
+    w.form->findChild<QAction*>("mSettings")->trigger();
+    TfrmSettings& settings = *w.form->settingsDialog();
+    auto* port = settings.findChild<QComboBox*>("cbSerialPort");
+    QVERIFY(port->count() > 0);
+    QCOMPARE(port->itemText(0), entry);
+    QCOMPARE(port->itemData(0).toString(), QString(TComm::DemoName));
+    port->setCurrentIndex(0);
+    settings.findChild<QPushButton*>("btnOk")->click();
+    QCOMPARE(w.session->portName(), std::string("Demo"));
+    QCOMPARE(w.settings.value("ConfiguredSerialPort"), QString("Demo")); // kept at once
+    QCOMPARE(w.form->statusPanel(0)->text(), QString("Demo"));
+    QCOMPARE(w.form->windowTitle(), title);
+
+    auto* word = w.find<QLabel>("sbLinkWord");
+    QTRY_COMPARE(w.session->link().state, LinkState::Answering);
+    QCOMPARE(word->text(), mark);
+    QCOMPARE(w.find<QLabel>("sbLinkMark")->accessibleName(), mark);
+    QCOMPARE(w.find<QLabel>("stBase")->text(), QString("25.10%"));
+    QCOMPARE(w.find<QLabel>("stTemp")->text(), QString("200%"));
+    QVERIFY(w.find<QProgressBar>("pbBaseSignal")->isEnabled()); // the demo's current values
+
+    w.form->findChild<QAction*>("mIncreaseBaseBig")->trigger();
+    QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("31.37%"));
+    QCOMPARE(word->text(), mark);
+    // The marks and the dialog's entry, open meanwhile, follow a switch of language.
+    w.form->findChild<QAction*>("mSettings")->trigger();
+    QCOMPARE(port->currentIndex(), 0);
+    w.form->findChild<QAction*>("mMagyar")->trigger();
+    QCOMPARE(w.form->windowTitle(), QString("Brenvo injektor impulzus módosító - v1.0 (demó)"));
+    QCOMPARE(word->text(), QString("Demó"));
+    QCOMPARE(port->currentText(), QString("Demo \u2013 szimulált vezérlő"));
+    settings.findChild<QPushButton*>("btnCancel")->click();
+    QCOMPARE(w.boxes.shown.size(), boxes);
+
+    // Another port: the title is a board's again, the mark no longer the demo's.
+    w.session->choosePort(NoSuchPort);
+    QCOMPARE(w.session->link().state, LinkState::NoPort);
+    QVERIFY(w.form->windowTitle() != title);
+    QVERIFY(!w.form->windowTitle().contains("("));
+    QCOMPARE(word->text(), QString("Zárva"));
+}
+
 QTEST_MAIN(TestMainWindow)

@@ -144,6 +144,8 @@ private slots:
     void endToEndWithSimulator();
     void simulatorChosenInSettings_data();
     void simulatorChosenInSettings();
+    void demoChosenInSettings_data();
+    void demoChosenInSettings();
     void panesKeepTheirLastLines();
     void outsideTextIsPlain();
     void portPanelKeepsTheNameEnd_data();

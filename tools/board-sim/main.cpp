@@ -1,7 +1,7 @@
 // brenvo-board-sim: plays the board on a pseudo-terminal, so that the tool can be run and
 // tested with no hardware. See README.md beside this file.
 
-#include "board.h"
+#include "boardmodel.h"
 
 #include <cerrno>
 #include <chrono>
@@ -23,7 +23,7 @@ namespace
 {
 
 struct Settings {
-    Board::Options board;
+    BoardModel::Options board;
     std::string link;
     int statusIntervalMs = 1000;
     int hangupAfterSeconds = -1;
@@ -227,7 +227,7 @@ int main(int argc, char** argv)
     std::printf("%s\n", slavePath.c_str());
     std::fflush(stdout);
 
-    Board board(settings.board);
+    BoardModel board(settings.board);
     Line line(master, settings.lineFeeds, signalFd);
     std::mt19937 random(20091210);
     using Clock = std::chrono::steady_clock;
@@ -237,9 +237,9 @@ int main(int argc, char** argv)
     long long statusLines = 0;
     auto sendStatus = [&](bool waiting) {
         if (settings.sweep) {
-            board.setValues(
-                int(statusLines % (Board::BaseMaximum + 1)),
-                int(statusLines / (Board::BaseMaximum + 1) % (Board::ColdstartMaximum + 1)));
+            board.setValues(int(statusLines % (BoardModel::BaseMaximum + 1)),
+                            int(statusLines / (BoardModel::BaseMaximum + 1) %
+                                (BoardModel::ColdstartMaximum + 1)));
         }
         line.send(board.statusLine(), waiting);
         ++statusLines;
