@@ -171,6 +171,22 @@ inline constexpr AddedText InfoRescan{"buttonInfoRescan", "Re&scan"};
 inline constexpr AddedText InfoCopy{"buttonInfoCopy", "&Copy"};
 inline constexpr AddedText InfoClose{"buttonInfoClose", "Close"};
 
+// A recording of a drive (File > Record...): the menu item while none runs and while one does,
+// the file dialog, the status bar's mark (%1 the time it has run) and its hint (%1 the file),
+// and the file that could not be made or written (%1 the file, %2 the system's reason). The
+// files' menu item ends in an ellipsis; the stand-in, a caption of the form too, stays ASCII.
+inline constexpr AddedText RecordMenu{"menuRecord", "&Record..."};
+inline constexpr AddedText StopRecordingMenu{"menuStopRecording", "Stop &recording"};
+inline constexpr AddedText RecordTitle{"recordTitle", "Record to a file"};
+inline constexpr AddedText RecordFilter{"recordFilter", "CSV files (*.csv)"};
+inline constexpr AddedText RecordingMark{"recordingMark", "REC %1"};
+inline constexpr AddedText RecordingHint{"recordingHint", "Recording to %1"};
+inline constexpr AddedText RecordingNotMade{"recordingNotMade",
+                                            "The recording %1 could not be made: %2."};
+inline constexpr AddedText RecordingFailed{
+    "recordingFailed",
+    "The recording %1 could not be written: %2. It has stopped; what was written before is kept."};
+
 inline constexpr AddedText All[] = {PortNotPresent,
                                     NoPermission,
                                     LogInAgain,
@@ -257,5 +273,13 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     InfoNoSaves,
                                     InfoRescan,
                                     InfoCopy,
-                                    InfoClose};
+                                    InfoClose,
+                                    RecordMenu,
+                                    StopRecordingMenu,
+                                    RecordTitle,
+                                    RecordFilter,
+                                    RecordingMark,
+                                    RecordingHint,
+                                    RecordingNotMade,
+                                    RecordingFailed};
 } // namespace added
