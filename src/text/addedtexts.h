@@ -174,8 +174,8 @@ inline constexpr AddedText InfoClose{"buttonInfoClose", "Close"};
 // A recording of a drive (File > Record...): the menu item while none runs and while one does,
 // the file dialog, the status bar's mark (%1 the time it has run) and its hint (%1 the file),
 // and the file that could not be made or written (%1 the file, %2 the system's reason). The
-// files' menu item ends in an ellipsis; the stand-in, a caption of the form too, stays ASCII.
-inline constexpr AddedText RecordMenu{"menuRecord", "&Record..."};
+// menu item ends in an ellipsis, 0x85 in Windows-1250 as in the files.
+inline constexpr AddedText RecordMenu{"menuRecord", "&Record\x85"};
 inline constexpr AddedText StopRecordingMenu{"menuStopRecording", "Stop &recording"};
 inline constexpr AddedText RecordTitle{"recordTitle", "Record to a file"};
 inline constexpr AddedText RecordFilter{"recordFilter", "CSV files (*.csv)"};

@@ -90,6 +90,7 @@ const Target Targets[] = {
     {"mClear", "text"},
     {"pClear", "text"},
     {"stTextToSend", "text"},
+    {"mRecord", "text"},
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "logpane.h"
 #include "mainwindowform.h"
 #include "messageboxes.h"
+#include "recorder.h"
 #include "text.h"
 #include "windowframe.h"
 
@@ -19,6 +20,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,11 +35,13 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace mainform;
 
@@ -55,6 +60,22 @@ TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
         [](const QString& port) { return Session::portPresent(port.toStdString()); });
     connect(m_settingsDialog, &TfrmSettings::portChosen, this,
             [this](const QString& port) { m_session.choosePort(port.toStdString()); });
+    m_recorder = new Recorder(m_session, this);
+    tRecording = new QTimer(this);
+    tRecording->setObjectName("tRecording");
+    tRecording->setInterval(1000);
+    connect(tRecording, &QTimer::timeout, this, &TfrmBrenvo::showRecording);
+    connect(m_recorder, &Recorder::recordingChanged, this, &TfrmBrenvo::showRecording);
+    // From the event loop: the failure is found while the session hands on a board's line.
+    connect(
+        m_recorder, &Recorder::failed, this,
+        [this](const QString& file, const QString& reason) {
+            m_session.guarded([&] {
+                throw std::runtime_error(
+                    m_session.text(added::RecordingFailed).arg(file, reason).toStdString());
+            });
+        },
+        Qt::QueuedConnection);
     connectSession();
     m_session.guarded([this] { FormCreate(); });
 }
@@ -157,6 +178,7 @@ void TfrmBrenvo::showFirstTime()
 
 void TfrmBrenvo::FormDestroy()
 {
+    m_recorder->stop();
     // The link closes while the window can still take what it delivers.
     m_session.detach();
 }
@@ -474,6 +496,7 @@ void TfrmBrenvo::languageChosen()
 void TfrmBrenvo::languageChanged()
 {
     ApplyLanguage(m_session.languageStrings(), this, m_settingsDialog);
+    showRecording(); // the file's text is the item's while no recording runs
     showLinkTexts();
     nameValues();
     describeSteps();
@@ -492,4 +515,45 @@ void TfrmBrenvo::pClearClick()
 {
     mDebug->clearLines();
     mProtocol->clearLines();
+}
+
+void TfrmBrenvo::mRecordClick()
+{
+    if (m_recorder->recording()) {
+        m_recorder->stop();
+        return;
+    }
+    const QString name =
+        "brenvo-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + ".csv";
+    const QString path = m_boxes.saveFileName(this, m_session.text(added::RecordTitle),
+                                              QDir(m_session.recordingFolder()).filePath(name),
+                                              m_session.text(added::RecordFilter));
+    if (path.isEmpty())
+        return;
+    m_session.setRecordingFolder(QFileInfo(path).absolutePath());
+    m_session.guarded([&] { m_recorder->start(path); });
+}
+
+void TfrmBrenvo::showRecording()
+{
+    const bool recording = m_recorder->recording();
+    mRecord->setText(m_session.text(recording ? added::StopRecordingMenu : added::RecordMenu));
+    sbRecording->setVisible(recording);
+    if (!recording) {
+        tRecording->stop();
+        return;
+    }
+    if (!tRecording->isActive())
+        tRecording->start();
+    // Rounded: the tick may come a little before the second is full.
+    const qint64 seconds = (m_recorder->elapsedMs() + 500) / 1000;
+    const QString elapsed = QString("%1:%2:%3")
+                                .arg(seconds / 3600, 2, 10, QChar('0'))
+                                .arg(seconds / 60 % 60, 2, 10, QChar('0'))
+                                .arg(seconds % 60, 2, 10, QChar('0'));
+    sbRecording->setText(m_session.text(added::RecordingMark).arg(elapsed));
+    const QString hint =
+        m_session.text(added::RecordingHint).arg(QDir::toNativeSeparators(m_recorder->file()));
+    sbRecording->setToolTip(PlainToolTip(hint));
+    sbRecording->setAccessibleName(hint);
 }

@@ -150,6 +150,10 @@ void TfrmBrenvo::buildStatusBar()
     warning.setColor(QPalette::WindowText, QColor(0xb7, 0x1c, 0x1c));
     sbUnsaved->setPalette(warning);
     sbUnsaved->hide();
+    sbRecording = form::Label(statusBar(), "sbRecording", {});
+    sbRecording->setPalette(warning);
+    sbRecording->hide();
+    statusBar()->addPermanentWidget(sbRecording);
     statusBar()->addPermanentWidget(sbUnsaved);
     statusBar()->addPermanentWidget(sbLink);
 }
@@ -176,6 +180,7 @@ void TfrmBrenvo::buildMenus()
         }
     }
     mClear = control<QAction>("mClear");
+    mRecord = control<QAction>("mRecord");
     mEnglish = control<QAction>("mEnglish");
     mMagyar = control<QAction>("mMagyar");
     describeSteps();

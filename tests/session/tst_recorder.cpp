@@ -257,7 +257,6 @@ void TestRecorder::decimalsWithAFullStop()
     recorder.start(path);
     pty.write("Base:+128% Coldstart:+060%\r");
     QTRY_COMPARE(f.session->board().coldstartCorrection, 60);
-    QTest::qWait(20); // some time in the elapsed column
     recorder.stop();
     const Csv csv = ReadBack(path);
     QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));

@@ -7,9 +7,11 @@
 #include "settingsdialogform.h"
 #include "tcomm.h"
 
+#include "../session/csvreader.h"
 #include "formcheck.h"
 #include "systemtexts.h"
 #include "testpty.h"
+#include "writelimit.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -34,6 +36,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -59,6 +62,16 @@ QAction* menuItem(const Window& w, const QString& path)
         }
     }
     return nullptr;
+}
+
+// A recording's rows, read back; none when it cannot be read as RFC 4180 has it.
+QList<QStringList> RecordedRows(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const Csv csv = ReadCsv(file.readAll());
+    return csv.error.isEmpty() ? csv.rows : QList<QStringList>();
 }
 
 } // namespace
@@ -1134,3 +1147,131 @@ void TestMainWindow::labelInName()
 }
 
 QTEST_MAIN(TestMainWindow)
+
+void TestMainWindow::recordFromTheFileMenu_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("record"); // as the menu bar shows it
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<QString>("otherLanguage"); // switched to while recording
+    QTest::addColumn<QString>("otherStop");
+    QTest::newRow("English") << "EN"
+                             << "&File/&Record\u2026"
+                             << "Stop &recording"
+                             << "mMagyar"
+                             << "Felvétel &leállítása";
+    QTest::newRow("Hungarian") << "HU"
+                               << "&Fájl/&Felvétel\u2026"
+                               << "Felvétel &leállítása"
+                               << "mEnglish"
+                               << "Stop &recording";
+}
+
+void TestMainWindow::recordFromTheFileMenu()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, record);
+    QFETCH(QString, stop);
+    QFETCH(QString, otherLanguage);
+    QFETCH(QString, otherStop);
+    Pty pty;
+    Window w(pty.path().toStdString(), false, language);
+    w.show();
+    QTemporaryDir dir;
+    w.boxes.fileAnswer = dir.filePath("drive.csv");
+    auto* tick = w.form->findChild<QTimer*>("tRecording");
+    auto* mark = w.find<QLabel>("sbRecording");
+    QVERIFY(tick && !tick->isActive()); // nothing wakes the program while none runs
+    QVERIFY(!mark->isVisible());
+    QAction* item = menuItem(w, record);
+    QVERIFY(item);
+
+    item->trigger();
+    // At first in the documents folder, named by the time.
+    QCOMPARE(w.boxes.proposals.size(), 1);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY2(w.boxes.proposals[0].contains(QRegularExpression(
+                 "\\|" + QRegularExpression::escape(QDir(documents).filePath("brenvo-")) +
+                 "\\d{8}-\\d{6}\\.csv$")),
+             qPrintable(w.boxes.proposals[0]));
+    QCOMPARE(item->text(), stop);
+    QVERIFY(mark->isVisible());
+    QVERIFY(tick->isActive());
+    QCOMPARE(mark->text(), "REC 00:00:00");
+    QVERIFY(mark->toolTip().contains(QDir::toNativeSeparators(w.boxes.fileAnswer)));
+    QCOMPARE(w.settings.value(SettingsStore::RecordingFolderValue), dir.path());
+    pty.write("Base:+128%\r");
+    QTRY_COMPARE(mark->text(), "REC 00:00:01");
+    // The language file's caption does not stand for a recording that runs.
+    w.form->findChild<QAction*>(otherLanguage)->trigger();
+    QCOMPARE(item->text(), otherStop);
+    w.form->findChild<QAction*>(language == "EN" ? "mEnglish" : "mMagyar")->trigger();
+    QCOMPARE(item->text(), stop);
+
+    item->trigger();
+    QCOMPARE(item->text(), record.section('/', 1));
+    QVERIFY(!mark->isVisible());
+    QVERIFY(!tick->isActive());
+    const QList<QStringList> rows = RecordedRows(w.boxes.fileAnswer);
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.first().value(2), "128");
+    QCOMPARE(rows.last().value(9), "stopped");
+
+    // Next time in the folder used last; a dialog cancelled records nothing.
+    w.boxes.fileAnswer.clear();
+    item->trigger();
+    QCOMPARE(w.boxes.proposals.size(), 2);
+    QVERIFY2(w.boxes.proposals[1].contains("|" + QDir(dir.path()).filePath("brenvo-")),
+             qPrintable(w.boxes.proposals[1]));
+    QCOMPARE(item->text(), record.section('/', 1));
+    QVERIFY(!tick->isActive());
+    QVERIFY(w.boxes.shown.isEmpty());
+}
+
+void TestMainWindow::recordingTroubleShowsOneBox_data()
+{
+    QTest::addColumn<bool>("made"); // the file could be made, a write then failed
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the disk fills up") << true << "could not be written: ";
+    QTest::newRow("the folder is gone") << false << "could not be made: ";
+}
+
+void TestMainWindow::recordingTroubleShowsOneBox()
+{
+    QFETCH(bool, made);
+    QFETCH(QString, text);
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(made ? "drive.csv" : "gone/drive.csv");
+    w.boxes.fileAnswer = path;
+    QAction* item = w.form->findChild<QAction*>("mRecord");
+    item->trigger();
+    std::unique_ptr<WriteLimit> full;
+    if (made) {
+        pty.write("Base:+128%\r");
+        QTRY_COMPARE(RecordedRows(path).size(), 2); // the line's and "link live"
+        full = std::make_unique<WriteLimit>(path, QFile(path).size() + 20);
+        if (!full->problem().isEmpty())
+            QSKIP(qPrintable(full->problem()));
+        pty.write("Base:+129%\r");
+    }
+    QTRY_COMPARE(w.boxes.shown.size(), 1);
+    full.reset();
+    const QString box = w.boxes.shown[0];
+    QVERIFY2(
+        box.startsWith("error|Brenvo injector pulse modifier|The recording " + path + " " + text),
+        qPrintable(box));
+    QCOMPARE(item->text(), "&Record\u2026");
+    QVERIFY(!w.find<QLabel>("sbRecording")->isVisible());
+    QVERIFY(!w.form->findChild<QTimer*>("tRecording")->isActive());
+    // The board talks on: no second box.
+    pty.write("Base:+130%\r");
+    QTRY_COMPARE(w.session->board().baseCorrection, 130);
+    QCOMPARE(w.boxes.shown.size(), 1);
+    if (made) {
+        // What was written is there to read.
+        QCOMPARE(RecordedRows(path).value(0).value(2), "128");
+    }
+}
