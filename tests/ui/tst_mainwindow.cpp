@@ -1226,6 +1226,15 @@ void TestMainWindow::recordFromTheFileMenu()
     QCOMPARE(item->text(), record.section('/', 1));
     QVERIFY(!tick->isActive());
     QVERIFY(w.boxes.shown.isEmpty());
+
+    // A recording that runs when the window goes is ended as the operator would end it.
+    w.boxes.fileAnswer = dir.filePath("until-exit.csv");
+    item->trigger();
+    QCOMPARE(item->text(), stop);
+    w.form.reset();
+    const QList<QStringList> last = RecordedRows(w.boxes.fileAnswer);
+    QVERIFY(!last.isEmpty());
+    QCOMPARE(last.last().value(9), "stopped");
 }
 
 void TestMainWindow::recordingTroubleShowsOneBox_data()
