@@ -56,6 +56,10 @@ std::string RecordFile::write(std::string_view bytes)
 std::string RecordFile::sync()
 {
     while (::fdatasync(int(m_handle)) != 0) {
+        // A file system that cannot be asked (some network and FUSE ones) has what was written
+        // all the same.
+        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+            return {};
         if (errno != EINTR)
             return std::strerror(errno);
     }

@@ -55,8 +55,12 @@ std::string RecordFile::write(std::string_view bytes)
 
 std::string RecordFile::sync()
 {
-    if (!::FlushFileBuffers(Handle(m_handle)))
-        return SystemMessage(::GetLastError());
+    if (!::FlushFileBuffers(Handle(m_handle))) {
+        // A redirector that cannot be asked has what was written all the same.
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED)
+            return SystemMessage(error);
+    }
     return {};
 }
 
