@@ -4,6 +4,7 @@
 #include "cp1250.h"
 #include "recordfile.h"
 
+#include <QDir>
 #include <QMetaObject>
 
 #include <condition_variable>
@@ -126,9 +127,10 @@ void Recorder::start(const QString& path)
     stop();
     auto writer = std::make_unique<Writer>(*this, ++m_generation);
     if (const std::string why = writer->open(path); !why.empty()) {
-        throw std::runtime_error(m_session.text(added::RecordingNotMade)
-                                     .arg(path, QString::fromStdString(why))
-                                     .toStdString());
+        throw std::runtime_error(
+            m_session.text(added::RecordingNotMade)
+                .arg(QDir::toNativeSeparators(path), QString::fromStdString(why))
+                .toStdString());
     }
     const DeviceState board = m_session.board();
     const QDateTime now = QDateTime::currentDateTime();

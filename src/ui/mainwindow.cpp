@@ -71,8 +71,9 @@ TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
         m_recorder, &Recorder::failed, this,
         [this](const QString& file, const QString& reason) {
             m_session.guarded([&] {
-                throw std::runtime_error(
-                    m_session.text(added::RecordingFailed).arg(file, reason).toStdString());
+                throw std::runtime_error(m_session.text(added::RecordingFailed)
+                                             .arg(QDir::toNativeSeparators(file), reason)
+                                             .toStdString());
             });
         },
         Qt::QueuedConnection);

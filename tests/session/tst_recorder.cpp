@@ -335,7 +335,8 @@ void TestRecorder::fileThatCannotBeMade()
         QFAIL("started");
     } catch (const std::runtime_error& error) {
         const QString message = QString::fromStdString(error.what());
-        QVERIFY2(message.startsWith("The recording " + path + " could not be made: "),
+        QVERIFY2(message.startsWith("The recording " + QDir::toNativeSeparators(path) +
+                                    " could not be made: "),
                  qPrintable(message));
     }
     QVERIFY(!recorder.recording());

@@ -1269,9 +1269,9 @@ void TestMainWindow::recordingTroubleShowsOneBox()
     QTRY_COMPARE(w.boxes.shown.size(), 1);
     full.reset();
     const QString box = w.boxes.shown[0];
-    QVERIFY2(
-        box.startsWith("error|Brenvo injector pulse modifier|The recording " + path + " " + text),
-        qPrintable(box));
+    QVERIFY2(box.startsWith("error|Brenvo injector pulse modifier|The recording " +
+                            QDir::toNativeSeparators(path) + " " + text),
+             qPrintable(box));
     QCOMPARE(item->text(), "&Record\u2026");
     QVERIFY(!w.find<QLabel>("sbRecording")->isVisible());
     QVERIFY(!w.form->findChild<QTimer*>("tRecording")->isActive());
