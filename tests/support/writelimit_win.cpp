@@ -1,6 +1,7 @@
 #include "writelimit.h"
 
 #include <clocale>
+#include <string>
 
 #include <windows.h>
 
@@ -26,17 +27,24 @@ WriteLimit::WriteLimit(const QString& file, qint64 bytes) : m_state(std::make_un
         m_problem = "cannot lock the file";
         return;
     }
-    // Wine keeps locks without enforcing them on writes: a write through a third handle tells.
-    const HANDLE probe = ::CreateFileW(reinterpret_cast<const wchar_t*>(file.utf16()),
-                                       GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        OVERLAPPED end = m_state->at;
-        end.Offset += 1u << 20;
-        DWORD written = 0;
-        if (::WriteFile(probe, "x", 1, &written, &end))
-            m_problem = "this system does not enforce file locks on writes";
-        ::CloseHandle(probe);
+    // Wine keeps locks without enforcing them on writes: a file of the test's own, locked the
+    // same way, tells.
+    const std::wstring probePath = (file + ".probe").toStdWString();
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE holder = ::CreateFileW(probePath.c_str(), GENERIC_READ | GENERIC_WRITE, share,
+                                        nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE writer = ::CreateFileW(probePath.c_str(), GENERIC_WRITE, share, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    OVERLAPPED from{};
+    DWORD written = 0;
+    if (holder == INVALID_HANDLE_VALUE || writer == INVALID_HANDLE_VALUE ||
+        !::LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 0xFFFFFFFFu,
+                      0x7FFFFFFFu, &from) ||
+        ::WriteFile(writer, "x", 1, &written, &from))
+        m_problem = "this system does not enforce file locks on writes";
+    for (HANDLE handle : {writer, holder}) {
+        if (handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle);
     }
 }
 
