@@ -1249,10 +1249,10 @@ void TestMainWindow::recordingTroubleShowsOneBox()
 {
     QFETCH(bool, made);
     QFETCH(QString, text);
+    QTemporaryDir dir; // outlives the recording, which may still run at a skip
     Pty pty;
     Window w(pty.path().toStdString(), false);
     w.show();
-    QTemporaryDir dir;
     const QString path = dir.filePath(made ? "drive.csv" : "gone/drive.csv");
     w.boxes.fileAnswer = path;
     QAction* item = w.form->findChild<QAction*>("mRecord");
