@@ -147,7 +147,7 @@ void Recorder::stop()
 {
     if (!m_writer)
         return;
-    write(QDateTime::currentDateTime(), "stopped");
+    write(QDateTime::currentDateTime(), "stopped", m_session.link().state);
     end();
 }
 
@@ -170,18 +170,19 @@ void Recorder::writeFailed(unsigned generation)
 void Recorder::sampled(const BoardSample& sample)
 {
     m_last = sample;
+    // The line itself is the board answering, though the session tells the link's change only
+    // once the line's batch is through.
     if (m_writer)
-        write(sample.time, {});
+        write(sample.time, {}, LinkState::Answering);
 }
 
 void Recorder::happened(const SessionEvent& event)
 {
     if (m_writer)
-        write(event.time, event.token());
+        write(event.time, event.token(), m_session.link().state);
 }
 
-void Recorder::write(const QDateTime& time, const QString& event)
+void Recorder::write(const QDateTime& time, const QString& event, LinkState link)
 {
-    m_writer->put(RecordingRowLine(
-        {time, double(elapsedMs()) / 1000.0, m_last, m_session.link().state, event}));
+    m_writer->put(RecordingRowLine({time, double(elapsedMs()) / 1000.0, m_last, link, event}));
 }

@@ -47,7 +47,7 @@ private:
     class Writer;
     void sampled(const BoardSample& sample);
     void happened(const SessionEvent& event);
-    void write(const QDateTime& time, const QString& event);
+    void write(const QDateTime& time, const QString& event, LinkState link);
     void writeFailed(unsigned generation);
     void end();
 

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -25,6 +26,8 @@
 
 namespace
 {
+
+const char* const NoSuchPort = "brenvo-no-such-port";
 
 // The columns of the header.
 enum Column {
@@ -60,6 +63,14 @@ QList<QStringList> Values(const Csv& csv)
     return values;
 }
 
+QStringList Links(const Csv& csv)
+{
+    QStringList links;
+    for (const QStringList& row : csv.rows)
+        links << row.value(Link);
+    return links;
+}
+
 // The rows' events and, for a board's line, its base value, in order.
 QStringList Story(const Csv& csv)
 {
@@ -90,6 +101,7 @@ private slots:
     void writeFailureStopsOnceAndKeepsTheRows();
     void fileThatCannotBeMade_data();
     void fileThatCannotBeMade();
+    void folderIsKeptForTheNextRun();
 };
 
 void TestRecorder::rowFormat_data()
@@ -223,8 +235,8 @@ void TestRecorder::hangUpAndReturn()
     // The last known value stays in the rows while the board is away.
     for (const QStringList& row : csv.rows.mid(2, 2))
         QCOMPARE(row[BaseRaw], "51");
-    QCOMPARE(csv.rows[2][Link], "closed");
-    QCOMPARE(csv.rows[3][Link], "silent");
+    // A line of the board is the board answering, also the first after a silence.
+    QCOMPARE(Links(csv), (QStringList{"live", "live", "closed", "silent", "live", "live", "live"}));
 }
 
 void TestRecorder::decimalsWithAFullStop_data()
@@ -341,6 +353,21 @@ void TestRecorder::fileThatCannotBeMade()
     }
     QVERIFY(!recorder.recording());
     QVERIFY(changes.isEmpty());
+}
+
+void TestRecorder::folderIsKeptForTheNextRun()
+{
+    Fixture f(NoSuchPort);
+    QCOMPARE(f.session->recordingFolder(),
+             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QTemporaryDir dir;
+    f.session->setRecordingFolder(dir.path());
+    QCOMPARE(f.session->recordingFolder(), dir.path());
+    // Written when chosen, not only at exit: the next run proposes it.
+    SettingsStore store(f.settings.location());
+    Session next(store);
+    next.loadSettings();
+    QCOMPARE(next.recordingFolder(), dir.path());
 }
 
 QTEST_GUILESS_MAIN(TestRecorder)
