@@ -539,7 +539,7 @@ void TfrmBrenvo::showRecording()
 {
     const bool recording = m_recorder->recording();
     mRecord->setText(m_session.text(recording ? added::StopRecordingMenu : added::RecordMenu));
-    sbRecording->setVisible(recording);
+    lblRecording->setVisible(recording);
     if (!recording) {
         tRecording->stop();
         return;
@@ -548,13 +548,17 @@ void TfrmBrenvo::showRecording()
         tRecording->start();
     // Rounded: the tick may come a little before the second is full.
     const qint64 seconds = (m_recorder->elapsedMs() + 500) / 1000;
-    const QString elapsed = QString("%1:%2:%3")
-                                .arg(seconds / 3600, 2, 10, QChar('0'))
-                                .arg(seconds / 60 % 60, 2, 10, QChar('0'))
-                                .arg(seconds % 60, 2, 10, QChar('0'));
-    sbRecording->setText(m_session.text(added::RecordingMark).arg(elapsed));
+    // As short as it can be, beside the panels in the normal window's 400 pixels: 0:05, 12:34,
+    // 1:02:03.
+    const QString minutesAndSeconds =
+        QString("%1:%2").arg(seconds / 60 % 60).arg(seconds % 60, 2, 10, QChar('0'));
+    const QString elapsed =
+        seconds < 3600
+            ? minutesAndSeconds
+            : QString("%1:%2").arg(seconds / 3600).arg(minutesAndSeconds.rightJustified(5, '0'));
+    lblRecording->setText(m_session.text(added::RecordingMark).arg(elapsed));
     const QString hint =
         m_session.text(added::RecordingHint).arg(QDir::toNativeSeparators(m_recorder->file()));
-    sbRecording->setToolTip(PlainToolTip(hint));
-    sbRecording->setAccessibleName(hint);
+    lblRecording->setToolTip(PlainToolTip(hint));
+    lblRecording->setAccessibleName(hint);
 }

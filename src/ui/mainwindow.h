@@ -10,7 +10,7 @@
 //   TfrmSettings the settings dialog (settingsdialog.h), reached from the Tools menu; the port
 //                it hands back goes to the session.
 //   Recorder     the recording of a drive (recorder.h, widget-free); the window owns its menu
-//                item, the file dialog, the status bar's REC mark and the box of a failed write.
+//                item, the file dialog, the REC mark and the box of a failed write.
 
 #include "devicestate.h"
 #include "session.h"
@@ -157,8 +157,10 @@ private:
     bool m_closeConfirmed = false;
     Recorder* m_recorder = nullptr;
     QAction* mRecord = nullptr;
-    QLabel* sbRecording = nullptr; // "REC" and the time it has run, while a recording runs
-    QTimer* tRecording = nullptr;  // runs only while a recording does
+    // "REC" and the time it has run, while a recording runs, at the menu bar's right end: the
+    // normal window's status bar has no room left beside its panels and marks.
+    QLabel* lblRecording = nullptr;
+    QTimer* tRecording = nullptr; // runs only while a recording does
     QLabel* m_linkMark = nullptr;
     QLabel* m_linkWord = nullptr;
     // Below the normal window's edge: shown, and reachable, in debug mode only.

@@ -150,10 +150,6 @@ void TfrmBrenvo::buildStatusBar()
     warning.setColor(QPalette::WindowText, QColor(0xb7, 0x1c, 0x1c));
     sbUnsaved->setPalette(warning);
     sbUnsaved->hide();
-    sbRecording = form::Label(statusBar(), "sbRecording", {});
-    sbRecording->setPalette(warning);
-    sbRecording->hide();
-    statusBar()->addPermanentWidget(sbRecording);
     statusBar()->addPermanentWidget(sbUnsaved);
     statusBar()->addPermanentWidget(sbLink);
 }
@@ -181,6 +177,15 @@ void TfrmBrenvo::buildMenus()
     }
     mClear = control<QAction>("mClear");
     mRecord = control<QAction>("mRecord");
+    // Four fixed panels, "Not saved" and the link take the normal window's status bar to its
+    // last pixel; the menus leave the bar above room.
+    lblRecording = form::Label(menuBar(), "lblRecording", {});
+    QPalette recording = lblRecording->palette();
+    recording.setColor(QPalette::WindowText, QColor(0xb7, 0x1c, 0x1c));
+    lblRecording->setPalette(recording);
+    lblRecording->setContentsMargins(0, 0, 6, 0);
+    lblRecording->hide();
+    menuBar()->setCornerWidget(lblRecording, Qt::TopRightCorner);
     mEnglish = control<QAction>("mEnglish");
     mMagyar = control<QAction>("mMagyar");
     describeSteps();

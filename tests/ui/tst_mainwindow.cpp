@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -1180,7 +1181,7 @@ void TestMainWindow::recordFromTheFileMenu()
     QTemporaryDir dir;
     w.boxes.fileAnswer = dir.filePath("drive.csv");
     auto* tick = w.form->findChild<QTimer*>("tRecording");
-    auto* mark = w.find<QLabel>("sbRecording");
+    auto* mark = w.find<QLabel>("lblRecording");
     QVERIFY(tick && !tick->isActive()); // nothing wakes the program while none runs
     QVERIFY(!mark->isVisible());
     QAction* item = menuItem(w, record);
@@ -1197,11 +1198,11 @@ void TestMainWindow::recordFromTheFileMenu()
     QCOMPARE(item->text(), stop);
     QVERIFY(mark->isVisible());
     QVERIFY(tick->isActive());
-    QCOMPARE(mark->text(), "REC 00:00:00");
+    QCOMPARE(mark->text(), "REC 0:00");
     QVERIFY(mark->toolTip().contains(QDir::toNativeSeparators(w.boxes.fileAnswer)));
     QCOMPARE(w.settings.value(SettingsStore::RecordingFolderValue), dir.path());
     pty.write("Base:+128%\r");
-    QTRY_COMPARE(mark->text(), "REC 00:00:01");
+    QTRY_COMPARE(mark->text(), "REC 0:01");
     // The language file's caption does not stand for a recording that runs.
     w.form->findChild<QAction*>(otherLanguage)->trigger();
     QCOMPARE(item->text(), otherStop);
@@ -1273,7 +1274,7 @@ void TestMainWindow::recordingTroubleShowsOneBox()
                             QDir::toNativeSeparators(path) + " " + text),
              qPrintable(box));
     QCOMPARE(item->text(), "&Record\u2026");
-    QVERIFY(!w.find<QLabel>("sbRecording")->isVisible());
+    QVERIFY(!w.find<QLabel>("lblRecording")->isVisible());
     QVERIFY(!w.form->findChild<QTimer*>("tRecording")->isActive());
     // The board talks on: no second box.
     pty.write("Base:+130%\r");
@@ -1283,4 +1284,47 @@ void TestMainWindow::recordingTroubleShowsOneBox()
         // What was written is there to read.
         QCOMPARE(RecordedRows(path).value(0).value(2), "128");
     }
+}
+
+void TestMainWindow::recordingMarkLeavesThePanelsTheirRoom_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("elapsed"); // the widest the mark shows in its first hours
+    QTest::newRow("English, in the first hour") << "EN"
+                                                << "59:59";
+    QTest::newRow("Hungarian, in the first hour") << "HU"
+                                                  << "59:59";
+    QTest::newRow("English, hours on") << "EN"
+                                       << "9:59:59";
+}
+
+void TestMainWindow::recordingMarkLeavesThePanelsTheirRoom()
+{
+    // The normal window with every mark it can show at once: recording, values not saved, the
+    // link. The status bar's panels keep their widths, the mark leaves the menus theirs, and
+    // every text fits.
+    QFETCH(QString, language);
+    QFETCH(QString, elapsed);
+    Window w(NoSuchPort, false, language);
+    w.show();
+    const QString panels[] = {"Powerup:16777215", "v01.00", "Tue Dec 15 12:00:00 2026"};
+    for (int i = 1; i <= 3; ++i)
+        w.form->statusPanel(i)->setText(panels[i - 1]);
+    auto* unsaved = w.find<QLabel>("sbUnsaved");
+    unsaved->setText(w.session->text(added::NotSaved));
+    unsaved->show();
+    auto* mark = w.find<QLabel>("lblRecording");
+    mark->setText(w.session->text(added::RecordingMark).arg(elapsed));
+    mark->show();
+    w.form->statusBar()->layout()->activate();
+    QTRY_VERIFY(mark->isVisible() && mark->width() >= mark->sizeHint().width());
+    for (std::size_t i = 0; i < mainform::Panels.size(); ++i) {
+        if (mainform::Panels[i].width > 0)
+            QCOMPARE(w.form->statusPanel(int(i))->width(), mainform::Panels[i].width);
+    }
+    QMenuBar* bar = w.form->menuBar();
+    const QRect markAt(mark->mapTo(bar, QPoint(0, 0)), mark->size());
+    for (QAction* menu : bar->actions())
+        QVERIFY2(!bar->actionGeometry(menu).intersects(markAt), qPrintable(menu->text()));
+    FormCheck::check(w.form.get(), {"ITarvic", "IZolva"});
 }

@@ -171,4 +171,6 @@ private slots:
     void recordFromTheFileMenu();
     void recordingTroubleShowsOneBox_data();
     void recordingTroubleShowsOneBox();
+    void recordingMarkLeavesThePanelsTheirRoom_data();
+    void recordingMarkLeavesThePanelsTheirRoom();
 };
