@@ -539,26 +539,35 @@ void TfrmBrenvo::showRecording()
 {
     const bool recording = m_recorder->recording();
     mRecord->setText(m_session.text(recording ? added::StopRecordingMenu : added::RecordMenu));
-    lblRecording->setVisible(recording);
     if (!recording) {
         tRecording->stop();
+        lblRecording->hide();
         return;
     }
     if (!tRecording->isActive())
         tRecording->start();
     // Rounded: the tick may come a little before the second is full.
     const qint64 seconds = (m_recorder->elapsedMs() + 500) / 1000;
-    // As short as it can be, beside the panels in the normal window's 400 pixels: 0:05, 12:34,
-    // 1:02:03.
+    // 0:05, 12:34, 1:02:03
     const QString minutesAndSeconds =
         QString("%1:%2").arg(seconds / 60 % 60).arg(seconds % 60, 2, 10, QChar('0'));
     const QString elapsed =
         seconds < 3600
             ? minutesAndSeconds
             : QString("%1:%2").arg(seconds / 3600).arg(minutesAndSeconds.rightJustified(5, '0'));
-    lblRecording->setText(m_session.text(added::RecordingMark).arg(elapsed));
+    const QString mark = m_session.text(added::RecordingMark);
+    lblRecording->setText(mark.arg(elapsed));
     const QString hint =
         m_session.text(added::RecordingHint).arg(QDir::toNativeSeparators(m_recorder->file()));
     lblRecording->setToolTip(PlainToolTip(hint));
     lblRecording->setAccessibleName(hint);
+    // The menu bar places its corner when the corner is shown: room for ten hours from the
+    // start, so that the growing time is never cut off.
+    const int width = lblRecording->fontMetrics().horizontalAdvance(mark.arg("9:59:59")) +
+                      lblRecording->contentsMargins().right();
+    if (lblRecording->minimumWidth() != width) {
+        lblRecording->setMinimumWidth(width);
+        lblRecording->hide();
+    }
+    lblRecording->show();
 }

@@ -183,7 +183,9 @@ void TfrmBrenvo::buildMenus()
     QPalette recording = lblRecording->palette();
     recording.setColor(QPalette::WindowText, QColor(0xb7, 0x1c, 0x1c));
     lblRecording->setPalette(recording);
+    lblRecording->setForegroundRole(QPalette::WindowText); // not the menu bar's button text
     lblRecording->setContentsMargins(0, 0, 6, 0);
+    lblRecording->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblRecording->hide();
     menuBar()->setCornerWidget(lblRecording, Qt::TopRightCorner);
     mEnglish = control<QAction>("mEnglish");

@@ -1203,6 +1203,19 @@ void TestMainWindow::recordFromTheFileMenu()
     QCOMPARE(w.settings.value(SettingsStore::RecordingFolderValue), dir.path());
     pty.write("Base:+128%\r");
     QTRY_COMPARE(mark->text(), "REC 0:01");
+    // Red, as a recording's mark is.
+    const QImage drawn = mark->grab().toImage();
+    bool red = false;
+    for (int x = 0; x < drawn.width() && !red; ++x) {
+        for (int y = 0; y < drawn.height() && !red; ++y) {
+            const QColor c = drawn.pixelColor(x, y);
+            red = c.red() > 120 && c.red() > 2 * c.green() && c.red() > 2 * c.blue();
+        }
+    }
+    QVERIFY(red);
+    // Laid out with room for the time as it grows, inside the window.
+    QVERIFY(mark->width() >= mark->fontMetrics().horizontalAdvance("REC 9:59:59"));
+    QVERIFY(w.form->rect().contains(QRect(mark->mapTo(w.form.get(), QPoint()), mark->size())));
     // The language file's caption does not stand for a recording that runs.
     w.form->findChild<QAction*>(otherLanguage)->trigger();
     QCOMPARE(item->text(), otherStop);
