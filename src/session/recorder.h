@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 // A recording of a drive (File > Record...): from start() to stop(), every sample and every
 // event of the session becomes a row of a CSV file (recordingcsv.h). The rows are written by a
@@ -53,8 +52,8 @@ private:
 
     Session& m_session;
     std::unique_ptr<Writer> m_writer;
-    unsigned m_generation =
-        0; // of the writer that runs: a failure told late belongs to an older one
+    // Of the writer that runs: a failure told late may belong to an older one.
+    unsigned m_generation = 0;
     QString m_file;
     QElapsedTimer m_clock;
     BoardSample m_last; // what the board had told by its last line, also before the start

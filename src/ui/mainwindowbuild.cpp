@@ -177,8 +177,8 @@ void TfrmBrenvo::buildMenus()
     }
     mClear = control<QAction>("mClear");
     mRecord = control<QAction>("mRecord");
-    // Four fixed panels, "Not saved" and the link take the normal window's status bar to its
-    // last pixel; the menus leave the bar above room.
+    // The normal window's status bar is full with its four panels, "Not saved" and the link; the
+    // menu bar has room to the right of its menus.
     lblRecording = form::Label(menuBar(), "lblRecording", {});
     QPalette recording = lblRecording->palette();
     recording.setColor(QPalette::WindowText, QColor(0xb7, 0x1c, 0x1c));

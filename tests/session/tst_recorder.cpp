@@ -2,6 +2,7 @@
 
 #include "csvreader.h"
 #include "datafiles.h"
+#include "decimalcomma.h"
 #include "recordingcsv.h"
 #include "sessionfixture.h"
 #include "specialfiles.h"

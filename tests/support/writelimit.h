@@ -23,8 +23,3 @@ private:
     std::unique_ptr<State> m_state;
     QString m_problem;
 };
-
-// Sets the C library's locale to one that writes decimals with a comma. Returns why not, or
-// empty; resetLocale() puts "C" back.
-QString UseDecimalCommaCLocale();
-void ResetCLocale();

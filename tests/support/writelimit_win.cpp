@@ -1,6 +1,5 @@
 #include "writelimit.h"
 
-#include <clocale>
 #include <string>
 
 #include <windows.h>
@@ -54,18 +53,4 @@ WriteLimit::~WriteLimit()
         return;
     ::UnlockFileEx(m_state->file, 0, 0xFFFFFFFFu, 0x7FFFFFFFu, &m_state->at);
     ::CloseHandle(m_state->file);
-}
-
-QString UseDecimalCommaCLocale()
-{
-    for (const char* name : {"Hungarian_Hungary.1250", "hu-HU", "German_Germany.1252"}) {
-        if (std::setlocale(LC_ALL, name))
-            return {};
-    }
-    return "no locale with a decimal comma here";
-}
-
-void ResetCLocale()
-{
-    std::setlocale(LC_ALL, "C");
 }
