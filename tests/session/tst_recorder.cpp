@@ -298,7 +298,7 @@ void TestRecorder::writeFailureStopsOnceAndKeepsTheRows()
     // The rows are in the file, not in a buffer.
     QTRY_COMPARE(Story(ReadBack(path)), (QStringList{"base 128", "link live"}));
     {
-        // The disk fills up part way into the next row.
+        // The disk fills up in the middle of the next row.
         WriteLimit full(path, QFile(path).size() + 20);
         if (!full.problem().isEmpty())
             QSKIP(qPrintable(full.problem()));
