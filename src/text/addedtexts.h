@@ -209,6 +209,22 @@ inline constexpr AddedText FindNotOpened{"findNotOpened", "%1: could not be open
 inline constexpr AddedText FindProgress{"nameFindProgress", "Search for the board"};
 inline constexpr AddedText FindResults{"nameFindResults", "Ports listened to"};
 
+// A recording of a drive (File > Record...): the menu item while none runs and while one does,
+// the file dialog, the status bar's mark (%1 the time it has run) and its hint (%1 the file),
+// and the file that could not be made or written (%1 the file, %2 the system's reason). The
+// menu item ends in an ellipsis, 0x85 in Windows-1250 as in the files.
+inline constexpr AddedText RecordMenu{"menuRecord", "&Record\x85"};
+inline constexpr AddedText StopRecordingMenu{"menuStopRecording", "Stop &recording"};
+inline constexpr AddedText RecordTitle{"recordTitle", "Record to a file"};
+inline constexpr AddedText RecordFilter{"recordFilter", "CSV files (*.csv)"};
+inline constexpr AddedText RecordingMark{"recordingMark", "REC %1"};
+inline constexpr AddedText RecordingHint{"recordingHint", "Recording to %1"};
+inline constexpr AddedText RecordingNotMade{"recordingNotMade",
+                                            "The recording %1 could not be made: %2."};
+inline constexpr AddedText RecordingFailed{
+    "recordingFailed",
+    "The recording %1 could not be written: %2. It has stopped; what was written before is kept."};
+
 inline constexpr AddedText All[] = {PortNotPresent,
                                     DemoPort,
                                     NoPermission,
@@ -319,5 +335,14 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     FindNotPresent,
                                     FindNotOpened,
                                     FindProgress,
-                                    FindResults};
+                                    FindResults,
+
+                                    RecordMenu,
+                                    StopRecordingMenu,
+                                    RecordTitle,
+                                    RecordFilter,
+                                    RecordingMark,
+                                    RecordingHint,
+                                    RecordingNotMade,
+                                    RecordingFailed};
 } // namespace added

@@ -94,6 +94,7 @@ const Target Targets[] = {
     {"pbFind", "accessibleName"},
     {"lstFindResults", "accessibleName"},
     {"frmSettings", "demoText"},
+    {"mRecord", "text"},
 };
 
 } // namespace

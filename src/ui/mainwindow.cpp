@@ -11,6 +11,7 @@
 #include "logpane.h"
 #include "mainwindowform.h"
 #include "messageboxes.h"
+#include "recorder.h"
 #include "text.h"
 #include "windowframe.h"
 
@@ -19,6 +20,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +41,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace mainform;
 
@@ -63,6 +67,23 @@ TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
             state == LinkState::Answering};
     });
     m_settingsDialog->setTextSource([this](const AddedText& text) { return m_session.text(text); });
+    m_recorder = new Recorder(m_session, this);
+    tRecording = new QTimer(this);
+    tRecording->setObjectName("tRecording");
+    tRecording->setInterval(1000);
+    connect(tRecording, &QTimer::timeout, this, &TfrmBrenvo::showRecording);
+    connect(m_recorder, &Recorder::recordingChanged, this, &TfrmBrenvo::showRecording);
+    // From the event loop: the failure is found while the session hands on a board's line.
+    connect(
+        m_recorder, &Recorder::failed, this,
+        [this](const QString& file, const QString& reason) {
+            m_session.guarded([&] {
+                throw std::runtime_error(m_session.text(added::RecordingFailed)
+                                             .arg(QDir::toNativeSeparators(file), reason)
+                                             .toStdString());
+            });
+        },
+        Qt::QueuedConnection);
     connectSession();
     m_session.guarded([this] { FormCreate(); });
 }
@@ -167,6 +188,7 @@ void TfrmBrenvo::showFirstTime()
 
 void TfrmBrenvo::FormDestroy()
 {
+    m_recorder->stop();
     // The link closes while the window can still take what it delivers.
     m_session.detach();
 }
@@ -504,6 +526,7 @@ void TfrmBrenvo::languageChanged()
     ApplyLanguage(m_session.languageStrings(), this, m_settingsDialog);
     m_settingsDialog->showFindTexts();
     showTitle(); // the demo's mark in the language in use
+    showRecording(); // the file's text is the item's while no recording runs
     showLinkTexts();
     nameValues();
     describeSteps();
@@ -522,4 +545,58 @@ void TfrmBrenvo::pClearClick()
 {
     mDebug->clearLines();
     mProtocol->clearLines();
+}
+
+void TfrmBrenvo::mRecordClick()
+{
+    if (m_recorder->recording()) {
+        m_recorder->stop();
+        return;
+    }
+    const QString name =
+        "brenvo-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + ".csv";
+    const QString path = m_boxes.saveFileName(this, m_session.text(added::RecordTitle),
+                                              QDir(m_session.recordingFolder()).filePath(name),
+                                              m_session.text(added::RecordFilter));
+    if (path.isEmpty())
+        return;
+    m_session.setRecordingFolder(QFileInfo(path).absolutePath());
+    m_session.guarded([&] { m_recorder->start(path); });
+}
+
+void TfrmBrenvo::showRecording()
+{
+    const bool recording = m_recorder->recording();
+    mRecord->setText(m_session.text(recording ? added::StopRecordingMenu : added::RecordMenu));
+    if (!recording) {
+        tRecording->stop();
+        lblRecording->hide();
+        return;
+    }
+    if (!tRecording->isActive())
+        tRecording->start();
+    // Rounded: the tick may come a little before the second is full.
+    const qint64 seconds = (m_recorder->elapsedMs() + 500) / 1000;
+    // 0:05, 12:34, 1:02:03
+    const QString minutesAndSeconds =
+        QString("%1:%2").arg(seconds / 60 % 60).arg(seconds % 60, 2, 10, QChar('0'));
+    const QString elapsed =
+        seconds < 3600
+            ? minutesAndSeconds
+            : QString("%1:%2").arg(seconds / 3600).arg(minutesAndSeconds.rightJustified(5, '0'));
+    const QString mark = m_session.text(added::RecordingMark);
+    lblRecording->setText(mark.arg(elapsed));
+    const QString hint =
+        m_session.text(added::RecordingHint).arg(QDir::toNativeSeparators(m_recorder->file()));
+    lblRecording->setToolTip(PlainToolTip(hint));
+    lblRecording->setAccessibleName(hint);
+    // The menu bar places its corner when the corner is shown: room for ten hours from the
+    // start, so that the growing time is never cut off.
+    const int width = lblRecording->fontMetrics().horizontalAdvance(mark.arg("9:59:59")) +
+                      lblRecording->contentsMargins().right();
+    if (lblRecording->minimumWidth() != width) {
+        lblRecording->setMinimumWidth(width);
+        lblRecording->hide();
+    }
+    lblRecording->show();
 }

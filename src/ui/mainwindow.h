@@ -9,6 +9,8 @@
 //   LogPane      the protocol and debug panes of debug mode.
 //   TfrmSettings the settings dialog (settingsdialog.h), reached from the Tools menu; the port
 //                it hands back goes to the session.
+//   Recorder     the recording of a drive (recorder.h, widget-free); the window owns its menu
+//                item, the file dialog, the REC mark and the box of a failed write.
 
 #include "devicestate.h"
 #include "session.h"
@@ -31,6 +33,8 @@ class QProgressBar;
 class QScrollArea;
 class TfrmBoardInfo;
 class QSlider;
+class QTimer;
+class Recorder;
 
 inline constexpr const char* ApplicationTitle = "Brenvo injector pulse modifier";
 inline constexpr const char* EnglishTitle = "Brenvo injector pulse modifier - v1.0";
@@ -83,6 +87,7 @@ public slots: // connected from the rows in mainwindowform.cpp
     void mBoardInfoClick();
     void mEnglishClick();
     void mMagyarClick();
+    void mRecordClick();
 
 private:
     void FormCreate();
@@ -110,6 +115,7 @@ private:
     void closeEvent(QCloseEvent* event) override;
     void showLink(const LinkStatus& status);
     void showPortName();
+    void showRecording(); // the menu item's text and the REC mark
     // SessionWindow
     void showErrorBox(const std::string& message, const QString& informative) override;
     void showSaveResult(const QString& caption, const QString& text) override;
@@ -152,6 +158,12 @@ private:
     QLabel* sbUnsaved = nullptr; // left of it while values are not saved to the EEPROM
     bool m_exitSaving = false;   // the close waits for the board's answer to a save
     bool m_closeConfirmed = false;
+    Recorder* m_recorder = nullptr;
+    QAction* mRecord = nullptr;
+    // "REC" and the time it has run, while a recording runs, at the menu bar's right end: the
+    // normal window's status bar has no room left beside its panels and marks.
+    QLabel* lblRecording = nullptr;
+    QTimer* tRecording = nullptr; // runs only while a recording does
     QLabel* m_linkMark = nullptr;
     QLabel* m_linkWord = nullptr;
     // Below the normal window's edge: shown, and reachable, in debug mode only.

@@ -1,5 +1,6 @@
 #include "messageboxes.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,4 +67,10 @@ int MessageBoxes::choose(QWidget* parent, const QString& caption, const QString&
     box.exec();
     const int chosen = int(added.indexOf(box.clickedButton()));
     return chosen < 0 ? cancel : chosen;
+}
+
+QString MessageBoxes::saveFileName(QWidget* parent, const QString& caption, const QString& proposal,
+                                   const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, proposal, filter);
 }

@@ -545,6 +545,9 @@ void TestLocalisation::captionsThatHadNoKey_data()
     QTest::newRow("send label") << "stTextToSend"
                                 << "Send to Com port:"
                                 << "Küldés a portra:";
+    QTest::newRow("File menu's record") << "mRecord"
+                                        << "&Record\u2026"
+                                        << "&Felvétel\u2026";
     QTest::newRow("a port that is not there") << "cbSerialPort"
                                               << "ttyUSB7 - not present"
                                               << "ttyUSB7 - nincs csatlakoztatva";

@@ -7,9 +7,11 @@
 #include "settingsdialogform.h"
 #include "tcomm.h"
 
+#include "../session/csvreader.h"
 #include "formcheck.h"
 #include "systemtexts.h"
 #include "testpty.h"
+#include "writelimit.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -34,6 +37,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -59,6 +63,16 @@ QAction* menuItem(const Window& w, const QString& path)
         }
     }
     return nullptr;
+}
+
+// A recording's rows, read back; none when it cannot be read as RFC 4180 has it.
+QList<QStringList> RecordedRows(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const Csv csv = ReadCsv(file.readAll());
+    return csv.error.isEmpty() ? csv.rows : QList<QStringList>();
 }
 
 } // namespace
@@ -1230,3 +1244,196 @@ void TestMainWindow::demoChosenInSettings()
 }
 
 QTEST_MAIN(TestMainWindow)
+
+void TestMainWindow::recordFromTheFileMenu_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("record"); // as the menu bar shows it
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<QString>("otherLanguage"); // switched to while recording
+    QTest::addColumn<QString>("otherStop");
+    QTest::newRow("English") << "EN"
+                             << "&File/&Record\u2026"
+                             << "Stop &recording"
+                             << "mMagyar"
+                             << "Felvétel &leállítása";
+    QTest::newRow("Hungarian") << "HU"
+                               << "&Fájl/&Felvétel\u2026"
+                               << "Felvétel &leállítása"
+                               << "mEnglish"
+                               << "Stop &recording";
+}
+
+void TestMainWindow::recordFromTheFileMenu()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, record);
+    QFETCH(QString, stop);
+    QFETCH(QString, otherLanguage);
+    QFETCH(QString, otherStop);
+    Pty pty;
+    Window w(pty.path().toStdString(), false, language);
+    w.show();
+    QTemporaryDir dir;
+    w.boxes.fileAnswer = dir.filePath("drive.csv");
+    auto* tick = w.form->findChild<QTimer*>("tRecording");
+    auto* mark = w.find<QLabel>("lblRecording");
+    QVERIFY(tick && !tick->isActive()); // nothing wakes the program while none runs
+    QVERIFY(!mark->isVisible());
+    QAction* item = menuItem(w, record);
+    QVERIFY(item);
+
+    item->trigger();
+    // At first in the documents folder, named by the time.
+    QCOMPARE(w.boxes.proposals.size(), 1);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY2(w.boxes.proposals[0].contains(QRegularExpression(
+                 "\\|" + QRegularExpression::escape(QDir(documents).filePath("brenvo-")) +
+                 "\\d{8}-\\d{6}\\.csv$")),
+             qPrintable(w.boxes.proposals[0]));
+    QCOMPARE(item->text(), stop);
+    QVERIFY(mark->isVisible());
+    QVERIFY(tick->isActive());
+    QCOMPARE(mark->text(), "REC 0:00");
+    QVERIFY(mark->toolTip().contains(QDir::toNativeSeparators(w.boxes.fileAnswer)));
+    QCOMPARE(w.settings.value(SettingsStore::RecordingFolderValue), dir.path());
+    pty.write("Base:+128%\r");
+    QTRY_COMPARE(mark->text(), "REC 0:01");
+    // Red, as a recording's mark is.
+    const QImage drawn = mark->grab().toImage();
+    bool red = false;
+    for (int x = 0; x < drawn.width() && !red; ++x) {
+        for (int y = 0; y < drawn.height() && !red; ++y) {
+            const QColor c = drawn.pixelColor(x, y);
+            red = c.red() > 120 && c.red() > 2 * c.green() && c.red() > 2 * c.blue();
+        }
+    }
+    QVERIFY(red);
+    // Laid out with room for the time as it grows, inside the window.
+    QVERIFY(mark->width() >= mark->fontMetrics().horizontalAdvance("REC 9:59:59"));
+    QVERIFY(w.form->rect().contains(QRect(mark->mapTo(w.form.get(), QPoint()), mark->size())));
+    // The language file's caption does not stand for a recording that runs.
+    w.form->findChild<QAction*>(otherLanguage)->trigger();
+    QCOMPARE(item->text(), otherStop);
+    w.form->findChild<QAction*>(language == "EN" ? "mEnglish" : "mMagyar")->trigger();
+    QCOMPARE(item->text(), stop);
+
+    item->trigger();
+    QCOMPARE(item->text(), record.section('/', 1));
+    QVERIFY(!mark->isVisible());
+    QVERIFY(!tick->isActive());
+    const QList<QStringList> rows = RecordedRows(w.boxes.fileAnswer);
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.first().value(2), "128");
+    QCOMPARE(rows.last().value(9), "stopped");
+
+    // Next time in the folder used last; a dialog cancelled records nothing.
+    w.boxes.fileAnswer.clear();
+    item->trigger();
+    QCOMPARE(w.boxes.proposals.size(), 2);
+    QVERIFY2(w.boxes.proposals[1].contains("|" + QDir(dir.path()).filePath("brenvo-")),
+             qPrintable(w.boxes.proposals[1]));
+    QCOMPARE(item->text(), record.section('/', 1));
+    QVERIFY(!tick->isActive());
+    QVERIFY(w.boxes.shown.isEmpty());
+
+    // A recording that runs when the window goes is ended as the operator would end it.
+    w.boxes.fileAnswer = dir.filePath("until-exit.csv");
+    item->trigger();
+    QCOMPARE(item->text(), stop);
+    w.form.reset();
+    const QList<QStringList> last = RecordedRows(w.boxes.fileAnswer);
+    QVERIFY(!last.isEmpty());
+    QCOMPARE(last.last().value(9), "stopped");
+}
+
+void TestMainWindow::recordingTroubleShowsOneBox_data()
+{
+    QTest::addColumn<bool>("made"); // the file could be made, a write then failed
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the disk fills up") << true << "could not be written: ";
+    QTest::newRow("the folder is gone") << false << "could not be made: ";
+}
+
+void TestMainWindow::recordingTroubleShowsOneBox()
+{
+    QFETCH(bool, made);
+    QFETCH(QString, text);
+    QTemporaryDir dir; // outlives the recording, which may still run at a skip
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    const QString path = dir.filePath(made ? "drive.csv" : "gone/drive.csv");
+    w.boxes.fileAnswer = path;
+    QAction* item = w.form->findChild<QAction*>("mRecord");
+    item->trigger();
+    std::unique_ptr<WriteLimit> full;
+    if (made) {
+        pty.write("Base:+128%\r");
+        QTRY_COMPARE(RecordedRows(path).size(), 2); // the line's and "link live"
+        full = std::make_unique<WriteLimit>(path, QFile(path).size() + 20);
+        if (!full->problem().isEmpty())
+            QSKIP(qPrintable(full->problem()));
+        pty.write("Base:+129%\r");
+    }
+    QTRY_COMPARE(w.boxes.shown.size(), 1);
+    full.reset();
+    const QString box = w.boxes.shown[0];
+    QVERIFY2(box.startsWith("error|Brenvo injector pulse modifier|The recording " +
+                            QDir::toNativeSeparators(path) + " " + text),
+             qPrintable(box));
+    QCOMPARE(item->text(), "&Record\u2026");
+    QVERIFY(!w.find<QLabel>("lblRecording")->isVisible());
+    QVERIFY(!w.form->findChild<QTimer*>("tRecording")->isActive());
+    // The board talks on: no second box.
+    pty.write("Base:+130%\r");
+    QTRY_COMPARE(w.session->board().baseCorrection, 130);
+    QCOMPARE(w.boxes.shown.size(), 1);
+    if (made) {
+        // What was written is there to read.
+        QCOMPARE(RecordedRows(path).value(0).value(2), "128");
+    }
+}
+
+void TestMainWindow::recordingMarkLeavesThePanelsTheirRoom_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("elapsed"); // the widest the mark shows in its first hours
+    QTest::newRow("English, in the first hour") << "EN"
+                                                << "59:59";
+    QTest::newRow("Hungarian, in the first hour") << "HU"
+                                                  << "59:59";
+    QTest::newRow("English, hours on") << "EN"
+                                       << "9:59:59";
+}
+
+void TestMainWindow::recordingMarkLeavesThePanelsTheirRoom()
+{
+    // The normal window with every mark it can show at once: recording, values not saved, the
+    // link. The status bar's panels keep their widths, the mark leaves the menus theirs, and
+    // every text fits.
+    QFETCH(QString, language);
+    QFETCH(QString, elapsed);
+    Window w(NoSuchPort, false, language);
+    w.show();
+    const QString panels[] = {"Powerup:16777215", "v01.00", "Tue Dec 15 12:00:00 2026"};
+    for (int i = 1; i <= 3; ++i)
+        w.form->statusPanel(i)->setText(panels[i - 1]);
+    auto* unsaved = w.find<QLabel>("sbUnsaved");
+    unsaved->setText(w.session->text(added::NotSaved));
+    unsaved->show();
+    auto* mark = w.find<QLabel>("lblRecording");
+    mark->setText(w.session->text(added::RecordingMark).arg(elapsed));
+    mark->show();
+    w.form->statusBar()->layout()->activate();
+    QTRY_VERIFY(mark->isVisible() && mark->width() >= mark->sizeHint().width());
+    for (std::size_t i = 0; i < mainform::Panels.size(); ++i) {
+        if (mainform::Panels[i].width > 0)
+            QCOMPARE(w.form->statusPanel(int(i))->width(), mainform::Panels[i].width);
+    }
+    QMenuBar* bar = w.form->menuBar();
+    const QRect markAt(mark->mapTo(bar, QPoint(0, 0)), mark->size());
+    for (QAction* menu : bar->actions())
+        QVERIFY2(!bar->actionGeometry(menu).intersects(markAt), qPrintable(menu->text()));
+    FormCheck::check(w.form.get(), {"ITarvic", "IZolva"});
+}

@@ -54,6 +54,16 @@ struct RecordedBoxes : MessageBoxes {
         const int chosen = int(buttons.indexOf(answer));
         return chosen < 0 ? cancel : chosen;
     }
+    // The file dialog: its caption and the path it proposed, each time; it hands back
+    // `fileAnswer` (empty: cancelled).
+    QStringList proposals;
+    QString fileAnswer;
+    QString saveFileName(QWidget*, const QString& caption, const QString& proposal,
+                         const QString&) override
+    {
+        proposals << caption + "|" + proposal;
+        return fileAnswer;
+    }
     void record(const QString& box)
     {
         shown << box;
@@ -170,4 +180,10 @@ private slots:
     void commandLineWithoutDisplay_data();
     void commandLineWithoutDisplay();
     void partialLineGoesWithHangUp();
+    void recordFromTheFileMenu_data();
+    void recordFromTheFileMenu();
+    void recordingTroubleShowsOneBox_data();
+    void recordingTroubleShowsOneBox();
+    void recordingMarkLeavesThePanelsTheirRoom_data();
+    void recordingMarkLeavesThePanelsTheirRoom();
 };
