@@ -7,6 +7,8 @@
 #include "harness.h"
 #include "interpreter.h"
 #include "lineframer.h"
+#include "recorder.h"
+#include "settingsstore.h"
 #include "text.h"
 #include "trendhistory.h"
 #include "trendwindow.h"
@@ -555,6 +557,38 @@ Launch Start(MapWatch& watch, const QString& program, const QProcessEnvironment&
     return launch;
 }
 
+// An hour of a board at the line's limit, 32 lines a second (a line of about 60 bytes at 19200
+// bit/s, 8N2, takes 1/32 s), fed through the recorder as fast as it takes them: the file's size
+// and the CPU time of the rows, their writing and their trips to the disk.
+void RecordingAnHour()
+{
+    constexpr int Lines = 32 * 3600;
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath("Brenvo.conf"));
+    Session session(store);
+    Recorder recorder(session);
+    const QString path = dir.filePath("hour.csv");
+    recorder.start(path);
+    const double cpuBefore = CpuSeconds();
+    const QDateTime start = QDateTime::currentDateTime();
+    BoardSample sample;
+    sample.powerupCount = 256;
+    sample.adc = 98;
+    for (int n = 0; n < Lines; ++n) {
+        // As brenvo-board-sim --sweep sends them: every line told apart.
+        sample.time = start.addMSecs(qint64(n) * 1000 / 32);
+        sample.baseRaw = n % 256;
+        sample.basePercent = *sample.baseRaw * (50.0 / 255.0);
+        sample.coldstartPercent = n / 256 % 401;
+        emit session.sampled(sample);
+    }
+    recorder.stop();
+    const double cpu = CpuSeconds() - cpuBefore;
+    const double megabytes = double(QFileInfo(path).size()) / 1e6;
+    Row("recording, an hour at 32 lines/s", Format("%.1f MB, %.2f s CPU", megabytes, cpu),
+        "<= 36 s CPU", cpu <= 36 ? "ok" : "over");
+}
+
 void StartUpAndIdle(const QString& brenvo, const QString& minimal)
 {
     MapWatch watch;
@@ -640,6 +674,8 @@ int main(int argc, char** argv)
         GuiStall(false);
         GuiStall(true);
     }
+    if (wanted("record"))
+        RecordingAnHour();
     if (wanted("trend")) {
         Trend();
         GuiStall(false, true);

@@ -23,6 +23,12 @@ namespace harness
 struct PrintedBoxes : MessageBoxes {
     void error(QWidget*, const QString& caption, const QString& text,
                const QString& informative) override;
+    bool errorOffering(QWidget* parent, const QString& caption, const QString& text,
+                       const QString& informative, const QString&) override
+    {
+        error(parent, caption, text, informative);
+        return false;
+    }
     void warning(QWidget*, const QString& caption, const QString& text) override;
 };
 

@@ -5,8 +5,9 @@
 #include <string>
 
 // The platform's half of TComm: one opened port device. Each platform's file defines the
-// device, OpenCommDevice and TComm::PathFor; the rest of the link (handing notifications over
-// to the GUI thread, the queue of bytes a device could not take at once) is shared.
+// device, OpenCommDevice, SystemDevicePath and SystemDevicePresent; the rest of the link (handing
+// notifications over to the GUI thread, the queue of bytes a device could not take at once) is
+// shared, and so is the demo board's device (demodevice.h).
 class CommDevice
 {
 public:
@@ -49,3 +50,7 @@ public:
 // Throws ECommError with the failing step's text, the system's error number and its kind.
 // writable runs on the calling (GUI) thread while watched and the device can take bytes.
 std::unique_ptr<CommDevice> OpenCommDevice(const std::string& path, std::function<void()> writable);
+
+// The system's device path for a port's name, and whether that device is there now.
+std::string SystemDevicePath(const std::string& deviceName);
+bool SystemDevicePresent(const std::string& deviceName);

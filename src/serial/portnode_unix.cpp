@@ -6,6 +6,8 @@
 
 std::optional<std::string> PortNode(const std::string& portName)
 {
+    if (TComm::IsDemo(portName))
+        return portName; // in the program: always there, and always the same
     const std::string path = TComm::PathFor(portName);
     struct stat node {
     };

@@ -1,6 +1,8 @@
 #include "tcomm.h"
 
+#include "boardmodel.h"
 #include "commdevice.h"
+#include "demodevice.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -81,11 +83,27 @@ void TComm::Open()
         throw ECommError("Device already assigned (open)", -1);
     Close();
 
-    m_device = OpenCommDevice(DevicePath(), [this] { flushPendingWrites(); });
+    if (IsDemo(m_deviceName)) {
+        if (!m_demoBoard)
+            m_demoBoard = std::make_shared<BoardModel>();
+        m_device = std::make_unique<DemoDevice>(m_demoBoard);
+    } else {
+        m_device = OpenCommDevice(DevicePath(), [this] { flushPendingWrites(); });
+    }
     auto watcher = std::make_shared<Watcher>();
     m_watcher = watcher;
     watcher->thread = std::thread(
         [this, watcher, device = m_device.get()] { watcher->run(this, watcher, *device); });
+}
+
+std::string TComm::PathFor(const std::string& deviceName)
+{
+    return IsDemo(deviceName) ? deviceName : SystemDevicePath(deviceName);
+}
+
+bool TComm::Present(const std::string& deviceName)
+{
+    return IsDemo(deviceName) || SystemDevicePresent(deviceName);
 }
 
 void TComm::Close() noexcept

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class BoardModel;
 class CommDevice;
 
 // The one serial port of the program: 19200 bit/s, 8 data bits, no parity, 2 stop bits, no
@@ -44,11 +45,17 @@ public:
     const std::string& DeviceName() const { return m_deviceName; }
     void SetDeviceName(const std::string& name);
     // The path that Open uses. Linux: an absolute name as it is, any other under /dev; Windows:
-    // the name in the device namespace (\\.\COM3).
+    // the name in the device namespace (\\.\COM3). The demo board's name is its own path.
     std::string DevicePath() const { return PathFor(m_deviceName); }
     static std::string PathFor(const std::string& deviceName);
-    // Whether the device of that name is there now (an adapter plugged in, a link in place).
+    // Whether the device of that name is there now (an adapter plugged in, a link in place); the
+    // demo board always is.
     static bool Present(const std::string& deviceName);
+
+    // The port served by the board model inside the program (demodevice.h), on every system.
+    // Exactly this name: it is what is stored.
+    static constexpr const char* DemoName = "Demo";
+    static bool IsDemo(const std::string& deviceName) { return deviceName == DemoName; }
 
     // Called on the GUI thread with the number of bytes waiting (possibly 0).
     std::function<void(TComm& sender, int count)> OnRxChar;
@@ -72,6 +79,9 @@ private:
 
     std::string m_deviceName = "Com2";
     std::unique_ptr<CommDevice> m_device; // the platform's part; set while open
+    // The demo board, made at its first opening: it runs on while the port is closed, as a
+    // board does, and its engine keeps warming.
+    std::shared_ptr<BoardModel> m_demoBoard;
     std::shared_ptr<Watcher> m_watcher;
     bool m_closing = false;
     bool m_readFoundGone = false;

@@ -177,18 +177,19 @@ ECommError::Kind KindOfErrno(int error)
     }
 }
 
-std::string TComm::PathFor(const std::string& deviceName)
+std::string SystemDevicePath(const std::string& deviceName)
 {
     if (!deviceName.empty() && deviceName.front() == '/')
         return deviceName;
     return "/dev/" + deviceName;
 }
 
-bool TComm::Present(const std::string& deviceName)
+bool SystemDevicePresent(const std::string& deviceName)
 {
     struct stat node {
     };
-    return ::stat(PathFor(deviceName).c_str(), &node) == 0; // through links, as opening goes
+    // Through links, as opening goes.
+    return ::stat(SystemDevicePath(deviceName).c_str(), &node) == 0;
 }
 
 std::unique_ptr<CommDevice> OpenCommDevice(const std::string& path, std::function<void()> writable)

@@ -418,12 +418,12 @@ bool WriteErrorMeansGone(std::uint32_t error)
     }
 }
 
-std::string TComm::PathFor(const std::string& deviceName)
+std::string SystemDevicePath(const std::string& deviceName)
 {
     return std::string(DevicePrefix) + PortNameOf(deviceName);
 }
 
-bool TComm::Present(const std::string& deviceName)
+bool SystemDevicePresent(const std::string& deviceName)
 {
     const std::string portName = PortNameOf(deviceName);
     if (portName.empty())
@@ -436,8 +436,8 @@ bool TComm::Present(const std::string& deviceName)
     // Wine's ports that are links to Unix devices are not in it; opening with no access finds
     // those. On Windows a name the namespace lacks never reaches a driver this way either.
     HANDLE probe =
-        ::CreateFileW(Wide(PathFor(deviceName)).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, 0, nullptr);
+        ::CreateFileW(Wide(SystemDevicePath(deviceName)).c_str(), 0,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (probe == INVALID_HANDLE_VALUE)
         return false;
     ::CloseHandle(probe);

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cstdlib>
+
 namespace
 {
 
@@ -32,7 +34,16 @@ QString CsvField(const QString& field)
 
 QString RecordingTime(const QDateTime& time)
 {
-    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+    if (!time.isValid())
+        return {};
+    // Qt's ISO form writes "Z" for an offset of nought (London in winter), where the column has
+    // "+00:00" like every other offset; the format's digits ignore the locale.
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return time.toString("yyyy-MM-dd'T'HH:mm:ss.zzz") + (offset < 0 ? '-' : '+') +
+           QString("%1:%2")
+               .arg(minutes / 60, 2, 10, QChar('0'))
+               .arg(minutes % 60, 2, 10, QChar('0'));
 }
 
 QString LinkToken(LinkState state)

@@ -157,6 +157,7 @@ void Session::loadSettings()
             failure = std::current_exception();
     }
     m_board.debugMode = settings.debugMode;
+    m_recordingFolder = m_store.LoadRecordingFolder();
     m_language = settings.language; // an empty code is kept: its file is told missing
     guarded([&] {
         if (failure)
@@ -197,6 +198,23 @@ void Session::openOrWatch()
             m_returnWatch.start();
         throw;
     }
+}
+
+QString Session::recordingFolder() const
+{
+    if (!m_recordingFolder.isEmpty())
+        return m_recordingFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void Session::setRecordingFolder(const QString& folder)
+{
+    if (folder == m_recordingFolder)
+        return;
+    m_recordingFolder = folder;
+    if (!m_store.SaveRecordingFolder(folder) && m_board.debugMode)
+        m_window->appendDebugLog("* The recording's folder could not be kept in " +
+                                 m_store.location());
 }
 
 void Session::saveSettings()
@@ -538,6 +556,7 @@ void Session::updateLink() noexcept
         }
     }
     now.ages = m_ages;
+    now.demo = open && demo();
     const bool anyKnown = m_ages != ValueAges();
     now.values = now.state == LinkState::Answering ? ValuesAge::Live
                  : anyKnown                        ? ValuesAge::LastKnown

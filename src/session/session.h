@@ -67,6 +67,8 @@ struct LinkStatus {
     ValuesAge values = ValuesAge::NotReadYet;
     ValueAges ages;
     QDateTime since; // Silent: the board's last line, or the opening when none came since
+    // Open to the demo board inside the program: what answers is no board.
+    bool demo = false;
     bool operator==(const LinkStatus&) const = default;
 };
 
@@ -218,6 +220,8 @@ public:
     // "COM??" when none was chosen yet.
     const std::string& portName() const { return m_portName; }
     bool portChosen() const { return m_portName != SettingsStore::NoPortYet; }
+    // Whether the port in use is the demo board inside the program.
+    bool demo() const { return TComm::IsDemo(m_portName); }
     // The path the port's name opens.
     std::string portPath() const { return TComm::PathFor(m_portName); }
     static bool portPresent(const std::string& name) { return TComm::Present(name); }
@@ -248,6 +252,11 @@ public:
     static QString DefaultHistoryFile();
     // The last rows of the history, newest last, as its fields.
     QList<QStringList> recentSaves(int count) const;
+    // Where the next recording is proposed: the folder of the last one, at first the user's
+    // documents. A new one is kept in the store at once; a store that cannot take it is told in
+    // the debug log.
+    QString recordingFolder() const;
+    void setRecordingFolder(const QString& folder);
     bool versionQueryRunning() const { return m_versionTimer.isActive(); }
     bool waitingForAdapter() const { return m_returnWatch.isActive(); }
     // The cleanup tick runs only while a partial line waits: an idle program does not wake.
@@ -364,6 +373,7 @@ private:
     unsigned m_received = 0;
     QString m_historyFile = DefaultHistoryFile();
     bool m_historyFailed = false; // told once
+    QString m_recordingFolder;    // empty: the documents folder
     bool m_inReceive = false;
     int m_waitingWhileHeld = 0; // bytes waiting at the port when the silence first fell due
     LinkStatus m_link;

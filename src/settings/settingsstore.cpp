@@ -21,6 +21,27 @@ void SettingsStore::LoadModeAndLanguage(StoredSettings& settings)
         settings.language = language;
 }
 
+QString SettingsStore::LoadRecordingFolder() const
+{
+    std::string folder;
+    try {
+        if (!m_settings || !readText(RecordingFolderValue, folder))
+            return {};
+    } catch (const std::exception&) {
+        return {}; // only a proposal: the documents folder stands in
+    }
+    return QString::fromStdString(folder);
+}
+
+bool SettingsStore::SaveRecordingFolder(const QString& folder)
+{
+    if (!m_settings || !m_problem.empty())
+        return false;
+    m_settings->setValue(RecordingFolderValue, folder);
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}
+
 void SettingsStore::SaveSettings(const StoredSettings& settings, const LanguageTexts& texts)
 {
     if (!m_settings || !m_problem.empty())

@@ -43,9 +43,17 @@ public:
     // store is then left as it was.
     void SaveSettings(const StoredSettings& settings, const LanguageTexts& texts);
 
+    // The folder the last recording was made in; empty when there is none, or when it is not
+    // text.
+    QString LoadRecordingFolder() const;
+    // Writes it at once (a recording is chosen long before the exit), unless the file could not
+    // be read. Returns whether it was written.
+    bool SaveRecordingFolder(const QString& folder);
+
     static constexpr const char* PortValue = "ConfiguredSerialPort";
     static constexpr const char* DebugValue = "Debug";
     static constexpr const char* LanguageValue = "Language";
+    static constexpr const char* RecordingFolderValue = "RecordingFolder";
     // The port name of a store that has none: no port chosen yet.
     static constexpr const char* NoPortYet = "COM??";
 

@@ -9,8 +9,10 @@ struct AddedText {
 
 namespace added
 {
-// The settings dialog's port list.
+// The settings dialog's port list. The demo board's entry is its whole label, in the code
+// page (0x96 is an en dash).
 inline constexpr AddedText PortNotPresent{"portNotPresent", "not present"};
+inline constexpr AddedText DemoPort{"portDemo", "Demo \x96 simulated board"};
 
 // Captions that began English in every language.
 inline constexpr AddedText OkButton{"buttonOk", "&Ok"};
@@ -93,6 +95,14 @@ inline constexpr AddedText LinkSilentHint{
     "linkSilentHint", "The port is open; nothing heard from the board since %1."};
 inline constexpr AddedText LinkAnswering{"linkAnswering", "Live"};
 inline constexpr AddedText LinkAnsweringHint{"linkAnsweringHint", "The board is answering."};
+// The demo board inside the program answers: never to be taken for a board. The title's mark
+// follows the window's title.
+inline constexpr AddedText LinkDemo{"linkDemo", "Demo"};
+inline constexpr AddedText LinkDemoHint{
+    "linkDemoHint",
+    "The demo board inside the program is answering: no board is connected, nothing is sent to "
+    "one."};
+inline constexpr AddedText DemoTitle{"titleDemo", "(demo)"};
 inline constexpr AddedText ValuesNotReadYet{"valuesNotReadYet", "not read yet"};
 inline constexpr AddedText ValuesLastKnown{"valuesLastKnown", "last known"};
 // A save or reload that the board did not acknowledge in time.
@@ -171,6 +181,50 @@ inline constexpr AddedText InfoRescan{"buttonInfoRescan", "Re&scan"};
 inline constexpr AddedText InfoCopy{"buttonInfoCopy", "&Copy"};
 inline constexpr AddedText InfoClose{"buttonInfoClose", "Close"};
 
+// Find board in the settings dialog: its button, what it shows while it listens and after, one
+// line per port listened to (%1 the port, %2 the firmware version or the program holding it),
+// and what a screen reader says of the progress and of the lines.
+inline constexpr AddedText FindBoardButton{"buttonFindBoard", "&Find board"};
+inline constexpr AddedText FindListening{"findListening", "Listening for the board..."};
+inline constexpr AddedText FindOne{"findOne", "Board found on %1. OK keeps this port."};
+inline constexpr AddedText FindSeveral{"findSeveral",
+                                       "More than one board found: choose the port yourself."};
+inline constexpr AddedText FindNone{
+    "findNone", "No board found. Check that it is powered and connected, then try again."};
+inline constexpr AddedText FindNoPorts{"findNoPorts", "There is no port to listen on."};
+inline constexpr AddedText FindStopped{"findStopped", "The search was stopped."};
+inline constexpr AddedText FindBoard{"findBoard", "%1: board found"};
+inline constexpr AddedText FindBoardVersion{"findBoardVersion", "%1: board found, firmware %2"};
+inline constexpr AddedText FindSilent{"findSilent", "%1: silent"};
+inline constexpr AddedText FindOtherData{"findOtherData",
+                                         "%1: sends something, but not the board's lines"};
+inline constexpr AddedText FindBusy{"findBusy", "%1: in use by %2"};
+inline constexpr AddedText FindHere{"findHere", "%1: in use by this program"};
+inline constexpr AddedText FindHereBoard{"findHereBoard",
+                                         "%1: board found, in use by this program"};
+inline constexpr AddedText FindNoPermission{"findNoPermission", "%1: no permission"};
+inline constexpr AddedText FindNotSerial{"findNotSerial", "%1: not a serial device"};
+inline constexpr AddedText FindNotPresent{"findNotPresent", "%1: not present"};
+inline constexpr AddedText FindNotOpened{"findNotOpened", "%1: could not be opened"};
+inline constexpr AddedText FindProgress{"nameFindProgress", "Search for the board"};
+inline constexpr AddedText FindResults{"nameFindResults", "Ports listened to"};
+
+// A recording of a drive (File > Record...): the menu item while none runs and while one does,
+// the file dialog, the status bar's mark (%1 the time it has run) and its hint (%1 the file),
+// and the file that could not be made or written (%1 the file, %2 the system's reason). The
+// menu item ends in an ellipsis, 0x85 in Windows-1250 as in the files.
+inline constexpr AddedText RecordMenu{"menuRecord", "&Record\x85"};
+inline constexpr AddedText StopRecordingMenu{"menuStopRecording", "Stop &recording"};
+inline constexpr AddedText RecordTitle{"recordTitle", "Record to a file"};
+inline constexpr AddedText RecordFilter{"recordFilter", "CSV files (*.csv)"};
+inline constexpr AddedText RecordingMark{"recordingMark", "REC %1"};
+inline constexpr AddedText RecordingHint{"recordingHint", "Recording to %1"};
+inline constexpr AddedText RecordingNotMade{"recordingNotMade",
+                                            "The recording %1 could not be made: %2."};
+inline constexpr AddedText RecordingFailed{
+    "recordingFailed",
+    "The recording %1 could not be written: %2. It has stopped; what was written before is kept."};
+
 // The trend window: its menu item, title, strips, buttons, read-out and what an export that
 // fails says (%1 the file, %2 the reason). %1 of a step is its group and size ("B+").
 inline constexpr AddedText TrendMenu{"menuTrend", "&Trend"};
@@ -206,6 +260,7 @@ inline constexpr AddedText TrendEventReload{"trendEventReload", "reload"};
 inline constexpr AddedText TrendEventRestart{"trendEventRestart", "board restarted"};
 
 inline constexpr AddedText All[] = {PortNotPresent,
+                                    DemoPort,
                                     NoPermission,
                                     LogInAgain,
                                     Folder,
@@ -240,6 +295,9 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     LinkSilentHint,
                                     LinkAnswering,
                                     LinkAnsweringHint,
+                                    LinkDemo,
+                                    LinkDemoHint,
+                                    DemoTitle,
                                     ValuesNotReadYet,
                                     ValuesLastKnown,
                                     SaveNotConfirmed,
@@ -292,6 +350,35 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     InfoRescan,
                                     InfoCopy,
                                     InfoClose,
+                                    FindBoardButton,
+                                    FindListening,
+                                    FindOne,
+                                    FindSeveral,
+                                    FindNone,
+                                    FindNoPorts,
+                                    FindStopped,
+                                    FindBoard,
+                                    FindBoardVersion,
+                                    FindSilent,
+                                    FindOtherData,
+                                    FindBusy,
+                                    FindHere,
+                                    FindHereBoard,
+                                    FindNoPermission,
+                                    FindNotSerial,
+                                    FindNotPresent,
+                                    FindNotOpened,
+                                    FindProgress,
+                                    FindResults,
+
+                                    RecordMenu,
+                                    StopRecordingMenu,
+                                    RecordTitle,
+                                    RecordFilter,
+                                    RecordingMark,
+                                    RecordingHint,
+                                    RecordingNotMade,
+                                    RecordingFailed,
                                     TrendMenu,
                                     TrendTitle,
                                     TrendBase,

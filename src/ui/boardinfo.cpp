@@ -85,7 +85,7 @@ const Row Rows[] = {
      }},
     {added::InfoLink,
      [](const Session& s) -> std::optional<QString> {
-         return s.text(LookOf(s.link().state).word);
+         return s.text(LookOf(s.link()).word);
      }},
 };
 

@@ -31,6 +31,14 @@ QString ElidingLabel::shownText() const
     return fontMetrics().elidedText(text(), m_mode, std::max(room, 0));
 }
 
+QSize ElidingLabel::minimumSizeHint() const
+{
+    const QSize whole = QLabel::minimumSizeHint();
+    const int frame = whole.width() - fontMetrics().horizontalAdvance(text());
+    const int ellipsis = fontMetrics().horizontalAdvance(QChar(0x2026));
+    return {std::min(whole.width(), std::max(frame, 0) + ellipsis), whole.height()};
+}
+
 bool ElidingLabel::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != text()) {

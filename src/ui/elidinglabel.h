@@ -13,6 +13,9 @@ public:
 
     // What is drawn: the whole text, or the part that fits with "…" in place of the rest.
     QString shownText() const;
+    // Room for "…" alone: a label that shortens its text may be given less than the whole, so
+    // that a stretching panel gives way rather than pushing its neighbours over each other.
+    QSize minimumSizeHint() const override;
 
 protected:
     bool event(QEvent* event) override;

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -84,6 +85,18 @@ QComboBox* DropDown(QWidget* parent, const char* name, QRect geometry, bool edit
     return box;
 }
 
+QListWidget* List(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* list = Place(new QListWidget(parent), name, geometry);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    // A line longer than the list (a /dev/serial/by-id/ path) wraps rather than hides its end.
+    list->setWordWrap(true);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setResizeMode(QListView::Adjust);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return list;
+}
+
 bool Wordless(std::string_view caption)
 {
     return std::none_of(caption.begin(), caption.end(),
@@ -130,6 +143,8 @@ QWidget* Create(Kind kind, QWidget* parent, const char* name, QRect geometry, co
         return CheckBox(parent, name, geometry, caption);
     case Kind::DropDown:
         return DropDown(parent, name, geometry, editable);
+    case Kind::List:
+        return List(parent, name, geometry);
     }
     return nullptr;
 }

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QSlider;
@@ -25,7 +26,7 @@ class QWidget;
 namespace form
 {
 
-enum class Kind { Image, Group, Bar, Text, Button, Edit, TrackBar, CheckBox, DropDown };
+enum class Kind { Image, Group, Bar, Text, Button, Edit, TrackBar, CheckBox, DropDown, List };
 
 // One control of a form. Fields a row leaves out are empty.
 template <typename Form> struct Control {
@@ -114,6 +115,8 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, QRect geometry, const QSt
 QGroupBox* GroupBox(QWidget* parent, const char* name, QRect geometry, const QString& title);
 QProgressBar* ProgressBar(QWidget* parent, const char* name, QRect geometry, int maximum);
 QComboBox* DropDown(QWidget* parent, const char* name, QRect geometry, bool editable);
+// Lines to read, one item each, so that a screen reader reads them one by one.
+QListWidget* List(QWidget* parent, const char* name, QRect geometry);
 
 // A caption as it reads: "&Zero" is "Zero", "R&&D" is "R&D".
 QString WithoutAccessKey(QString caption);

@@ -2,9 +2,11 @@
 
 #include <QPainter>
 
-LinkLook LookOf(LinkState state)
+LinkLook LookOf(const LinkStatus& status)
 {
-    switch (state) {
+    if (status.demo && status.state != LinkState::NoPort)
+        return {added::LinkDemo, added::LinkDemoHint, QColor(0x6a, 0x1b, 0x9a)};
+    switch (status.state) {
     case LinkState::Answering:
         return {added::LinkAnswering, added::LinkAnsweringHint, QColor(0x2e, 0x7d, 0x32)};
     case LinkState::Silent:

@@ -14,7 +14,9 @@ struct LinkLook {
     QColor colour;
 };
 
-LinkLook LookOf(LinkState state);
+// The demo board has a look of its own while its port is open, so that it is never taken for a
+// board that answers.
+LinkLook LookOf(const LinkStatus& status);
 
 // The dot, eight pixels across at any device pixel ratio.
 QPixmap LinkDot(const QColor& colour, qreal devicePixelRatio);

@@ -90,6 +90,11 @@ const Target Targets[] = {
     {"mClear", "text"},
     {"pClear", "text"},
     {"stTextToSend", "text"},
+    {"btnFindBoard", "text"},
+    {"pbFind", "accessibleName"},
+    {"lstFindResults", "accessibleName"},
+    {"frmSettings", "demoText"},
+    {"mRecord", "text"},
     {"mTrend", "text"},
 };
 

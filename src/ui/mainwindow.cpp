@@ -11,6 +11,7 @@
 #include "logpane.h"
 #include "mainwindowform.h"
 #include "messageboxes.h"
+#include "recorder.h"
 #include "text.h"
 #include "trendwindow.h"
 #include "windowframe.h"
@@ -20,6 +21,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,11 +36,13 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace mainform;
 
@@ -58,6 +63,30 @@ TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
         [](const QString& port) { return Session::portPresent(port.toStdString()); });
     connect(m_settingsDialog, &TfrmSettings::portChosen, this,
             [this](const QString& port) { m_session.choosePort(port.toStdString()); });
+    m_settingsDialog->setOwnLink([this] {
+        const LinkState state = m_session.link().state;
+        return BoardFinder::OwnLink{
+            state == LinkState::NoPort ? QString() : QString::fromStdString(m_session.portName()),
+            state == LinkState::Answering};
+    });
+    m_settingsDialog->setTextSource([this](const AddedText& text) { return m_session.text(text); });
+    m_recorder = new Recorder(m_session, this);
+    tRecording = new QTimer(this);
+    tRecording->setObjectName("tRecording");
+    tRecording->setInterval(1000);
+    connect(tRecording, &QTimer::timeout, this, &TfrmBrenvo::showRecording);
+    connect(m_recorder, &Recorder::recordingChanged, this, &TfrmBrenvo::showRecording);
+    // From the event loop: the failure is found while the session hands on a board's line.
+    connect(
+        m_recorder, &Recorder::failed, this,
+        [this](const QString& file, const QString& reason) {
+            m_session.guarded([&] {
+                throw std::runtime_error(m_session.text(added::RecordingFailed)
+                                             .arg(QDir::toNativeSeparators(file), reason)
+                                             .toStdString());
+            });
+        },
+        Qt::QueuedConnection);
     connectSession();
     m_session.guarded([this] { FormCreate(); });
 }
@@ -73,6 +102,7 @@ void TfrmBrenvo::connectSession()
     connect(&m_session, &Session::displayChanged, this, &TfrmBrenvo::showDisplay);
     connect(&m_session, &Session::linkChanged, this, &TfrmBrenvo::showLink);
     connect(&m_session, &Session::portChanged, this, &TfrmBrenvo::showPortName);
+    connect(&m_session, &Session::portChanged, this, &TfrmBrenvo::showTitle);
     connect(&m_session, &Session::languageChosen, this, &TfrmBrenvo::languageChosen);
     connect(&m_session, &Session::languageChanged, this, &TfrmBrenvo::languageChanged);
     connect(&m_session, &Session::unsavedChanged, this, [this] { showUnsaved(); });
@@ -81,7 +111,8 @@ void TfrmBrenvo::connectSession()
 
 void TfrmBrenvo::FormCreate()
 {
-    setWindowTitle(EnglishTitle);
+    m_title = EnglishTitle;
+    showTitle();
     mDebug->clearLines();
     mProtocol->clearLines();
     for (int panel : {0, 2, 1, 3})
@@ -161,12 +192,20 @@ void TfrmBrenvo::showFirstTime()
 
 void TfrmBrenvo::FormDestroy()
 {
+    m_recorder->stop();
     // The link closes while the window can still take what it delivers.
     m_session.detach();
 }
 
 void TfrmBrenvo::showErrorBox(const std::string& message, const QString& informative)
 {
+    // A first start, told to choose a port: the box offers to find it.
+    if (!m_session.portChosen() && informative == m_session.text(added::NoPortChosen)) {
+        if (m_boxes.errorOffering(this, ApplicationTitle, ErrorBoxText(message), informative,
+                                  m_session.text(added::FindBoardButton)))
+            QTimer::singleShot(0, this, [this] { m_settingsDialog->findBoard(QString()); });
+        return;
+    }
     m_boxes.error(this, ApplicationTitle, ErrorBoxText(message), informative);
 }
 
@@ -294,11 +333,11 @@ void TfrmBrenvo::showLink(const LinkStatus& status)
 void TfrmBrenvo::showLinkTexts()
 {
     const LinkStatus& status = m_session.link();
-    const LinkLook look = LookOf(status.state);
+    const LinkLook look = LookOf(status);
     m_linkMark->setPixmap(LinkDot(look.colour, devicePixelRatioF()));
     m_linkWord->setText(m_session.text(look.word));
     QString hint = m_session.text(look.hint);
-    if (status.state == LinkState::Silent)
+    if (status.state == LinkState::Silent && !status.demo)
         hint = hint.arg(QLocale::system().toString(status.since.time(), "HH:mm:ss"));
     const QString tip = PlainToolTip(hint);
     sbLink->setToolTip(tip);
@@ -471,8 +510,17 @@ void TfrmBrenvo::mMagyarClick()
 
 void TfrmBrenvo::switchLanguage(const char* code, const QString& title)
 {
-    if (m_session.setLanguage(code))
-        setWindowTitle(title);
+    if (m_session.setLanguage(code)) {
+        m_title = title;
+        showTitle();
+    }
+}
+
+void TfrmBrenvo::showTitle()
+{
+    if (m_title.isEmpty())
+        return; // the form is not created yet
+    setWindowTitle(m_session.demo() ? m_title + " " + m_session.text(added::DemoTitle) : m_title);
 }
 
 void TfrmBrenvo::languageChosen()
@@ -480,13 +528,18 @@ void TfrmBrenvo::languageChosen()
     const std::string& language = m_session.language();
     mEnglish->setChecked(language == "EN");
     mMagyar->setChecked(language == "HU");
-    if (language == "HU")
-        setWindowTitle(Decode(std::string(HungarianTitle)));
+    if (language == "HU") {
+        m_title = Decode(std::string(HungarianTitle));
+        showTitle();
+    }
 }
 
 void TfrmBrenvo::languageChanged()
 {
     ApplyLanguage(m_session.languageStrings(), this, m_settingsDialog);
+    m_settingsDialog->showFindTexts();
+    showTitle(); // the demo's mark in the language in use
+    showRecording(); // the file's text is the item's while no recording runs
     showLinkTexts();
     nameValues();
     describeSteps();
@@ -505,4 +558,58 @@ void TfrmBrenvo::pClearClick()
 {
     mDebug->clearLines();
     mProtocol->clearLines();
+}
+
+void TfrmBrenvo::mRecordClick()
+{
+    if (m_recorder->recording()) {
+        m_recorder->stop();
+        return;
+    }
+    const QString name =
+        "brenvo-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + ".csv";
+    const QString path = m_boxes.saveFileName(this, m_session.text(added::RecordTitle),
+                                              QDir(m_session.recordingFolder()).filePath(name),
+                                              m_session.text(added::RecordFilter));
+    if (path.isEmpty())
+        return;
+    m_session.setRecordingFolder(QFileInfo(path).absolutePath());
+    m_session.guarded([&] { m_recorder->start(path); });
+}
+
+void TfrmBrenvo::showRecording()
+{
+    const bool recording = m_recorder->recording();
+    mRecord->setText(m_session.text(recording ? added::StopRecordingMenu : added::RecordMenu));
+    if (!recording) {
+        tRecording->stop();
+        lblRecording->hide();
+        return;
+    }
+    if (!tRecording->isActive())
+        tRecording->start();
+    // Rounded: the tick may come a little before the second is full.
+    const qint64 seconds = (m_recorder->elapsedMs() + 500) / 1000;
+    // 0:05, 12:34, 1:02:03
+    const QString minutesAndSeconds =
+        QString("%1:%2").arg(seconds / 60 % 60).arg(seconds % 60, 2, 10, QChar('0'));
+    const QString elapsed =
+        seconds < 3600
+            ? minutesAndSeconds
+            : QString("%1:%2").arg(seconds / 3600).arg(minutesAndSeconds.rightJustified(5, '0'));
+    const QString mark = m_session.text(added::RecordingMark);
+    lblRecording->setText(mark.arg(elapsed));
+    const QString hint =
+        m_session.text(added::RecordingHint).arg(QDir::toNativeSeparators(m_recorder->file()));
+    lblRecording->setToolTip(PlainToolTip(hint));
+    lblRecording->setAccessibleName(hint);
+    // The menu bar places its corner when the corner is shown: room for ten hours from the
+    // start, so that the growing time is never cut off.
+    const int width = lblRecording->fontMetrics().horizontalAdvance(mark.arg("9:59:59")) +
+                      lblRecording->contentsMargins().right();
+    if (lblRecording->minimumWidth() != width) {
+        lblRecording->setMinimumWidth(width);
+        lblRecording->hide();
+    }
+    lblRecording->show();
 }

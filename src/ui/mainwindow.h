@@ -11,6 +11,8 @@
 //   LogPane      the protocol and debug panes of debug mode.
 //   TfrmSettings the settings dialog (settingsdialog.h), reached from the Tools menu; the port
 //                it hands back goes to the session.
+//   Recorder     the recording of a drive (recorder.h, widget-free); the window owns its menu
+//                item, the file dialog, the REC mark and the box of a failed write.
 
 #include "devicestate.h"
 #include "session.h"
@@ -36,6 +38,8 @@ class TfrmBoardInfo;
 class TfrmTrend;
 class TrendHistory;
 class QSlider;
+class QTimer;
+class Recorder;
 
 inline constexpr const char* ApplicationTitle = "Brenvo injector pulse modifier";
 inline constexpr const char* EnglishTitle = "Brenvo injector pulse modifier - v1.0";
@@ -91,6 +95,7 @@ public slots: // connected from the rows in mainwindowform.cpp
     void mTrendClick();
     void mEnglishClick();
     void mMagyarClick();
+    void mRecordClick();
 
 private:
     void FormCreate();
@@ -103,6 +108,8 @@ private:
     void loadLogos();
     void applyOuterSize();
     void switchLanguage(const char* code, const QString& title);
+    // The title in the language in use, marked while the port in use is the demo board.
+    void showTitle();
     void languageChosen(); // the check marks and the title follow the language in use
     void languageChanged();
     void nameValues();
@@ -116,6 +123,7 @@ private:
     void closeEvent(QCloseEvent* event) override;
     void showLink(const LinkStatus& status);
     void showPortName();
+    void showRecording(); // the menu item's text and the REC mark
     // SessionWindow
     void showErrorBox(const std::string& message, const QString& informative) override;
     void showSaveResult(const QString& caption, const QString& text) override;
@@ -128,6 +136,7 @@ private:
     Session& m_session;
     MessageBoxes& m_boxes;
     QMargins m_appliedFrame;
+    QString m_title; // without the demo's mark
     bool m_shown = false;
     TfrmSettings* m_settingsDialog = nullptr;
     TfrmBoardInfo* m_boardInfo = nullptr;
@@ -160,6 +169,12 @@ private:
     QLabel* sbUnsaved = nullptr; // left of it while values are not saved to the EEPROM
     bool m_exitSaving = false;   // the close waits for the board's answer to a save
     bool m_closeConfirmed = false;
+    Recorder* m_recorder = nullptr;
+    QAction* mRecord = nullptr;
+    // "REC" and the time it has run, while a recording runs, at the menu bar's right end: the
+    // normal window's status bar has no room left beside its panels and marks.
+    QLabel* lblRecording = nullptr;
+    QTimer* tRecording = nullptr; // runs only while a recording does
     QLabel* m_linkMark = nullptr;
     QLabel* m_linkWord = nullptr;
     // Below the normal window's edge: shown, and reachable, in debug mode only.

@@ -232,6 +232,14 @@ const Menu MenuRows[] = {
 };
 
 const MenuItem MenuItemRows[] = {
+    // Reads "Stop recording" while a recording runs. The caption is UTF-8, as the rows' are;
+    // the added text's stand-in is in the files' code page.
+    {.menu = "mFile",
+     .name = "mRecord",
+     .caption = "&Record\u2026",
+     .captionKey = added::RecordMenu.key,
+     .handler = &TfrmBrenvo::mRecordClick},
+    {.menu = "mFile", .name = "N4"},
     {.menu = "mFile",
      .name = "mExit",
      .caption = "E&xit",

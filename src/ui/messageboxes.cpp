@@ -1,5 +1,6 @@
 #include "messageboxes.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,12 +9,17 @@ namespace
 {
 
 // Every text here comes from outside (the board, the language files, the settings, the system)
-// and is shown as it stands, never as markup.
-void Show(QMessageBox::Icon icon, QWidget* parent, const QString& caption, const QString& text,
-          const QString& informative = {})
+// and is shown as it stands, never as markup. Returns whether `action`, a button beside OK, was
+// chosen.
+bool Show(QMessageBox::Icon icon, QWidget* parent, const QString& caption, const QString& text,
+          const QString& informative = {}, const QString& action = {})
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    QAbstractButton* offered =
+        action.isEmpty() ? nullptr : box.addButton(action, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
     if (!informative.isEmpty()) {
         box.setInformativeText(informative);
         if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel")) {
@@ -24,6 +30,7 @@ void Show(QMessageBox::Icon icon, QWidget* parent, const QString& caption, const
         }
     }
     box.exec();
+    return offered && box.clickedButton() == offered;
 }
 
 } // namespace
@@ -32,6 +39,12 @@ void MessageBoxes::error(QWidget* parent, const QString& caption, const QString&
                          const QString& informative)
 {
     Show(QMessageBox::Critical, parent, caption, text, informative);
+}
+
+bool MessageBoxes::errorOffering(QWidget* parent, const QString& caption, const QString& text,
+                                 const QString& informative, const QString& action)
+{
+    return Show(QMessageBox::Critical, parent, caption, text, informative, action);
 }
 
 void MessageBoxes::warning(QWidget* parent, const QString& caption, const QString& text)
@@ -54,4 +67,10 @@ int MessageBoxes::choose(QWidget* parent, const QString& caption, const QString&
     box.exec();
     const int chosen = int(added.indexOf(box.clickedButton()));
     return chosen < 0 ? cancel : chosen;
+}
+
+QString MessageBoxes::saveFileName(QWidget* parent, const QString& caption, const QString& proposal,
+                                   const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, proposal, filter);
 }

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-// The window's modal boxes, behind one small service so that tests can answer them.
+// The window's modal boxes and dialogs, behind one small service so that tests can answer them.
 class MessageBoxes
 {
 public:
@@ -14,10 +14,17 @@ public:
     // what exactly failed and what to do.
     virtual void error(QWidget* parent, const QString& caption, const QString& text,
                        const QString& informative = {});
+    // The standard error box with a second button, `action`, beside OK; whether it was chosen.
+    virtual bool errorOffering(QWidget* parent, const QString& caption, const QString& text,
+                               const QString& informative, const QString& action);
     // The save result: warning icon, one OK.
     virtual void warning(QWidget* parent, const QString& caption, const QString& text);
     // A question: warning icon, the buttons in order; the last is the default and what Escape
     // and the close button mean. Returns the index of the button chosen.
     virtual int choose(QWidget* parent, const QString& caption, const QString& text,
                        const QStringList& buttons, int cancel);
+    // The system's dialog for a file to write, proposing `proposal` (a path); it asks itself
+    // before a file that is there is replaced. Returns the path chosen, or empty.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& proposal,
+                                 const QString& filter);
 };

@@ -4,6 +4,7 @@
 #include "formfont.h"
 #include "portlist.h"
 #include "settingsdialogform.h"
+#include "tcomm.h"
 #include "text.h"
 
 #include <QAbstractItemView>
@@ -12,6 +13,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -30,9 +33,15 @@ QString NotPresentLabel(const QString& port, const QString& mark)
     return port + " - " + mark;
 }
 
+bool IsDemo(const QString& port)
+{
+    return port == TComm::DemoName;
+}
+
 } // namespace
 
-TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent)
+TfrmSettings::TfrmSettings(QWidget* parent)
+    : QDialog(parent), m_demoText(Decode(added::DemoPort.english))
 {
     setObjectName(settingsform::Name);
     setWindowTitle(settingsform::Caption);
@@ -44,6 +53,8 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent)
     for (const settingsform::Control& row : settingsform::Controls) {
         QWidget* parent = *row.parent ? form::Find<QWidget>(this, row.parent) : this;
         QWidget* control = form::Create(row, parent, this);
+        if (row.spokenName.key)
+            control->setAccessibleName(row.spokenName.english);
         if (row.tab > 0)
             tabOrder.emplace_back(row.tab, control);
     }
@@ -54,6 +65,10 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent)
     cbBaudrate = form::Find<QComboBox>(this, "cbBaudrate");
     btnOk = form::Find<QPushButton>(this, "btnOk");
     btnCancel = form::Find<QPushButton>(this, "btnCancel");
+    btnFindBoard = form::Find<QPushButton>(this, "btnFindBoard");
+    lblFindStatus = form::Find<QLabel>(this, "lblFindStatus");
+    pbFind = form::Find<QProgressBar>(this, "pbFind");
+    lstFindResults = form::Find<QListWidget>(this, "lstFindResults");
 
     // A typed port stays as typed: nothing completes it, Enter adds no item, and without a
     // completer the box matches items only in exact letter case.
@@ -71,6 +86,8 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent)
     btnOk->setDefault(true);
     btnOk->setAutoDefault(true);
     btnCancel->setAutoDefault(false);
+    btnFindBoard->setAutoDefault(false);
+    lblFindStatus->setWordWrap(true);
     std::sort(tabOrder.begin(), tabOrder.end());
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
@@ -81,9 +98,23 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent)
     m_portWatch = new QTimer(this);
     m_portWatch->setInterval(PortWatchIntervalMs);
     connect(m_portWatch, &QTimer::timeout, this, &TfrmSettings::followPorts);
+
+    m_findProgress = new QTimer(this);
+    m_findProgress->setInterval(100);
+    connect(m_findProgress, &QTimer::timeout, this,
+            [this] { pbFind->setValue(std::min(m_finder.elapsedMs(), BoardFinder::ListenMs)); });
+    connect(&m_finder, &BoardFinder::finished, this, &TfrmSettings::findFinished);
+    hideFindResults();
 }
 
 TfrmSettings::~TfrmSettings() = default;
+
+QList<PortEntry> TfrmSettings::OfferedPorts()
+{
+    PortEntry demo;
+    demo.name = TComm::DemoName;
+    return QList<PortEntry>{demo} + SystemPorts();
+}
 
 void TfrmSettings::showDialog(const QString& portInUse)
 {
@@ -103,6 +134,7 @@ void TfrmSettings::showDialog(const QString& portInUse)
 
 void TfrmSettings::FormShow()
 {
+    hideFindResults();
     ListSerialPorts();
     m_portWatch->start(); // adapters plugged in or out while the dialog is open
 }
@@ -117,6 +149,10 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& 
 {
     cbSerialPort->clear();
     for (const PortEntry& port : entries) {
+        if (IsDemo(port.name)) {
+            cbSerialPort->addItem(m_demoText, port.name);
+            continue;
+        }
         QString label = port.name;
         if (!port.description.isEmpty())
             label += " - " + port.description;
@@ -138,7 +174,9 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& 
             // A pseudo-terminal, a /dev/serial/by-id/ name, an unplugged adapter: still the port
             // in use, marked only when it is not there.
             const bool present = m_presence(selected);
-            cbSerialPort->addItem(present ? selected : NotPresentLabel(selected, m_notPresentText),
+            cbSerialPort->addItem(IsDemo(selected) ? m_demoText
+                                  : present        ? selected
+                                                   : NotPresentLabel(selected, m_notPresentText),
                                   selected);
             index = cbSerialPort->count() - 1;
             cbSerialPort->setItemData(index, !present, NotPresentRole);
@@ -151,13 +189,26 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& 
 void TfrmSettings::setNotPresentText(const QString& text)
 {
     m_notPresentText = text;
+    relabel();
+}
+
+void TfrmSettings::setDemoText(const QString& text)
+{
+    m_demoText = text;
+    relabel();
+}
+
+void TfrmSettings::relabel()
+{
     const QString shown = cbSerialPort->currentText();
     const bool typed = cbSerialPort->currentIndex() < 0 ||
                        shown != cbSerialPort->itemText(cbSerialPort->currentIndex());
     for (int i = 0; i < cbSerialPort->count(); ++i) {
-        if (cbSerialPort->itemData(i, NotPresentRole).toBool())
-            cbSerialPort->setItemText(i,
-                                      NotPresentLabel(cbSerialPort->itemData(i).toString(), text));
+        const QString port = cbSerialPort->itemData(i).toString();
+        if (IsDemo(port))
+            cbSerialPort->setItemText(i, m_demoText);
+        else if (cbSerialPort->itemData(i, NotPresentRole).toBool())
+            cbSerialPort->setItemText(i, NotPresentLabel(port, m_notPresentText));
     }
     if (typed)
         cbSerialPort->setEditText(shown);
@@ -215,11 +266,164 @@ void TfrmSettings::btnOkClick()
 
 void TfrmSettings::btnCancelClick()
 {
+    if (m_finder.running()) {
+        m_finder.stop();
+        m_findProgress->stop();
+        m_findState = FindState::Stopped;
+        lstFindResults->clear();
+        pbFind->hide();
+        btnFindBoard->setEnabled(true);
+        showFindTexts();
+        return;
+    }
     hide();
 }
 
 void TfrmSettings::hideEvent(QHideEvent* event)
 {
     m_portWatch->stop();
+    // Whatever closes the dialog lets the ports go.
+    m_finder.stop();
+    m_findProgress->stop();
     QDialog::hideEvent(event);
+}
+
+void TfrmSettings::findBoard(const QString& portInUse)
+{
+    showDialog(portInUse);
+    if (!m_finder.running())
+        btnFindBoardClick();
+}
+
+void TfrmSettings::btnFindBoardClick()
+{
+    if (m_finder.running())
+        return;
+    QStringList listed;
+    for (const PortEntry& port : m_listed)
+        listed << port.name;
+    const QStringList candidates = BoardFinder::Candidates(listed, m_portInUse);
+    m_candidates = int(candidates.size());
+    m_finder.start(candidates, m_ownLink());
+    m_findState = FindState::Listening;
+    lstFindResults->clear();
+    pbFind->setValue(0);
+    pbFind->show();
+    lblFindStatus->show();
+    lstFindResults->show();
+    btnFindBoard->setEnabled(false);
+    setFixedSize(settingsform::SizeWithFindResults);
+    m_findProgress->start();
+    showFindTexts();
+}
+
+void TfrmSettings::findFinished()
+{
+    m_findProgress->stop();
+    m_findState = FindState::Done;
+    pbFind->hide();
+    btnFindBoard->setEnabled(true);
+    const QStringList boards = m_finder.boards();
+    // More than one: the operator knows which is meant, the search does not.
+    if (boards.size() == 1)
+        choosePort(boards.front());
+    showFindTexts();
+}
+
+void TfrmSettings::choosePort(const QString& port)
+{
+    for (int i = 0; i < cbSerialPort->count(); ++i) {
+        if (cbSerialPort->itemData(i).toString() == port) {
+            cbSerialPort->setCurrentIndex(i);
+            return;
+        }
+    }
+    // A node the system's list missed, or a second name of the port in use.
+    cbSerialPort->addItem(port, port);
+    cbSerialPort->setCurrentIndex(cbSerialPort->count() - 1);
+    fitPopup();
+}
+
+void TfrmSettings::hideFindResults()
+{
+    m_finder.stop();
+    m_findProgress->stop();
+    m_findState = FindState::None;
+    lstFindResults->clear();
+    lblFindStatus->clear();
+    lblFindStatus->hide();
+    pbFind->hide();
+    lstFindResults->hide();
+    btnFindBoard->setEnabled(true);
+    setFixedSize(settingsform::Size);
+}
+
+QString TfrmSettings::findStatusText() const
+{
+    switch (m_findState) {
+    case FindState::None:
+        return {};
+    case FindState::Listening:
+        return m_text(added::FindListening);
+    case FindState::Stopped:
+        return m_text(added::FindStopped);
+    case FindState::Done:
+        break;
+    }
+    const QStringList boards = m_finder.boards();
+    if (m_candidates == 0)
+        return m_text(added::FindNoPorts);
+    if (boards.isEmpty())
+        return m_text(added::FindNone);
+    if (boards.size() > 1)
+        return m_text(added::FindSeveral);
+    return m_text(added::FindOne).arg(boards.front());
+}
+
+QString TfrmSettings::outcomeText(const BoardFinder::Outcome& outcome) const
+{
+    using Kind = BoardFinder::Outcome::Kind;
+    switch (outcome.kind) {
+    case Kind::Board:
+        return outcome.firmwareVersion.isEmpty()
+                   ? m_text(added::FindBoard).arg(outcome.port)
+                   : m_text(added::FindBoardVersion).arg(outcome.port, outcome.firmwareVersion);
+    case Kind::Silent:
+        return m_text(added::FindSilent).arg(outcome.port);
+    case Kind::OtherData:
+        return m_text(added::FindOtherData).arg(outcome.port);
+    case Kind::Busy: {
+        // Named as the error box of a busy port names it.
+        const QString holder =
+            outcome.holder ? m_text(added::Holder)
+                                 .arg(outcome.holder->program, QString::number(outcome.holder->pid))
+                           : m_text(added::AnotherProgram);
+        return m_text(added::FindBusy).arg(outcome.port, holder);
+    }
+    case Kind::NoPermission:
+        return m_text(added::FindNoPermission).arg(outcome.port);
+    case Kind::NotSerial:
+        return m_text(added::FindNotSerial).arg(outcome.port);
+    case Kind::NotPresent:
+        return m_text(added::FindNotPresent).arg(outcome.port);
+    case Kind::NotOpened:
+        return m_text(added::FindNotOpened).arg(outcome.port);
+    case Kind::InUseHere:
+        return m_text(outcome.answering ? added::FindHereBoard : added::FindHere).arg(outcome.port);
+    }
+    return outcome.port;
+}
+
+void TfrmSettings::showFindTexts()
+{
+    lblFindStatus->setText(findStatusText());
+    lblFindStatus->setAccessibleName(lblFindStatus->text());
+    lstFindResults->clear();
+    if (m_findState != FindState::Done)
+        return;
+    for (const BoardFinder::Outcome& outcome : m_finder.outcomes()) {
+        auto* item = new QListWidgetItem(outcomeText(outcome), lstFindResults);
+        // A long path does not fit the line: the whole of it is a hover away.
+        item->setToolTip(PlainToolTip(item->text()));
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addedtexts.h"
+#include "boardfinder.h"
 #include "portlist.h"
 
 #include <QDialog>
@@ -12,17 +13,22 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 
-// Chooses the serial port from the ports the system lists, or as typed. Not modal. It hands
-// back the chosen port's name and nothing else; it neither reads nor writes the settings, nor
-// touches the link.
+// Chooses the serial port from the ports the system lists, or as typed, or the one Find board
+// heard the board on. Not modal. It hands back the chosen port's name and nothing else; it
+// neither reads nor writes the settings, nor touches the link: Find board leaves the port the
+// link holds to what the window tells of it.
 class TfrmSettings : public QDialog
 {
     Q_OBJECT
     // Marks a port that is not there; set from the language file, and the list follows at once.
     Q_PROPERTY(QString notPresentText READ notPresentText WRITE setNotPresentText)
+    // The demo board's entry; set from the language file too.
+    Q_PROPERTY(QString demoText READ demoText WRITE setDemoText)
 public:
     explicit TfrmSettings(QWidget* parent = nullptr);
     ~TfrmSettings() override;
@@ -32,9 +38,12 @@ public:
     void showDialog(const QString& portInUse);
 
     using PortEntry = ::PortEntry;
-    // The ports on offer; the system's serial ports by default.
+    // The ports on offer; by default OfferedPorts.
     using PortSource = std::function<QList<PortEntry>()>;
     void setPortSource(PortSource source) { m_portSource = std::move(source); }
+    // The demo board first, on every system and with no adapter at all, then the system's
+    // serial ports.
+    static QList<PortEntry> OfferedPorts();
     // Whether a port of that name is there now; a port in use that is not is marked.
     using Presence = std::function<bool(const QString&)>;
     void setPresence(Presence presence) { m_presence = std::move(presence); }
@@ -43,6 +52,20 @@ public:
 
     const QString& notPresentText() const { return m_notPresentText; }
     void setNotPresentText(const QString& text);
+    const QString& demoText() const { return m_demoText; }
+    void setDemoText(const QString& text);
+
+    // The program's own link: the port it holds open and whether the board answers on it.
+    using OwnLinkSource = std::function<BoardFinder::OwnLink()>;
+    void setOwnLink(OwnLinkSource source) { m_ownLink = std::move(source); }
+    // An added text in the language in use; English until set.
+    using TextSource = std::function<QString(const AddedText&)>;
+    void setTextSource(TextSource source) { m_text = std::move(source); }
+    // The language changed: what Find board shows follows.
+    void showFindTexts();
+    // Shows the dialog as showDialog does and starts Find board, unless a search runs already.
+    void findBoard(const QString& portInUse);
+    bool finding() const { return m_finder.running(); }
 
 signals:
     // OK: the chosen item's port name, or the text as typed, trimmed; empty when the box is
@@ -51,7 +74,9 @@ signals:
 
 public slots: // connected from the rows in settingsdialogform.cpp
     void btnOkClick();
+    // While Find board listens, Cancel stops it and the dialog stays.
     void btnCancelClick();
+    void btnFindBoardClick();
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -68,15 +93,33 @@ private:
     QString chosenPort() const;
     // The popup is as wide as its longest item, the box keeps its place in the form.
     void fitPopup();
+    // The labels that carry a text of the language: the demo board's, a port not present.
+    void relabel();
     void showPortStart();
+    // Back to the dialog's first look: no search, nothing heard.
+    void hideFindResults();
+    void findFinished();
+    // Chooses the port in the box, adding it when the list lacks it.
+    void choosePort(const QString& port);
+    QString outcomeText(const BoardFinder::Outcome& outcome) const;
+    QString findStatusText() const;
 
     QString m_portInUse;
     bool m_positioned = false;
-    PortSource m_portSource = SystemPorts;
+    PortSource m_portSource = OfferedPorts;
     Presence m_presence = [](const QString&) { return true; };
     QList<PortEntry> m_listed;
     QString m_notPresentText = added::PortNotPresent.english;
+    QString m_demoText;
     QTimer* m_portWatch = nullptr;
+    OwnLinkSource m_ownLink = [] { return BoardFinder::OwnLink{}; };
+    TextSource m_text = [](const AddedText& text) { return QString::fromUtf8(text.english); };
+    BoardFinder m_finder;
+    QTimer* m_findProgress = nullptr;
+    // What the status line says of the search.
+    enum class FindState { None, Listening, Stopped, Done };
+    FindState m_findState = FindState::None;
+    int m_candidates = 0;
 
     QGroupBox* gbCommunication = nullptr;
     QLabel* lblSerialPort = nullptr;
@@ -85,4 +128,8 @@ private:
     QComboBox* cbBaudrate = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
+    QPushButton* btnFindBoard = nullptr;
+    QLabel* lblFindStatus = nullptr;
+    QProgressBar* pbFind = nullptr;
+    QListWidget* lstFindResults = nullptr;
 };

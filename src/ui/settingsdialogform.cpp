@@ -1,5 +1,6 @@
 #include "settingsdialogform.h"
 
+#include "boardfinder.h"
 #include "settingsdialog.h"
 
 namespace settingsform
@@ -57,6 +58,25 @@ const Control ControlRows[] = {
      .captionKey = added::CancelButton.key,
      .handler = &TfrmSettings::btnCancelClick,
      .tab = 1},
+    // Find board and what it heard; the three below the buttons show once a search begins.
+    {.kind = Kind::Button,
+     .name = "btnFindBoard",
+     .geometry = {3, 121, 110, 25},
+     .caption = added::FindBoardButton.english,
+     .captionKey = added::FindBoardButton.key,
+     .handler = &TfrmSettings::btnFindBoardClick,
+     .tab = 5},
+    {.kind = Kind::Text, .name = "lblFindStatus", .geometry = {6, 154, 267, 30}},
+    {.kind = Kind::Bar,
+     .name = "pbFind",
+     .geometry = {6, 188, 267, 10},
+     .spokenName = added::FindProgress,
+     .value = BoardFinder::ListenMs},
+    {.kind = Kind::List,
+     .name = "lstFindResults",
+     .geometry = {6, 202, 267, 76},
+     .spokenName = added::FindResults,
+     .tab = 6},
 };
 
 } // namespace
@@ -67,7 +87,8 @@ const std::vector<form::LocalText>& Texts()
 {
     static const std::vector<form::LocalText> texts = [] {
         std::vector<form::LocalText> all{{CaptionKey, Name, "windowTitle"},
-                                         {added::PortNotPresent.key, Name, "notPresentText"}};
+                                         {added::PortNotPresent.key, Name, "notPresentText"},
+                                         {added::DemoPort.key, Name, "demoText"}};
         for (const Control& row : Controls)
             form::AddTexts(row, all);
         return all;

@@ -21,6 +21,8 @@ inline constexpr const char* Name = "frmSettings";
 inline constexpr const char* Caption = "Settings";
 inline constexpr const char* CaptionKey = "settingsTitle";
 inline constexpr QSize Size{278, 149};
+// With what Find board heard, below the buttons, as a message box shows its details.
+inline constexpr QSize SizeWithFindResults{278, 282};
 
 // In creation order.
 extern const std::span<const Control> Controls;

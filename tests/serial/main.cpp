@@ -7,6 +7,7 @@
 QObject* NewSerialTest();
 QObject* NewPortFactsTest();
 QObject* NewPortAdviceTest();
+QObject* NewBoardFinderTest();
 
 namespace
 {
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
                                             "-keydelay", "-mousedelay",  "-seed",
                                             "-platform", "-repeat"};
     int failures = 0;
-    for (auto* make : {NewSerialTest, NewPortFactsTest, NewPortAdviceTest}) {
+    for (auto* make : {NewSerialTest, NewPortFactsTest, NewPortAdviceTest, NewBoardFinderTest}) {
         std::unique_ptr<QObject> test(make());
         std::vector<char*> args{argv[0]};
         bool named = false;

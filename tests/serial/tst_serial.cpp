@@ -616,3 +616,21 @@ QObject* NewSerialTest()
 {
     return new TestSerial;
 }
+
+void TestSerial::demoBoardBehindTheLink()
+{
+    // The demo board is there on every system, with no device behind it. What it answers comes
+    // through the watcher's notifications as a port's bytes do; a close ends the watcher's wait
+    // for its next status line at once (a wait that did not end would hang the close).
+    QVERIFY(TComm::Present(TComm::DemoName));
+    ReceivePath link(TComm::DemoName);
+    QCOMPARE(link.comm.Write("V\r$00\r", 6), 6);
+    QTRY_COMPARE(link.state.firmwareVersion, std::string("v01.00"));
+    QTRY_COMPARE(link.state.productId, std::string("BRV-FFV-01"));
+    for (int i = 0; i < 20; ++i) {
+        link.comm.Close();
+        link.comm.Open();
+    }
+    link.state.baseCorrection = 0;
+    QTRY_COMPARE_WITH_TIMEOUT(link.state.baseCorrection, 128, 5000); // its status line
+}

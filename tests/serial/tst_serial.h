@@ -7,7 +7,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,22 @@ inline std::string Std(const QString& s)
 {
     return s.toStdString();
 }
+
+class Pty;
+
+// Another program holding the port until the object goes; nothing where a port open in one
+// program opens once more in another (wine).
+std::unique_ptr<QObject> HoldInAnotherProgram(const QString& path);
+inline const char* const HolderProgram = "brenvo-port-holder";
+// Whether a port open in the program refuses a second opening.
+extern const bool HeldPortRefused;
+// A name that opens something that is no serial device: a file in dir on Linux, NUL on Windows.
+QString NotSerialPortName(const QTemporaryDir& dir);
+// A name that leads to no port.
+QString MissingPortName();
+// The pty's port by a second name: a link to it in dir on Linux, its name in small letters on
+// Windows. Empty when it could not be made.
+QString SecondNameOf(const Pty& pty, const QTemporaryDir& dir);
 
 // The link feeding the receive handler, as the main window wires them; counts every notification.
 struct ReceivePath {
@@ -78,6 +96,7 @@ private slots:
     void writeErrorsMeaningGone();
     void flowCharactersSet();
     void abortedReadIsReadAgain();
+    void demoBoardBehindTheLink();
 
     void receiveTwoLinesOneNotification();
     void receiveSplitLine();

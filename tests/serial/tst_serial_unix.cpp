@@ -30,6 +30,10 @@ void TestSerial::devicePath_data()
                                  << "/dev/COM??";
     QTest::newRow("empty") << ""
                            << "/dev/";
+    QTest::newRow("the demo board, inside the program") << "Demo"
+                                                        << "Demo";
+    QTest::newRow("the demo's name in other letter case") << "demo"
+                                                          << "/dev/demo";
 }
 
 void TestSerial::errorNumbers_data()
@@ -228,4 +232,58 @@ void TestSerial::simulatorAnswersStep()
     QVERIFY(sim.waitForFinished());
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
+}
+
+namespace
+{
+
+// Lets the port go when its input closes.
+class PortHolder : public QProcess
+{
+public:
+    ~PortHolder() override
+    {
+        closeWriteChannel();
+        if (!waitForFinished(5000))
+            kill();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<QObject> HoldInAnotherProgram(const QString& path)
+{
+    auto holder = std::make_unique<PortHolder>();
+    holder->start(PORT_HOLDER_PATH, {"flock", path});
+    if (!holder->waitForStarted())
+        return nullptr;
+    while (!holder->canReadLine()) {
+        if (!holder->waitForReadyRead(5000))
+            return nullptr;
+    }
+    if (holder->readLine() != "ready\n")
+        return nullptr;
+    return holder;
+}
+
+const bool HeldPortRefused = true;
+
+QString NotSerialPortName(const QTemporaryDir& dir)
+{
+    QFile file(dir.filePath("not-a-port"));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r"); // a file says nothing
+    return file.fileName();
+}
+
+QString MissingPortName()
+{
+    return "/dev/brenvo-no-such-device";
+}
+
+QString SecondNameOf(const Pty& pty, const QTemporaryDir& dir)
+{
+    const QString link = dir.filePath("by-id-link");
+    return QFile::link(pty.path(), link) ? link : QString();
 }

@@ -31,6 +31,10 @@ void TestSerial::devicePath_data()
                                                << "\\\\.\\COM3";
     QTest::newRow("device path with a colon") << "\\\\.\\COM12:"
                                               << "\\\\.\\COM12";
+    QTest::newRow("the demo board, inside the program") << "Demo"
+                                                        << "Demo";
+    QTest::newRow("the demo's name in other letter case") << "demo"
+                                                          << "\\\\.\\demo";
 }
 
 void TestSerial::errorNumbers_data()
@@ -218,4 +222,26 @@ void TestSerial::busyPort()
 void TestSerial::simulatorAnswersStep()
 {
     QSKIP("the board simulator is a Linux program on a pseudo-terminal of its own");
+}
+
+std::unique_ptr<QObject> HoldInAnotherProgram(const QString&)
+{
+    return nullptr; // wine opens a port that is open already: see busyPort
+}
+
+const bool HeldPortRefused = false;
+
+QString NotSerialPortName(const QTemporaryDir&)
+{
+    return "NUL"; // a device without the serial calls
+}
+
+QString MissingPortName()
+{
+    return "COM250";
+}
+
+QString SecondNameOf(const Pty& pty, const QTemporaryDir&)
+{
+    return pty.path().toLower();
 }

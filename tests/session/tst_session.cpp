@@ -1,7 +1,9 @@
 #include "session.h"
 
+#include "../boardmodel/boardanswers.h"
 #include "../device/recordingview.h"
 #include "datafiles.h"
+#include "sessionfixture.h"
 #include "systemtexts.h"
 #include "testpty.h"
 #include "teststore.h"
@@ -23,68 +25,18 @@ namespace
 
 const char* const NoSuchPort = "brenvo-no-such-port";
 
-struct RecordingWindow : SessionWindow {
-    QStringList boxes; // "message|informative"
-    QStringList debugLines;
-    QStringList protocolLines;
-    QStringList saveResults; // "caption|text"
-    std::function<void()> whileBoxOpen;
-    int held = 0;
-
-    void showErrorBox(const std::string& message, const QString& informative) override
-    {
-        boxes << QString::fromStdString(message) + "|" + informative;
-        if (whileBoxOpen)
-            whileBoxOpen();
+// The lines of the demo board that the receive path handed the interpreter, as the debug log
+// tells them, without its status lines.
+QStringList DemoAnswers(const QStringList& debugLines)
+{
+    const QString input = QString("* input from ") + TComm::DemoName + ": ";
+    QStringList answers;
+    for (const QString& line : debugLines) {
+        if (line.startsWith(input) && !line.contains(" ADC:"))
+            answers << line.mid(input.size());
     }
-    void showSaveResult(const QString& caption, const QString& text) override
-    {
-        saveResults << caption + "|" + text;
-        if (whileSaveBoxOpen)
-            whileSaveBoxOpen();
-    }
-    std::function<void()> whileSaveBoxOpen;
-    QStringList notices; // "caption|text"
-    void showNotice(const QString& caption, const QString& text) override
-    {
-        notices << caption + "|" + text;
-    }
-    void holdLogs() override { ++held; }
-    void releaseLogs() override { held = 0; }
-    void appendProtocolLog(const QString& line) override { protocolLines << line; }
-    void appendDebugLog(const QString& line) override { debugLines << line; }
-};
-
-// The session as main() composes it, on a store of the test's own that names the port.
-struct Fixture {
-    TestStore settings;
-    QTemporaryDir data;
-    std::unique_ptr<SettingsStore> store;
-    std::unique_ptr<Session> session;
-    RecordingWindow window;
-    std::vector<LinkStatus> links;
-    std::vector<DisplayValues> displays;
-
-    explicit Fixture(const QString& port, bool debug = true)
-    {
-        settings.set(port, debug);
-        store = std::make_unique<SettingsStore>(settings.location());
-        session = std::make_unique<Session>(*store);
-        session->setHistoryFile(data.filePath("save-history.csv")); // not the user's
-        QObject::connect(session.get(), &Session::linkChanged,
-                         [this](const LinkStatus& status) { links.push_back(status); });
-        QObject::connect(session.get(), &Session::displayChanged,
-                         [this](const DisplayValues& values) { displays.push_back(values); });
-        session->attach(window);
-        session->loadSettings();
-    }
-    ~Fixture() { session->detach(); }
-    // Opens the port as the start does, with nothing shown.
-    void start()
-    {
-        session->start([] {});
-    }
-};
+    return answers;
+}
 
 } // namespace
 
@@ -121,6 +73,9 @@ private slots:
     void restartLosesWhatWasNotSaved();
     void confirmedSavesAreKeptInTheHistory();
     void samplesAndEventsFollowTheLines();
+    void demoBoardAnswersAsTheSimulator_data();
+    void demoBoardAnswersAsTheSimulator();
+    void demoBoardServesTheSessionAsABoard();
 };
 
 void TestSession::guardReportsEveryKindOfError_data()
@@ -702,9 +657,8 @@ void TestSession::confirmedSavesAreKeptInTheHistory()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[0],
-             QString("time,port,product_id,firmware_version,base_raw,base_percent,"
-                     "coldstart_percent"));
+    QCOMPARE(lines[0], QString("time,port,product_id,firmware_version,base_raw,base_percent,"
+                               "coldstart_percent"));
     const QStringList row = f.session->recentSaves(5).first();
     QCOMPARE(row.mid(1), (QStringList{pty.path(), "BRV,\"2\"", "v01.00", "128", "25.10", "60"}));
     QVERIFY2(QDateTime::fromString(row[0], Qt::ISODateWithMs).isValid(), qPrintable(row[0]));
@@ -721,6 +675,92 @@ void TestSession::confirmedSavesAreKeptInTheHistory()
         QTRY_VERIFY(!f.session->unsaved());
     }
     QCOMPARE(f.window.debugLines.filter("cannot be written").size(), 1);
+}
+
+void TestSession::demoBoardAnswersAsTheSimulator_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("answer");
+    for (const BoardAnswer& row : BoardAnswers)
+        QTest::newRow(row.tag) << QByteArray(row.before) << QByteArray(row.command)
+                               << QByteArray(row.answer);
+}
+
+void TestSession::demoBoardAnswersAsTheSimulator()
+{
+    // Each command line typed as the engineering panel sends it, through the link's write queue;
+    // the answer is what the receive path hands on, line by line. An unknown command, answered in
+    // its turn, marks where an answer ends.
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, answer);
+    Fixture f(TComm::DemoName, true);
+    f.start();
+    auto send = [&](const QByteArray& line) {
+        return f.session->sendTypedText([&] { return line.toStdString(); });
+    };
+    for (const QByteArray& line : before.split('\r')) {
+        if (!line.isEmpty())
+            QVERIFY(send(line));
+    }
+    QVERIFY(send("#before"));
+    QTRY_VERIFY(DemoAnswers(f.window.debugLines).contains("Error: unknown command #before"));
+    f.window.debugLines.clear();
+    QVERIFY(send(command));
+    QVERIFY(send("#after"));
+    QTRY_VERIFY(DemoAnswers(f.window.debugLines).contains("Error: unknown command #after"));
+    QStringList expected = QString::fromLatin1(answer).split('\r', Qt::SkipEmptyParts);
+    expected << "Error: unknown command #after";
+    QCOMPARE(DemoAnswers(f.window.debugLines), expected);
+    QVERIFY(f.window.boxes.isEmpty());
+}
+
+void TestSession::demoBoardServesTheSessionAsABoard()
+{
+    // The session's own commands, answered by the demo board as a board answers them: its status
+    // lines make the link live, marked as the demo's; its acknowledgements confirm; a rescan, on
+    // the port opened afresh, finds the board running on with what it was given.
+    Fixture f(TComm::DemoName, false);
+    f.start();
+    QCOMPARE(f.session->link().state, LinkState::Silent);
+    QVERIFY(f.session->link().demo);
+    QTRY_COMPARE_WITH_TIMEOUT(f.session->link().state, LinkState::Answering, 5000);
+    QVERIFY(f.session->link().demo);
+    QCOMPARE(f.session->board().baseCorrection, 128);
+    QCOMPARE(f.session->board().coldstartCorrection, 200);
+    QCOMPARE(f.session->board().powerupCount, 256);
+    QVERIFY(f.session->received() & Reported::Adc);
+
+    f.session->step(AdjustGroup::Base, protocol::Step::BigIncrease);
+    QTRY_COMPARE(f.session->board().baseCorrection, 160);
+    QVERIFY(f.session->unsaved());
+    f.session->save();
+    QTRY_COMPARE(f.window.saveResults,
+                 QStringList{"Save to EEPROM|The parameters have been saved to the EEPROM."});
+    QVERIFY(!f.session->unsaved());
+    f.session->zero();
+    QTRY_COMPARE(f.session->board().baseCorrection, 0);
+    f.session->reload();
+    QTRY_COMPARE(f.session->board().baseCorrection, 160); // what was saved
+    QTRY_VERIFY(!f.session->unsaved());
+
+    f.session->step(AdjustGroup::Coldstart, protocol::Step::SmallDecrease);
+    QTRY_COMPARE(f.session->board().coldstartCorrection, 197);
+    f.session->rescan();
+    QVERIFY(f.session->rescanning());
+    QTRY_VERIFY(!f.session->rescanning());
+    QTRY_COMPARE(f.session->board().productId, std::string("BRV-FFV-01"));
+    QCOMPARE(f.session->board().productItemId, std::string("SIM-000001"));
+    QCOMPARE(f.session->board().coldstartCorrection, 197); // not restarted by the new opening
+    QCOMPARE(f.session->board().powerupCount, 256);
+    QVERIFY(f.window.notices.isEmpty());
+    QVERIFY(f.window.boxes.isEmpty());
+
+    // Another port: the demo's mark goes with its link.
+    f.session->choosePort(NoSuchPort);
+    QVERIFY(!f.session->link().demo);
+    QVERIFY(f.session->portPresent(TComm::DemoName));
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -3,6 +3,7 @@
 #include "../ui/formcheck.h"
 #include "datafiles.h"
 #include "localisation.h"
+#include "settingsdialogform.h"
 #include "settingsstore.h"
 
 #include <QAbstractItemView>
@@ -11,6 +12,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -435,6 +438,155 @@ void TestSettings::cancelChangesNothing()
     QVERIFY(d.debugLog.isEmpty());
     d.show(); // the configured port is selected again
     QCOMPARE(d.portBox()->currentIndex(), 0);
+}
+
+namespace
+{
+
+const QByteArray StatusLine = "Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r";
+
+QStringList Lines(const QListWidget* list)
+{
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
+}
+
+} // namespace
+
+void TestSettings::findBoard_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("silent");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("English") << "EN"
+                             << "%1: board found"
+                             << "%1: silent"
+                             << "Board found on %1. OK keeps this port.";
+    QTest::newRow("Hungarian") << "HU"
+                               << "%1: vezérlő megtalálva"
+                               << "%1: néma"
+                               << "Vezérlő a(z) %1 porton. Az OK megtartja ezt a portot.";
+}
+
+void TestSettings::findBoard()
+{
+    // The board on the second of two listed ports: it is chosen, every port is told of, and OK
+    // keeps the choice as any other.
+    QFETCH(QString, language);
+    QFETCH(QString, found);
+    QFETCH(QString, silent);
+    QFETCH(QString, status);
+    StoreFixture store;
+    Pty quiet;
+    Pty board;
+    QVERIFY(quiet.valid() && board.valid());
+    Dialog d;
+    d.create();
+    QVERIFY(d.session->setLanguage(language.toStdString()));
+    ApplyLanguage(d.session->languageStrings(), nullptr, &d.form);
+    d.ports = Listed({quiet.path() + "=" + quiet.path(), board.path() + "=" + board.path()});
+    d.show();
+    QCOMPARE(d.portBox()->currentIndex(), -1);
+    auto* results = d.form.findChild<QListWidget*>("lstFindResults");
+    auto* progress = d.form.findChild<QProgressBar*>("pbFind");
+    QVERIFY(results->isHidden());
+
+    d.form.findChild<QPushButton*>("btnFindBoard")->click();
+    QVERIFY(d.form.finding());
+    QVERIFY(progress->isVisible());
+    QVERIFY(!d.form.findChild<QPushButton*>("btnFindBoard")->isEnabled());
+    QVERIFY(d.portBox()->isEnabled()); // the dialog stays usable meanwhile
+    board.write(StatusLine);
+    QTRY_VERIFY_WITH_TIMEOUT(!d.form.finding(), BoardFinder::ListenMs + 5000);
+
+    QCOMPARE(d.portBox()->currentData().toString(), board.path());
+    const QStringList lines = Lines(results);
+    QVERIFY2(lines.contains(found.arg(board.path())), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains(silent.arg(quiet.path())), qPrintable(lines.join('\n')));
+    QCOMPARE(d.form.findChild<QLabel*>("lblFindStatus")->text(), status.arg(board.path()));
+    QCOMPARE(d.form.findChild<QLabel*>("lblFindStatus")->textFormat(), Qt::PlainText);
+    QVERIFY(progress->isHidden());
+    QVERIFY(!results->accessibleName().isEmpty());
+    QCOMPARE(d.form.size(), settingsform::SizeWithFindResults);
+    FormCheck::check(&d.form);
+    // Nothing was said to either port.
+    QCOMPARE(quiet.readFor(1, 200), QByteArray());
+    QCOMPARE(board.readFor(1, 200), QByteArray());
+
+    d.form.findChild<QPushButton*>("btnOk")->click();
+    QCOMPARE(d.port(), board.path());
+    d.show(); // the dialog opens as it was first
+    QCOMPARE(d.form.size(), settingsform::Size);
+    QVERIFY(results->isHidden());
+}
+
+void TestSettings::findBoardCancelled()
+{
+    StoreFixture store;
+    Pty quiet;
+    QVERIFY(quiet.valid());
+    Dialog d;
+    d.create();
+    d.ports = Listed({quiet.path() + "=" + quiet.path()});
+    d.show();
+    d.form.findChild<QPushButton*>("btnFindBoard")->click();
+    QVERIFY(d.form.finding());
+    d.form.findChild<QPushButton*>("btnCancel")->click();
+    QVERIFY(!d.form.finding());
+    QVERIFY(d.form.isVisible()); // Cancel stopped the search, not the dialog
+    QCOMPARE(d.form.findChild<QLabel*>("lblFindStatus")->text(),
+             QString("The search was stopped."));
+    QCOMPARE(d.form.findChild<QListWidget*>("lstFindResults")->count(), 0);
+    QVERIFY(d.form.findChild<QPushButton*>("btnFindBoard")->isEnabled());
+    // The port was let go.
+    TComm comm;
+    comm.SetDeviceName(quiet.path().toStdString());
+    comm.Open();
+    QVERIFY(comm.IsOpen());
+    comm.Close();
+    d.form.findChild<QPushButton*>("btnCancel")->click();
+    QVERIFY(d.form.isHidden());
+    QCOMPARE(d.port(), QString("COM??"));
+}
+
+void TestSettings::findBoardOnTheLinksPort()
+{
+    // The link answers on the configured port: the search leaves it to the link and takes it as
+    // the board's.
+    StoreFixture store;
+    Pty pty;
+    QVERIFY(pty.valid());
+    Dialog d;
+    d.openOn(store, pty, {});
+    pty.write(StatusLine);
+    QTRY_COMPARE_WITH_TIMEOUT(d.session->link().state, LinkState::Answering, 5000);
+    d.portBox()->setCurrentIndex(-1);
+    d.form.findChild<QPushButton*>("btnFindBoard")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.form.finding(), BoardFinder::ListenMs + 5000);
+    QVERIFY(Lines(d.form.findChild<QListWidget*>("lstFindResults"))
+                .contains(pty.path() + ": board found, in use by this program"));
+    QCOMPARE(d.portBox()->currentData().toString(), pty.path());
+    QVERIFY(d.linkOpen());
+}
+
+void TestSettings::findBoardFromFirstStartBox()
+{
+    // The window offers Find board in the box that says no port is chosen yet.
+    StoreFixture store;
+    Pty board;
+    QVERIFY(board.valid());
+    Dialog d;
+    d.create();
+    d.ports = Listed({board.path() + "=" + board.path()});
+    d.form.findBoard(QString());
+    QVERIFY(d.form.isVisible());
+    QVERIFY(d.form.finding());
+    board.write(StatusLine);
+    QTRY_VERIFY_WITH_TIMEOUT(!d.form.finding(), BoardFinder::ListenMs + 5000);
+    QCOMPARE(d.portBox()->currentData().toString(), board.path());
 }
 
 QTEST_MAIN(TestSettings)

@@ -70,6 +70,15 @@ struct Dialog : SessionWindow {
             [](const QString& port) { return Session::portPresent(port.toStdString()); });
         QObject::connect(&form, &TfrmSettings::portChosen,
                          [this](const QString& port) { session->choosePort(port.toStdString()); });
+        // As the window tells the dialog of its link and its language.
+        form.setOwnLink([this] {
+            const LinkState state = session ? session->link().state : LinkState::NoPort;
+            return BoardFinder::OwnLink{state == LinkState::NoPort ? QString() : port(),
+                                        state == LinkState::Answering};
+        });
+        form.setTextSource([this](const AddedText& text) {
+            return session ? session->text(text) : QString(text.english);
+        });
     }
     ~Dialog() override
     {
@@ -162,4 +171,9 @@ private slots:
     void okWithOtherPortClosesLink();
     void okWithNothingSelected();
     void cancelChangesNothing();
+    void findBoard_data();
+    void findBoard();
+    void findBoardCancelled();
+    void findBoardOnTheLinksPort();
+    void findBoardFromFirstStartBox();
 };

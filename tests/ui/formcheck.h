@@ -55,6 +55,9 @@ inline std::pair<int, int> roomFor(const QWidget* control)
     // Shortened by design where the text does not fit: what it draws must.
     if (auto* eliding = dynamic_cast<const ElidingLabel*>(control))
         return {control->width(), control->fontMetrics().horizontalAdvance(eliding->shownText())};
+    // A text that wraps must fit in height.
+    if (auto* label = qobject_cast<const QLabel*>(control); label && label->wordWrap())
+        return {control->height(), label->heightForWidth(control->width())};
     if (qobject_cast<const QLabel*>(control) &&
         !qobject_cast<const QLabel*>(control)->hasScaledContents())
         return {control->width(), needed};

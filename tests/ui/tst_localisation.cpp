@@ -82,6 +82,12 @@ struct RecordedBoxes : MessageBoxes {
     {
         shown << caption + "|" + text;
     }
+    bool errorOffering(QWidget* parent, const QString& caption, const QString& text,
+                       const QString& informative, const QString&) override
+    {
+        error(parent, caption, text, informative);
+        return false;
+    }
     void warning(QWidget*, const QString&, const QString&) override {}
 };
 
@@ -539,6 +545,9 @@ void TestLocalisation::captionsThatHadNoKey_data()
     QTest::newRow("send label") << "stTextToSend"
                                 << "Send to Com port:"
                                 << "Küldés a portra:";
+    QTest::newRow("File menu's record") << "mRecord"
+                                        << "&Record\u2026"
+                                        << "&Felvétel\u2026";
     QTest::newRow("a port that is not there") << "cbSerialPort"
                                               << "ttyUSB7 - not present"
                                               << "ttyUSB7 - nincs csatlakoztatva";

@@ -7,9 +7,11 @@
 #include "settingsdialogform.h"
 #include "tcomm.h"
 
+#include "../session/csvreader.h"
 #include "formcheck.h"
 #include "systemtexts.h"
 #include "testpty.h"
+#include "writelimit.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -34,6 +37,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -59,6 +63,16 @@ QAction* menuItem(const Window& w, const QString& path)
         }
     }
     return nullptr;
+}
+
+// A recording's rows, read back; none when it cannot be read as RFC 4180 has it.
+QList<QStringList> RecordedRows(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const Csv csv = ReadCsv(file.readAll());
+    return csv.error.isEmpty() ? csv.rows : QList<QStringList>();
 }
 
 } // namespace
@@ -823,15 +837,19 @@ void TestMainWindow::noPortChosenYet_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("advice");
+    QTest::addColumn<QString>("offered");
     QTest::newRow("English") << "EN"
                              << "No serial port is chosen yet. Choose the port under Tools > "
-                                "Settings.";
+                                "Settings."
+                             << "&Find board";
     QTest::newRow("Hungarian") << "HU"
                                << "Még nincs kiválasztva soros port. Válassza ki a portot az "
-                                  "Eszközök > Beállítások menüben.";
+                                  "Eszközök > Beállítások menüben."
+                               << "Vezérlő &keresése";
     QTest::newRow("a file without the new key") << "XX"
                                                 << "No serial port is chosen yet. Choose the "
-                                                   "port under Tools > Settings.";
+                                                   "port under Tools > Settings."
+                                                << "&Find board";
 }
 
 void TestMainWindow::noPortChosenYet()
@@ -839,6 +857,7 @@ void TestMainWindow::noPortChosenYet()
     // A first start: the port is the store's placeholder, which names no device.
     QFETCH(QString, language);
     QFETCH(QString, advice);
+    QFETCH(QString, offered);
     QTemporaryDir dir;
     for (const char* file : {"Language_EN.ini", "Language_HU.ini"})
         QVERIFY(QFile::copy(QString(DATA_DIR) + "/" + file, dir.filePath(file)));
@@ -855,6 +874,29 @@ void TestMainWindow::noPortChosenYet()
                                         "specified device (Error: " +
                                         QString::number(NoPortYetError) + ") "});
     QCOMPARE(w.boxes.informative, QStringList{advice});
+    QCOMPARE(w.boxes.offered, QStringList{offered}); // not taken: no search follows
+    QTest::qWait(0);
+    QVERIFY(w.form->settingsDialog()->isHidden());
+}
+
+void TestMainWindow::firstStartFindsTheBoard()
+{
+    // Find board taken in the first-start box: the settings dialog opens listening, and the
+    // board's port, once chosen there, is the session's.
+    Pty board;
+    QVERIFY(board.valid());
+    Window w("COM??", false);
+    TfrmSettings* settings = w.form->settingsDialog();
+    settings->setPortSource([&] { return QList<PortEntry>{{board.path(), {}, {}, {}}}; });
+    w.boxes.answer = "&Find board";
+    w.show();
+    QCOMPARE(w.boxes.offered, QStringList{"&Find board"});
+    QTRY_VERIFY(settings->isVisible());
+    QVERIFY(settings->finding());
+    board.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_VERIFY_WITH_TIMEOUT(!settings->finding(), BoardFinder::ListenMs + 5000);
+    settings->findChild<QPushButton*>("btnOk")->click();
+    QCOMPARE(w.session->portName(), board.path().toStdString());
 }
 
 void TestMainWindow::valuesGreyOneByOne()
@@ -1133,4 +1175,265 @@ void TestMainWindow::labelInName()
              w.find<QLabel>("stTextToSend")->text());
 }
 
+void TestMainWindow::demoChosenInSettings_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English") << "EN" << QString("Demo \u2013 simulated board") << "Demo"
+                             << "Brenvo injector pulse modifier - v1.0 (demo)";
+    QTest::newRow("Hungarian") << "HU" << QString("Demo \u2013 szimulált vezérlő") << "Demó"
+                               << "Brenvo injektor impulzus módosító - v1.0 (demó)";
+}
+
+void TestMainWindow::demoChosenInSettings()
+{
+    // The README's way to try the program without a board: the demo, first in the list under
+    // Tools > Settings. It answers as a board does, and the link mark and the title say that it
+    // is none.
+    QFETCH(QString, language);
+    QFETCH(QString, entry);
+    QFETCH(QString, mark);
+    QFETCH(QString, title);
+    Window w("", false, language); // a store without a port: the first start
+    w.show();
+    const qsizetype boxes = w.boxes.shown.size();
+    const QString boardTitle = w.form->windowTitle();
+
+    w.form->findChild<QAction*>("mSettings")->trigger();
+    TfrmSettings& settings = *w.form->settingsDialog();
+    auto* port = settings.findChild<QComboBox*>("cbSerialPort");
+    QVERIFY(port->count() > 0);
+    QCOMPARE(port->itemText(0), entry);
+    QCOMPARE(port->itemData(0).toString(), QString(TComm::DemoName));
+    port->setCurrentIndex(0);
+    settings.findChild<QPushButton*>("btnOk")->click();
+    QCOMPARE(w.session->portName(), std::string("Demo"));
+    QCOMPARE(w.settings.value("ConfiguredSerialPort"), QString("Demo")); // kept at once
+    QCOMPARE(w.form->statusPanel(0)->text(), QString("Demo"));
+    QCOMPARE(w.form->windowTitle(), title);
+
+    auto* word = w.find<QLabel>("sbLinkWord");
+    QTRY_COMPARE(w.session->link().state, LinkState::Answering);
+    QCOMPARE(word->text(), mark);
+    QCOMPARE(w.find<QLabel>("sbLinkMark")->accessibleName(), mark);
+    QCOMPARE(w.find<QLabel>("stBase")->text(), QString("25.10%"));
+    QCOMPARE(w.find<QLabel>("stTemp")->text(), QString("200%"));
+    QVERIFY(w.find<QProgressBar>("pbBaseSignal")->isEnabled()); // the demo's current values
+
+    w.form->findChild<QAction*>("mIncreaseBaseBig")->trigger();
+    QTRY_COMPARE(w.find<QLabel>("stBase")->text(), QString("31.37%"));
+    QCOMPARE(word->text(), mark);
+    // The marks and the dialog's entry, open meanwhile, follow a switch of language.
+    w.form->findChild<QAction*>("mSettings")->trigger();
+    QCOMPARE(port->currentIndex(), 0);
+    w.form->findChild<QAction*>("mMagyar")->trigger();
+    QCOMPARE(w.form->windowTitle(), QString("Brenvo injektor impulzus módosító - v1.0 (demó)"));
+    QCOMPARE(word->text(), QString("Demó"));
+    QCOMPARE(port->currentText(), QString("Demo \u2013 szimulált vezérlő"));
+    settings.findChild<QPushButton*>("btnCancel")->click();
+    QCOMPARE(w.boxes.shown.size(), boxes);
+
+    // Another port: the title is a board's again, the mark no longer the demo's.
+    w.session->choosePort(NoSuchPort);
+    QCOMPARE(w.session->link().state, LinkState::NoPort);
+    QVERIFY(w.form->windowTitle() != title);
+    QVERIFY(!w.form->windowTitle().contains("("));
+    QCOMPARE(word->text(), QString("Zárva"));
+}
+
 QTEST_MAIN(TestMainWindow)
+
+void TestMainWindow::recordFromTheFileMenu_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("record"); // as the menu bar shows it
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<QString>("otherLanguage"); // switched to while recording
+    QTest::addColumn<QString>("otherStop");
+    QTest::newRow("English") << "EN"
+                             << "&File/&Record\u2026"
+                             << "Stop &recording"
+                             << "mMagyar"
+                             << "Felvétel &leállítása";
+    QTest::newRow("Hungarian") << "HU"
+                               << "&Fájl/&Felvétel\u2026"
+                               << "Felvétel &leállítása"
+                               << "mEnglish"
+                               << "Stop &recording";
+}
+
+void TestMainWindow::recordFromTheFileMenu()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, record);
+    QFETCH(QString, stop);
+    QFETCH(QString, otherLanguage);
+    QFETCH(QString, otherStop);
+    Pty pty;
+    Window w(pty.path().toStdString(), false, language);
+    w.show();
+    QTemporaryDir dir;
+    w.boxes.fileAnswer = dir.filePath("drive.csv");
+    auto* tick = w.form->findChild<QTimer*>("tRecording");
+    auto* mark = w.find<QLabel>("lblRecording");
+    QVERIFY(tick && !tick->isActive()); // nothing wakes the program while none runs
+    QVERIFY(!mark->isVisible());
+    QAction* item = menuItem(w, record);
+    QVERIFY(item);
+
+    item->trigger();
+    // At first in the documents folder, named by the time.
+    QCOMPARE(w.boxes.proposals.size(), 1);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY2(w.boxes.proposals[0].contains(QRegularExpression(
+                 "\\|" + QRegularExpression::escape(QDir(documents).filePath("brenvo-")) +
+                 "\\d{8}-\\d{6}\\.csv$")),
+             qPrintable(w.boxes.proposals[0]));
+    QCOMPARE(item->text(), stop);
+    QVERIFY(mark->isVisible());
+    QVERIFY(tick->isActive());
+    QCOMPARE(mark->text(), "REC 0:00");
+    QVERIFY(mark->toolTip().contains(QDir::toNativeSeparators(w.boxes.fileAnswer)));
+    QCOMPARE(w.settings.value(SettingsStore::RecordingFolderValue), dir.path());
+    pty.write("Base:+128%\r");
+    QTRY_COMPARE(mark->text(), "REC 0:01");
+    // Red, as a recording's mark is.
+    const QImage drawn = mark->grab().toImage();
+    bool red = false;
+    for (int x = 0; x < drawn.width() && !red; ++x) {
+        for (int y = 0; y < drawn.height() && !red; ++y) {
+            const QColor c = drawn.pixelColor(x, y);
+            red = c.red() > 120 && c.red() > 2 * c.green() && c.red() > 2 * c.blue();
+        }
+    }
+    QVERIFY(red);
+    // Laid out with room for the time as it grows, inside the window.
+    QVERIFY(mark->width() >= mark->fontMetrics().horizontalAdvance("REC 9:59:59"));
+    QVERIFY(w.form->rect().contains(QRect(mark->mapTo(w.form.get(), QPoint()), mark->size())));
+    // The language file's caption does not stand for a recording that runs.
+    w.form->findChild<QAction*>(otherLanguage)->trigger();
+    QCOMPARE(item->text(), otherStop);
+    w.form->findChild<QAction*>(language == "EN" ? "mEnglish" : "mMagyar")->trigger();
+    QCOMPARE(item->text(), stop);
+
+    item->trigger();
+    QCOMPARE(item->text(), record.section('/', 1));
+    QVERIFY(!mark->isVisible());
+    QVERIFY(!tick->isActive());
+    const QList<QStringList> rows = RecordedRows(w.boxes.fileAnswer);
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.first().value(2), "128");
+    QCOMPARE(rows.last().value(9), "stopped");
+
+    // Next time in the folder used last; a dialog cancelled records nothing.
+    w.boxes.fileAnswer.clear();
+    item->trigger();
+    QCOMPARE(w.boxes.proposals.size(), 2);
+    QVERIFY2(w.boxes.proposals[1].contains("|" + QDir(dir.path()).filePath("brenvo-")),
+             qPrintable(w.boxes.proposals[1]));
+    QCOMPARE(item->text(), record.section('/', 1));
+    QVERIFY(!tick->isActive());
+    QVERIFY(w.boxes.shown.isEmpty());
+
+    // A recording that runs when the window goes is ended as the operator would end it.
+    w.boxes.fileAnswer = dir.filePath("until-exit.csv");
+    item->trigger();
+    QCOMPARE(item->text(), stop);
+    w.form.reset();
+    const QList<QStringList> last = RecordedRows(w.boxes.fileAnswer);
+    QVERIFY(!last.isEmpty());
+    QCOMPARE(last.last().value(9), "stopped");
+}
+
+void TestMainWindow::recordingTroubleShowsOneBox_data()
+{
+    QTest::addColumn<bool>("made"); // the file could be made, a write then failed
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the disk fills up") << true << "could not be written: ";
+    QTest::newRow("the folder is gone") << false << "could not be made: ";
+}
+
+void TestMainWindow::recordingTroubleShowsOneBox()
+{
+    QFETCH(bool, made);
+    QFETCH(QString, text);
+    QTemporaryDir dir; // outlives the recording, which may still run at a skip
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    const QString path = dir.filePath(made ? "drive.csv" : "gone/drive.csv");
+    w.boxes.fileAnswer = path;
+    QAction* item = w.form->findChild<QAction*>("mRecord");
+    item->trigger();
+    std::unique_ptr<WriteLimit> full;
+    if (made) {
+        pty.write("Base:+128%\r");
+        QTRY_COMPARE(RecordedRows(path).size(), 2); // the line's and "link live"
+        full = std::make_unique<WriteLimit>(path, QFile(path).size() + 20);
+        if (!full->problem().isEmpty())
+            QSKIP(qPrintable(full->problem()));
+        pty.write("Base:+129%\r");
+    }
+    QTRY_COMPARE(w.boxes.shown.size(), 1);
+    full.reset();
+    const QString box = w.boxes.shown[0];
+    QVERIFY2(box.startsWith("error|Brenvo injector pulse modifier|The recording " +
+                            QDir::toNativeSeparators(path) + " " + text),
+             qPrintable(box));
+    QCOMPARE(item->text(), "&Record\u2026");
+    QVERIFY(!w.find<QLabel>("lblRecording")->isVisible());
+    QVERIFY(!w.form->findChild<QTimer*>("tRecording")->isActive());
+    // The board talks on: no second box.
+    pty.write("Base:+130%\r");
+    QTRY_COMPARE(w.session->board().baseCorrection, 130);
+    QCOMPARE(w.boxes.shown.size(), 1);
+    if (made) {
+        // What was written is there to read.
+        QCOMPARE(RecordedRows(path).value(0).value(2), "128");
+    }
+}
+
+void TestMainWindow::recordingMarkLeavesThePanelsTheirRoom_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("elapsed"); // the widest the mark shows in its first hours
+    QTest::newRow("English, in the first hour") << "EN"
+                                                << "59:59";
+    QTest::newRow("Hungarian, in the first hour") << "HU"
+                                                  << "59:59";
+    QTest::newRow("English, hours on") << "EN"
+                                       << "9:59:59";
+}
+
+void TestMainWindow::recordingMarkLeavesThePanelsTheirRoom()
+{
+    // The normal window with every mark it can show at once: recording, values not saved, the
+    // link. The status bar's panels keep their widths, the mark leaves the menus theirs, and
+    // every text fits.
+    QFETCH(QString, language);
+    QFETCH(QString, elapsed);
+    Window w(NoSuchPort, false, language);
+    w.show();
+    const QString panels[] = {"Powerup:16777215", "v01.00", "Tue Dec 15 12:00:00 2026"};
+    for (int i = 1; i <= 3; ++i)
+        w.form->statusPanel(i)->setText(panels[i - 1]);
+    auto* unsaved = w.find<QLabel>("sbUnsaved");
+    unsaved->setText(w.session->text(added::NotSaved));
+    unsaved->show();
+    auto* mark = w.find<QLabel>("lblRecording");
+    mark->setText(w.session->text(added::RecordingMark).arg(elapsed));
+    mark->show();
+    w.form->statusBar()->layout()->activate();
+    QTRY_VERIFY(mark->isVisible() && mark->width() >= mark->sizeHint().width());
+    for (std::size_t i = 0; i < mainform::Panels.size(); ++i) {
+        if (mainform::Panels[i].width > 0)
+            QCOMPARE(w.form->statusPanel(int(i))->width(), mainform::Panels[i].width);
+    }
+    QMenuBar* bar = w.form->menuBar();
+    const QRect markAt(mark->mapTo(bar, QPoint(0, 0)), mark->size());
+    for (QAction* menu : bar->actions())
+        QVERIFY2(!bar->actionGeometry(menu).intersects(markAt), qPrintable(menu->text()));
+    FormCheck::check(w.form.get(), {"ITarvic", "IZolva"});
+}

@@ -30,6 +30,16 @@ struct RecordedBoxes : MessageBoxes {
         informative << details;
         record("error|" + caption + "|" + text);
     }
+    // The button offered beside OK is taken when it is named `answer`.
+    QStringList offered;
+    bool errorOffering(QWidget*, const QString& caption, const QString& text,
+                       const QString& details, const QString& action) override
+    {
+        informative << details;
+        offered << action;
+        record("error|" + caption + "|" + text);
+        return action == answer;
+    }
     void warning(QWidget*, const QString& caption, const QString& text) override
     {
         record("warning|" + caption + "|" + text);
@@ -43,6 +53,16 @@ struct RecordedBoxes : MessageBoxes {
         record("question|" + caption + "|" + text + "|" + buttons.join("/"));
         const int chosen = int(buttons.indexOf(answer));
         return chosen < 0 ? cancel : chosen;
+    }
+    // The file dialog: its caption and the path it proposed, each time; it hands back
+    // `fileAnswer` (empty: cancelled).
+    QStringList proposals;
+    QString fileAnswer;
+    QString saveFileName(QWidget*, const QString& caption, const QString& proposal,
+                         const QString&) override
+    {
+        proposals << caption + "|" + proposal;
+        return fileAnswer;
     }
     void record(const QString& box)
     {
@@ -134,6 +154,8 @@ private slots:
     void endToEndWithSimulator();
     void simulatorChosenInSettings_data();
     void simulatorChosenInSettings();
+    void demoChosenInSettings_data();
+    void demoChosenInSettings();
     void panesKeepTheirLastLines();
     void outsideTextIsPlain();
     void portPanelKeepsTheNameEnd_data();
@@ -144,6 +166,7 @@ private slots:
     void adviceInTheErrorBox();
     void noPortChosenYet_data();
     void noPortChosenYet();
+    void firstStartFindsTheBoard();
     void busyPortNamesItsHolder();
     void valuesGreyOneByOne();
     void notSavedIsMarkedAndAskedAtExit();
@@ -157,4 +180,10 @@ private slots:
     void commandLineWithoutDisplay_data();
     void commandLineWithoutDisplay();
     void partialLineGoesWithHangUp();
+    void recordFromTheFileMenu_data();
+    void recordFromTheFileMenu();
+    void recordingTroubleShowsOneBox_data();
+    void recordingTroubleShowsOneBox();
+    void recordingMarkLeavesThePanelsTheirRoom_data();
+    void recordingMarkLeavesThePanelsTheirRoom();
 };

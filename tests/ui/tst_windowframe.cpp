@@ -16,6 +16,11 @@ namespace
 
 struct SilentBoxes : MessageBoxes {
     void error(QWidget*, const QString&, const QString&, const QString&) override {}
+    bool errorOffering(QWidget*, const QString&, const QString&, const QString&,
+                       const QString&) override
+    {
+        return false;
+    }
     void warning(QWidget*, const QString&, const QString&) override {}
 };
 

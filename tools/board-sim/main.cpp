@@ -1,7 +1,7 @@
 // brenvo-board-sim: plays the board on a pseudo-terminal, so that the tool can be run and
 // tested with no hardware. See README.md beside this file.
 
-#include "board.h"
+#include "boardmodel.h"
 
 #include <cerrno>
 #include <chrono>
@@ -23,7 +23,7 @@ namespace
 {
 
 struct Settings {
-    Board::Options board;
+    BoardModel::Options board;
     std::string link;
     int statusIntervalMs = 1000;
     int hangupAfterSeconds = -1;
@@ -49,7 +49,6 @@ void Usage(FILE* out)
              "  --garbage              send a line of random bytes before every status line\n"
              "  --hangup-after S       hang up the line after S seconds and exit\n"
              "  --sweep                every status line carries new values (see README)\n"
-             "  --warm-up              the engine warms up: temperature and ADC reading move\n"
              "  --flood S              from the first command on, send status lines as fast as\n"
              "                         they are read, for S seconds\n"
              "SIGUSR1 prints the count of status lines sent and the values of the last one.\n");
@@ -69,8 +68,7 @@ bool ParseArguments(int argc, char** argv, Settings& settings)
         Garbage,
         Hangup,
         Sweep,
-        Flood,
-        WarmUp
+        Flood
     };
     static const option options[] = {
         {"link", required_argument, nullptr, Link},
@@ -85,7 +83,6 @@ bool ParseArguments(int argc, char** argv, Settings& settings)
         {"hangup-after", required_argument, nullptr, Hangup},
         {"sweep", no_argument, nullptr, Sweep},
         {"flood", required_argument, nullptr, Flood},
-        {"warm-up", no_argument, nullptr, WarmUp},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
@@ -128,9 +125,6 @@ bool ParseArguments(int argc, char** argv, Settings& settings)
             break;
         case Flood:
             settings.floodSeconds = std::atoi(optarg);
-            break;
-        case WarmUp:
-            settings.board.warmUp = true;
             break;
         case 'h':
             Usage(stdout);
@@ -233,7 +227,7 @@ int main(int argc, char** argv)
     std::printf("%s\n", slavePath.c_str());
     std::fflush(stdout);
 
-    Board board(settings.board);
+    BoardModel board(settings.board);
     Line line(master, settings.lineFeeds, signalFd);
     std::mt19937 random(20091210);
     using Clock = std::chrono::steady_clock;
@@ -243,9 +237,9 @@ int main(int argc, char** argv)
     long long statusLines = 0;
     auto sendStatus = [&](bool waiting) {
         if (settings.sweep) {
-            board.setValues(
-                int(statusLines % (Board::BaseMaximum + 1)),
-                int(statusLines / (Board::BaseMaximum + 1) % (Board::ColdstartMaximum + 1)));
+            board.setValues(int(statusLines % (BoardModel::BaseMaximum + 1)),
+                            int(statusLines / (BoardModel::BaseMaximum + 1) %
+                                (BoardModel::ColdstartMaximum + 1)));
         }
         line.send(board.statusLine(), waiting);
         ++statusLines;

@@ -1,50 +1,83 @@
-#include "board.h"
-
-#include "format.h"
+#include "boardmodel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
-Board::Board(const Options& options)
+namespace
+{
+
+// printf into a std::string; every line of the board fits the buffer.
+template <typename... Values> std::string Format(const char* format, Values... values)
+{
+    char text[160];
+    const int size = std::snprintf(text, sizeof text, format, values...);
+    if (size < 0)
+        return {};
+    return std::string(text, std::min(static_cast<std::size_t>(size), sizeof text - 1));
+}
+
+} // namespace
+
+BoardModel::BoardModel() : BoardModel(Options{}) {}
+
+BoardModel::BoardModel(Options options)
     : m_base(std::clamp(options.base, 0, BaseMaximum)),
       m_coldstart(std::clamp(options.coldstart, 0, ColdstartMaximum)), m_eepromBase(m_base),
       m_eepromColdstart(m_coldstart), m_powerupCount(options.powerupCount),
-      m_failSaves(options.failSaves), m_warmUp(options.warmUp)
+      m_failSaves(options.failSaves), m_clock(std::move(options.clock)), m_started(m_clock())
 {
 }
 
-void Board::setValues(int base, int coldstart)
+double BoardModel::warmth() const
+{
+    using Seconds = std::chrono::duration<double>;
+    const double elapsed = Seconds(m_clock() - m_started).count();
+    const double warmUp = Seconds(WarmUp).count();
+    if (elapsed <= 0)
+        return 0;
+    if (elapsed >= warmUp)
+        return 1;
+    // A coolant's temperature approaches the thermostat's as a first-order lag: fast at first,
+    // slower towards the end. Scaled to arrive exactly at the end of the warm-up.
+    const double lag = warmUp / 4;
+    return (1 - std::exp(-elapsed / lag)) / (1 - std::exp(-warmUp / lag));
+}
+
+int BoardModel::adc() const
+{
+    return ColdAdc + static_cast<int>(std::lround((WarmAdc - ColdAdc) * warmth()));
+}
+
+int BoardModel::engineTemperature() const
+{
+    return ColdTemperature +
+           static_cast<int>(std::lround((WarmTemperature - ColdTemperature) * warmth()));
+}
+
+void BoardModel::setValues(int base, int coldstart)
 {
     m_base = std::clamp(base, 0, BaseMaximum);
     m_coldstart = std::clamp(coldstart, 0, ColdstartMaximum);
 }
 
-std::string Board::baseLine() const
+std::string BoardModel::baseLine() const
 {
     return Format("Base:+%03d%%\r", m_base);
 }
 
-std::string Board::coldstartLine() const
+std::string BoardModel::coldstartLine() const
 {
     return Format("Coldstart:+%03d%%\r", m_coldstart);
 }
 
-std::string Board::statusLine()
+std::string BoardModel::statusLine() const
 {
-    if (m_warmUp) {
-        // Warm in about two hundred lines, with a little noise on the sensor.
-        const double cold = std::exp(-double(m_statusLines) / 80.0);
-        m_temperature = int(std::lround(90 - 80 * cold));
-        m_adc = int(std::lround(60 + 150 * cold)) + int(m_statusLines % 3);
-    } else {
-        m_adc = (m_adc + 7) % 256; // something that moves
-    }
-    ++m_statusLines;
     return Format("Base:+%03d%% Coldstart:+%03d%% ADC:%03d Powerupcount:%06X\r", m_base,
-                  m_coldstart, m_adc, static_cast<unsigned>(m_powerupCount & 0xFFFFFF));
+                  m_coldstart, adc(), static_cast<unsigned>(m_powerupCount & 0xFFFFFF));
 }
 
-std::string Board::versionLine() const
+std::string BoardModel::versionLine() const
 {
     // The build date starts at offset 72, as on the real firmware.
     std::string line = "v01.00 built for PIC16F690 (Brenvo board simulator) with sdcc at";
@@ -52,7 +85,7 @@ std::string Board::versionLine() const
     return line + "Tue Dec 15 12:00:00 2026\r";
 }
 
-std::string Board::record(int code) const
+std::string BoardModel::record(int code) const
 {
     switch (code) {
     case 0x00:
@@ -74,7 +107,7 @@ std::string Board::record(int code) const
     case 0x09:
         return "$09 Brenvo board simulator\r";
     case 0x10:
-        return Format("$10 %03d * engine temperature\r", m_temperature);
+        return Format("$10 %03d * engine temperature\r", engineTemperature());
     case 0x11:
         return Format("$11 %06X * powerup count\r", static_cast<unsigned>(m_powerupCount));
     case 0x80:
@@ -86,7 +119,7 @@ std::string Board::record(int code) const
     }
 }
 
-std::string Board::step(char group, char stepChar)
+std::string BoardModel::step(char group, char stepChar)
 {
     const bool base = group == 'B';
     int& value = base ? m_base : m_coldstart;
@@ -110,7 +143,7 @@ std::string Board::step(char group, char stepChar)
     return base ? baseLine() : coldstartLine();
 }
 
-std::string Board::handleCommand(std::string_view command)
+std::string BoardModel::handleCommand(std::string_view command)
 {
     auto isStep = [](char c) { return c == '<' || c == '>' || c == '-' || c == '+'; };
     if (command.empty())

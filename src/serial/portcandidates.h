@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Device nodes that may carry a board though the system's port list leaves them out: on Linux
+// every /dev/ttyUSB*, /dev/ttyACM* and /dev/serial/by-id/* there is now (the list has only what
+// udev announced, and in a container it announces nothing); none on Windows, whose list is the
+// registry's own.
+QStringList UnlistedPortNames();
+
+// What two names of one port share: on Linux the node the name leads to, links followed (a
+// /dev/serial/by-id/ link and its /dev/ttyUSB0); on Windows the port's name in capitals. A name
+// that leads to nothing stands for itself.
+QString PortIdentity(const QString& name);

@@ -1,0 +1,40 @@
+#include "portcandidates.h"
+
+#include "tcomm.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+QStringList UnlistedPortNames()
+{
+    QCollator numbered;
+    numbered.setNumericMode(true); // ttyUSB2 before ttyUSB10, as the system numbers them
+    QStringList names;
+    const std::pair<const char*, QStringList> places[] = {
+        {"/dev", {"ttyUSB*", "ttyACM*"}},
+        {"/dev/serial/by-id", {"*"}},
+    };
+    for (const auto& [folder, patterns] : places) {
+        const QDir dir(folder);
+        // Device nodes are "system" entries; a by-id link counts as what it leads to.
+        QStringList entries = dir.entryList(patterns, QDir::System | QDir::NoDotAndDotDot);
+        std::sort(entries.begin(), entries.end(), numbered);
+        for (const QString& entry : entries)
+            names << dir.filePath(entry);
+    }
+    return names;
+}
+
+QString PortIdentity(const QString& name)
+{
+    struct stat node {
+    };
+    if (::stat(TComm::PathFor(QFile::encodeName(name).toStdString()).c_str(), &node) != 0)
+        return "name:" + name;
+    return QString("node:%1:%2").arg(node.st_dev).arg(node.st_ino);
+}

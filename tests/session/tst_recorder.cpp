@@ -1,0 +1,376 @@
+#include "recorder.h"
+
+#include "csvreader.h"
+#include "datafiles.h"
+#include "decimalcomma.h"
+#include "recordingcsv.h"
+#include "sessionfixture.h"
+#include "specialfiles.h"
+#include "testpty.h"
+#include "writelimit.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <memory>
+
+// A recording of a drive over a pseudo-terminal that plays the board, read back with a reader of
+// the test's own: its "#" lines, its header, and its rows in the order the lines and the
+// operator's commands came; a hang-up and a return; a locale that writes decimal commas; a disk
+// that fills up.
+
+namespace
+{
+
+const char* const NoSuchPort = "brenvo-no-such-port";
+
+// The columns of the header.
+enum Column {
+    Time,
+    Elapsed,
+    BaseRaw,
+    BasePercent,
+    Coldstart,
+    Adc,
+    Temperature,
+    Powerup,
+    Link,
+    Event
+};
+
+Csv ReadBack(const QString& path)
+{
+    QFile file(path);
+    Csv unread;
+    if (!file.open(QIODevice::ReadOnly)) {
+        unread.error = "cannot open " + path;
+        return unread;
+    }
+    return ReadCsv(file.readAll());
+}
+
+// Each row's values from base_raw on: what the board had told, the link, the event.
+QList<QStringList> Values(const Csv& csv)
+{
+    QList<QStringList> values;
+    for (const QStringList& row : csv.rows)
+        values << row.mid(BaseRaw);
+    return values;
+}
+
+QStringList Links(const Csv& csv)
+{
+    QStringList links;
+    for (const QStringList& row : csv.rows)
+        links << row.value(Link);
+    return links;
+}
+
+// The rows' events and, for a board's line, its base value, in order.
+QStringList Story(const Csv& csv)
+{
+    QStringList story;
+    for (const QStringList& row : csv.rows)
+        story << (row.value(Event).isEmpty() ? "base " + row.value(BaseRaw) : row.value(Event));
+    return story;
+}
+
+} // namespace
+
+class TestRecorder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { SetInstalledDataFolder(DATA_DIR); }
+    void cleanup()
+    {
+        QLocale::setDefault(QLocale::c());
+        ResetCLocale();
+    }
+    void rowFormat_data();
+    void rowFormat();
+    void rowsFollowTheBoardAndTheOperator();
+    void hangUpAndReturn();
+    void decimalsWithAFullStop_data();
+    void decimalsWithAFullStop();
+    void writeFailureStopsOnceAndKeepsTheRows();
+    void fileThatCannotBeMade_data();
+    void fileThatCannotBeMade();
+    void folderIsKeptForTheNextRun();
+};
+
+void TestRecorder::rowFormat_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QByteArray>("line");
+    const QDate day(2026, 12, 16);
+    const QTime at(18, 49, 38, 120);
+    QTest::newRow("an hour east of Greenwich")
+        << QDateTime(day, at, QTimeZone(3600)) << QString()
+        << QByteArray("2026-12-16T18:49:38.120+01:00,1.500,128,25.10,60,,,256,live,\r\n");
+    // Qt's own ISO form would end in "Z" here.
+    QTest::newRow("at Greenwich, UTC")
+        << QDateTime(day, at, QTimeZone::utc()) << QString("zero")
+        << QByteArray("2026-12-16T18:49:38.120+00:00,1.500,128,25.10,60,,,256,live,zero\r\n");
+    QTest::newRow("west, with half an hour")
+        << QDateTime(day, at, QTimeZone(-(3 * 3600 + 1800))) << QString("step B+")
+        << QByteArray("2026-12-16T18:49:38.120-03:30,1.500,128,25.10,60,,,256,live,step B+\r\n");
+    QTest::newRow("an event with a comma and quotes")
+        << QDateTime(day, at, QTimeZone(3600)) << QString("say \"a,b\"")
+        << QByteArray("2026-12-16T18:49:38.120+01:00,1.500,128,25.10,60,,,256,live,\"say "
+                      "\"\"a,b\"\"\"\r\n");
+}
+
+void TestRecorder::rowFormat()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QString, event);
+    QFETCH(QByteArray, line);
+    BoardSample values; // the status line's example, Base:+128% Coldstart:+060% ... 000100
+    values.baseRaw = 128;
+    values.basePercent = 128 * 50.0 / 255;
+    values.coldstartPercent = 60;
+    values.powerupCount = 256;
+    QCOMPARE(RecordingRowLine({time, 1.5, values, LinkState::Answering, event}), line);
+}
+
+void TestRecorder::rowsFollowTheBoardAndTheOperator()
+{
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.start();
+    pty.write("$00 BRV-FFV-01\r$04 v01.00\r");
+    QTRY_COMPARE(f.session->board().firmwareVersion, std::string("v01.00"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("drive.csv");
+    Recorder recorder(*f.session);
+    QSignalSpy changes(&recorder, &Recorder::recordingChanged);
+    QSignalSpy failures(&recorder, &Recorder::failed);
+    recorder.start(path);
+    QVERIFY(recorder.recording());
+    pty.write("Base:+128%\r");
+    pty.write("Coldstart:+060% ADC:100 Powerupcount:000100\r$10 085\r");
+    QTRY_COMPARE(f.session->board().engineTemperature, 85);
+    f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
+    f.session->zero();
+    f.session->save();
+    pty.write("!Ok\r");
+    QTRY_VERIFY(!f.session->unsaved());
+    recorder.stop();
+    QVERIFY(!recorder.recording());
+    QCOMPARE(changes.size(), 2);
+    QVERIFY(failures.isEmpty());
+
+    const Csv csv = ReadBack(path);
+    QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
+    QVERIFY(csv.tail.isEmpty());
+    QCOMPARE(csv.comments.size(), 5);
+    QCOMPARE(csv.comments[0], Recorder::ProgramName());
+    QCOMPARE(csv.comments[1], "port: " + pty.path());
+    QVERIFY(csv.comments[2].startsWith("start: "));
+    QVERIFY(QDateTime::fromString(csv.comments[2].mid(7), Qt::ISODateWithMs).isValid());
+    QCOMPARE(csv.comments[3], "firmware version: v01.00");
+    QCOMPARE(csv.comments[4], "product id: BRV-FFV-01");
+    QCOMPARE(csv.header, QString(RecordingHeader).split(','));
+    // A value is empty until the board told it; an event row carries what was known.
+    const QStringList known{"128", "25.10", "60", "100", "85", "256", "live"};
+    QCOMPARE(Values(csv), (QList<QStringList>{
+                              {"128", "25.10", "", "", "", "", "live", ""},
+                              {"128", "25.10", "60", "100", "", "256", "live", ""},
+                              known + QStringList{""},
+                              known + QStringList{"step B+"},
+                              known + QStringList{"zero"},
+                              known + QStringList{"save sent"},
+                              known + QStringList{"save ok"},
+                              known + QStringList{"stopped"},
+                          }));
+    QDateTime previous;
+    double elapsed = 0;
+    for (const QStringList& row : csv.rows) {
+        QVERIFY2(row[Time].contains(
+                     QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$)")),
+                 qPrintable(row[Time]));
+        const QDateTime time = QDateTime::fromString(row[Time], Qt::ISODateWithMs);
+        QVERIFY(time.isValid() && (!previous.isValid() || time >= previous));
+        previous = time;
+        QVERIFY2(row[Elapsed].contains(QRegularExpression(R"(^\d+\.\d{3}$)")),
+                 qPrintable(row[Elapsed]));
+        QVERIFY(row[Elapsed].toDouble() >= elapsed);
+        elapsed = row[Elapsed].toDouble();
+    }
+}
+
+void TestRecorder::hangUpAndReturn()
+{
+    // On a name of its own, which the board takes away and brings back.
+    const QString link = Pty::SparePortName();
+    auto first = std::make_unique<Pty>(link);
+    Fixture f(link, false);
+    f.start();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("drive.csv");
+    Recorder recorder(*f.session);
+    recorder.start(path);
+    first->write("Base:+051%\r");
+    QTRY_COMPARE(f.session->link().state, LinkState::Answering);
+    first.reset(); // the adapter is pulled out
+    QTRY_COMPARE(f.session->link().state, LinkState::NoPort);
+    Pty second(link);
+    QTRY_VERIFY_WITH_TIMEOUT(f.session->link().state != LinkState::NoPort,
+                             4 * Session::ReturnWatchMs);
+    second.write("Base:+052%\r");
+    QTRY_COMPARE(f.session->link().state, LinkState::Answering);
+    recorder.stop();
+
+    const Csv csv = ReadBack(path);
+    QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
+    QCOMPARE(Story(csv), (QStringList{"base 51", "link live", "link closed", "link silent",
+                                      "base 52", "link live", "stopped"}));
+    // The last known value stays in the rows while the board is away.
+    for (const QStringList& row : csv.rows.mid(2, 2))
+        QCOMPARE(row[BaseRaw], "51");
+    // A line of the board is the board answering, also the first after a silence.
+    QCOMPARE(Links(csv), (QStringList{"live", "live", "closed", "silent", "live", "live", "live"}));
+}
+
+void TestRecorder::decimalsWithAFullStop_data()
+{
+    QTest::addColumn<bool>("qtLocale");
+    QTest::addColumn<bool>("cLocale");
+    QTest::newRow("Qt's default locale Hungarian") << true << false;
+    QTest::newRow("the C library's locale with a decimal comma") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void TestRecorder::decimalsWithAFullStop()
+{
+    QFETCH(bool, qtLocale);
+    QFETCH(bool, cLocale);
+    if (qtLocale) {
+        QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+        QCOMPARE(QLocale().toString(25.1, 'f', 2), "25,10");
+    }
+    if (cLocale) {
+        if (const QString why = UseDecimalCommaCLocale(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.start();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("drive.csv");
+    Recorder recorder(*f.session);
+    recorder.start(path);
+    pty.write("Base:+128% Coldstart:+060%\r");
+    QTRY_COMPARE(f.session->board().coldstartCorrection, 60);
+    recorder.stop();
+    const Csv csv = ReadBack(path);
+    QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
+    QVERIFY(!csv.rows.isEmpty());
+    for (const QStringList& row : csv.rows) {
+        QCOMPARE(row.size(), 10); // a decimal comma would make more
+        QVERIFY2(row[Elapsed].contains(QRegularExpression(R"(^\d+\.\d{3}$)")),
+                 qPrintable(row[Elapsed]));
+        QVERIFY(row[Time].contains(QRegularExpression(R"(:\d\d\.\d{3}[+-])")));
+    }
+    QCOMPARE(csv.rows.first()[BasePercent], "25.10");
+}
+
+void TestRecorder::writeFailureStopsOnceAndKeepsTheRows()
+{
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.start();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("drive.csv");
+    Recorder recorder(*f.session);
+    QSignalSpy failures(&recorder, &Recorder::failed);
+    QSignalSpy changes(&recorder, &Recorder::recordingChanged);
+    recorder.start(path);
+    pty.write("Base:+128%\r");
+    // The rows are in the file, not in a buffer.
+    QTRY_COMPARE(Story(ReadBack(path)), (QStringList{"base 128", "link live"}));
+    {
+        // The disk fills up in the middle of the next row.
+        WriteLimit full(path, QFile(path).size() + 20);
+        if (!full.problem().isEmpty())
+            QSKIP(qPrintable(full.problem()));
+        pty.write("Base:+129%\r");
+        QTRY_COMPARE(failures.size(), 1);
+        QVERIFY(!recorder.recording());
+        pty.write("Base:+130%\r");
+        QTRY_COMPARE(f.session->board().baseCorrection, 130);
+    }
+    recorder.stop(); // ended already: nothing more
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(failures[0][0].toString(), path);
+    QVERIFY(!failures[0][1].toString().isEmpty());
+
+    const Csv csv = ReadBack(path);
+    QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
+    QCOMPARE(csv.header, QString(RecordingHeader).split(','));
+    QCOMPARE(Story(csv), (QStringList{"base 128", "link live"}));
+}
+
+void TestRecorder::fileThatCannotBeMade_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder in its place") << "folder";
+    QTest::newRow("its folder missing") << "missing";
+    QTest::newRow("a FIFO in its place, which must not wait for a reader") << "fifo";
+}
+
+void TestRecorder::fileThatCannotBeMade()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath("drive.csv");
+    if (kind == "folder")
+        QVERIFY(QDir(dir.path()).mkdir("drive.csv"));
+    else if (kind == "missing")
+        path = dir.filePath("gone/drive.csv");
+    else if (!MakeFifo(path))
+        QSKIP("no FIFOs here");
+    Pty pty;
+    Fixture f(pty.path(), false);
+    Recorder recorder(*f.session);
+    QSignalSpy changes(&recorder, &Recorder::recordingChanged);
+    try {
+        recorder.start(path);
+        QFAIL("started");
+    } catch (const std::runtime_error& error) {
+        const QString message = QString::fromStdString(error.what());
+        QVERIFY2(message.startsWith("The recording " + QDir::toNativeSeparators(path) +
+                                    " could not be made: "),
+                 qPrintable(message));
+    }
+    QVERIFY(!recorder.recording());
+    QVERIFY(changes.isEmpty());
+}
+
+void TestRecorder::folderIsKeptForTheNextRun()
+{
+    Fixture f(NoSuchPort);
+    QCOMPARE(f.session->recordingFolder(),
+             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QTemporaryDir dir;
+    f.session->setRecordingFolder(dir.path());
+    QCOMPARE(f.session->recordingFolder(), dir.path());
+    // Written when chosen, not only at exit: the next run proposes it.
+    SettingsStore store(f.settings.location());
+    Session next(store);
+    next.loadSettings();
+    QCOMPARE(next.recordingFolder(), dir.path());
+}
+
+QTEST_GUILESS_MAIN(TestRecorder)
+
+#include "tst_recorder.moc"
