@@ -10,6 +10,8 @@
 #include "recorder.h"
 #include "settingsstore.h"
 #include "text.h"
+#include "trendhistory.h"
+#include "trendwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -312,11 +315,18 @@ void ByteToScreen()
 
 // --- GUI stall ------------------------------------------------------------------------------
 
-void GuiStall(bool debug)
+void GuiStall(bool debug, bool trend = false)
 {
     harness::Simulator sim({"--status-interval", "0", "--sweep", "--flood", "10"});
     harness::Window window(sim.port(), debug);
     WaitExposed(window.form());
+    TrendChart* chart = nullptr;
+    if (trend) {
+        window.form().mTrendClick();
+        chart = window.form().findChild<TrendChart*>("trendChart");
+        WaitExposed(*chart->window());
+    }
+    const int refreshesBefore = chart ? chart->refreshes() : 0;
     double longest = 0;
     Clock::time_point last = Clock::now();
     QTimer everyTurn;
@@ -330,12 +340,120 @@ void GuiStall(bool debug)
     everyTurn.start();
     QEventLoop loop;
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QElapsedTimer flooded;
+    flooded.start();
     loop.exec();
     everyTurn.stop();
+    const int refreshes = chart ? chart->refreshes() - refreshesBefore : 0;
+    const double seconds = double(flooded.elapsed()) / 1000.0;
     const auto sent = sim.askStatus();
-    Row(debug ? "GUI stall, flood, debug mode" : "GUI stall, flood, normal mode",
+    Row(trend   ? "GUI stall, flood, trend open"
+        : debug ? "GUI stall, flood, debug mode"
+                : "GUI stall, flood, normal mode",
         Format("%.1f ms longest (%lld lines)", longest, sent ? sent->lines : 0LL), "<= 16 ms",
         Verdict(longest <= 16));
+    if (chart) {
+        const double perSecond = refreshes / seconds;
+        Row("trend redraws under the flood", Format("%.1f a second", perSecond), "<= 10 /s",
+            Verdict(perSecond <= 10));
+    }
+}
+
+// --- The trend ------------------------------------------------------------------------------
+
+// A day of one-second reports, as a board that answers all day sends them, with the link
+// silent for a minute every hour and a step now and then.
+void FillHistory(TrendHistory& history, qint64& clock, qint64 seconds)
+{
+    const qint64 start = clock;
+    history.addEvent({SessionEvent::Kind::LinkLive, QDateTime::fromMSecsSinceEpoch(start), {}});
+    for (qint64 second = 0; second < seconds; ++second) {
+        clock = start + second * 1000;
+        const QDateTime time = QDateTime::fromMSecsSinceEpoch(clock);
+        if (second % 3600 == 1800)
+            history.addEvent({SessionEvent::Kind::LinkSilent, time, {}});
+        if (second % 3600 > 1800 && second % 3600 < 1860)
+            continue;
+        if (second % 3600 == 1860)
+            history.addEvent({SessionEvent::Kind::LinkLive, time, {}});
+        if (second % 600 == 300)
+            history.addEvent({SessionEvent::Kind::Step, time, "C+"});
+        BoardSample sample;
+        sample.time = time;
+        sample.baseRaw = int(128 + second % 7);
+        sample.coldstartPercent = int(400 - second * 400 / 86400);
+        sample.adc = int(40 + second * 200 / 86400 + second % 5);
+        sample.powerupCount = 256;
+        history.addSample(sample);
+    }
+}
+
+// Milliseconds for each repaint of the whole chart into an image, its plots 1,600 pixels wide.
+std::vector<double> Repaints(Session& session, qint64 seconds)
+{
+    qint64 clock = 1'800'000'000'000;
+    TrendHistory history([&clock] { return clock; });
+    FillHistory(history, clock, seconds);
+    TrendChart chart(session, history);
+    chart.resize(1600 + 190 + 52, 700);
+    chart.setSpan(TrendChart::Span::All);
+    chart.show();
+    WaitExposed(chart);
+    QImage image(chart.size(), QImage::Format_RGB32);
+    std::vector<double> ms;
+    BoardSample next;
+    next.baseRaw = 130;
+    next.coldstartPercent = 200;
+    next.adc = 120;
+    for (int i = 0; i < 300; ++i) {
+        // As while following: a new line, the view moved on by a second, all drawn again.
+        clock += 1000;
+        next.time = QDateTime::fromMSecsSinceEpoch(clock);
+        history.addSample(next);
+        const auto started = Clock::now();
+        chart.refresh();
+        chart.render(&image);
+        ms.push_back(Ms(Clock::now() - started));
+    }
+    return ms;
+}
+
+void Trend()
+{
+    SettingsStore store(QDir::temp().filePath("brenvo-bench-trend.conf"));
+    Session session(store);
+    const std::vector<double> minute = Repaints(session, 60);
+    const std::vector<double> day = Repaints(session, 86'400);
+    const double p99Minute = Percentile(minute, 0.99), p99Day = Percentile(day, 0.99);
+    Row("trend repaint, 1 min kept",
+        Format("p50 %.2f, p99 %.2f ms", Percentile(minute, 0.5), p99Minute), "-", "");
+    Row("trend repaint, 24 h kept",
+        Format("p50 %.2f, p99 %.2f ms (%.2fx)", Percentile(day, 0.5), p99Day, p99Day / p99Minute),
+        "p99 <= 4 ms, 2x", Verdict(p99Day <= 4 && p99Day <= 2 * p99Minute));
+}
+
+// Before anything else of the trend's, so that the growth is its own.
+void TrendMemory()
+{
+    const double before = harness::ResidentMegabytes();
+    qint64 clock = 1'800'000'000'000;
+    auto history = std::make_unique<TrendHistory>([&clock] { return clock; });
+    FillHistory(*history, clock, 86'400);
+    const double grown = harness::ResidentMegabytes() - before;
+    Row("trend memory, 24 h kept",
+        Format("%.1f MB resident (%.1f MB held)", grown, double(history->memoryBytes()) / 1e6),
+        "<= 8 MB", Verdict(grown <= 8 && double(history->memoryBytes()) <= 8e6));
+    std::int16_t TrendPoint::*const fields[] = {&TrendPoint::baseRaw, &TrendPoint::coldstart,
+                                                &TrendPoint::adc, &TrendPoint::temperature};
+    std::vector<double> ms;
+    for (int i = 0; i < 200; ++i) {
+        const auto started = Clock::now();
+        const auto series = Decimate(history->points(), fields, history->start(), clock, 1600);
+        ms.push_back(Ms(Clock::now() - started));
+        benchmark::DoNotOptimize(series);
+    }
+    Row("trend decimation, 24 h, 4 series",
+        Format("p50 %.2f, p99 %.2f ms", Percentile(ms, 0.5), Percentile(ms, 0.99)), "-", "");
 }
 
 // --- Start-up and idle, as separate processes -----------------------------------------------
@@ -547,6 +665,9 @@ int main(int argc, char** argv)
         DecodeThroughput();
     if (wanted("start"))
         StartUpAndIdle(brenvo, minimal); // before this process shows windows of its own
+    // Before the sections that free memory of their own, which a history would take again.
+    if (wanted("trend"))
+        TrendMemory();
     if (wanted("screen"))
         ByteToScreen();
     if (wanted("stall")) {
@@ -555,5 +676,9 @@ int main(int argc, char** argv)
     }
     if (wanted("record"))
         RecordingAnHour();
+    if (wanted("trend")) {
+        Trend();
+        GuiStall(false, true);
+    }
     return 0;
 }

@@ -225,6 +225,40 @@ inline constexpr AddedText RecordingFailed{
     "recordingFailed",
     "The recording %1 could not be written: %2. It has stopped; what was written before is kept."};
 
+// The trend window: its menu item, title, strips, buttons, read-out and what an export that
+// fails says (%1 the file, %2 the reason). %1 of a step is its group and size ("B+").
+inline constexpr AddedText TrendMenu{"menuTrend", "&Trend"};
+inline constexpr AddedText TrendTitle{"trendTitle", "Trend"};
+inline constexpr AddedText TrendBase{"trendBase", "Base correction"};
+inline constexpr AddedText TrendColdstart{"trendColdstart", "Coldstart correction"};
+inline constexpr AddedText TrendMinute{"buttonTrendMinute", "1 min"};
+inline constexpr AddedText TrendTenMinutes{"buttonTrendTenMinutes", "10 min"};
+inline constexpr AddedText TrendHour{"buttonTrendHour", "1 h"};
+inline constexpr AddedText TrendAll{"buttonTrendAll", "All kept"};
+inline constexpr AddedText TrendFollow{"buttonTrendFollow", "&Follow"};
+inline constexpr AddedText TrendPause{"buttonTrendPause", "&Pause"};
+inline constexpr AddedText TrendPicture{"buttonTrendPicture", "Save p&icture..."};
+inline constexpr AddedText TrendCsv{"buttonTrendCsv", "Save &CSV..."};
+inline constexpr AddedText TrendPictureFilter{"trendPictureFilter", "PNG pictures (*.png)"};
+inline constexpr AddedText TrendCsvFilter{"trendCsvFilter", "CSV files (*.csv)"};
+inline constexpr AddedText TrendWriteFailed{"trendWriteFailed",
+                                            "The file %1 could not be written: %2."};
+inline constexpr AddedText TrendChartName{"nameTrendChart", "Trend chart"};
+inline constexpr AddedText TrendNoCursor{
+    "trendNoCursor", "Point at the chart or press an arrow key to read the values of a moment."};
+inline constexpr AddedText TrendNoValue{"trendNoValue", "none"};
+inline constexpr AddedText TrendGapLegend{"trendGapLegend",
+                                          "Grey bands: the link was closed or silent."};
+inline constexpr AddedText TrendInGap{"trendInGap", "link closed or silent"};
+inline constexpr AddedText TrendEventStep{"trendEventStep", "step %1"};
+inline constexpr AddedText TrendEventZero{"trendEventZero", "zero"};
+inline constexpr AddedText TrendEventSaveOk{"trendEventSaveOk", "save confirmed"};
+inline constexpr AddedText TrendEventSaveFailed{"trendEventSaveFailed", "save failed"};
+inline constexpr AddedText TrendEventSaveNotConfirmed{"trendEventSaveNotConfirmed",
+                                                      "save not confirmed"};
+inline constexpr AddedText TrendEventReload{"trendEventReload", "reload"};
+inline constexpr AddedText TrendEventRestart{"trendEventRestart", "board restarted"};
+
 inline constexpr AddedText All[] = {PortNotPresent,
                                     DemoPort,
                                     NoPermission,
@@ -344,5 +378,32 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     RecordingMark,
                                     RecordingHint,
                                     RecordingNotMade,
-                                    RecordingFailed};
+                                    RecordingFailed,
+                                    TrendMenu,
+                                    TrendTitle,
+                                    TrendBase,
+                                    TrendColdstart,
+                                    TrendMinute,
+                                    TrendTenMinutes,
+                                    TrendHour,
+                                    TrendAll,
+                                    TrendFollow,
+                                    TrendPause,
+                                    TrendPicture,
+                                    TrendCsv,
+                                    TrendPictureFilter,
+                                    TrendCsvFilter,
+                                    TrendWriteFailed,
+                                    TrendChartName,
+                                    TrendNoCursor,
+                                    TrendNoValue,
+                                    TrendGapLegend,
+                                    TrendInGap,
+                                    TrendEventStep,
+                                    TrendEventZero,
+                                    TrendEventSaveOk,
+                                    TrendEventSaveFailed,
+                                    TrendEventSaveNotConfirmed,
+                                    TrendEventReload,
+                                    TrendEventRestart};
 } // namespace added

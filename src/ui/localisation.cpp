@@ -95,6 +95,7 @@ const Target Targets[] = {
     {"lstFindResults", "accessibleName"},
     {"frmSettings", "demoText"},
     {"mRecord", "text"},
+    {"mTrend", "text"},
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "messageboxes.h"
 #include "recorder.h"
 #include "text.h"
+#include "trendwindow.h"
 #include "windowframe.h"
 
 #include <QAction>
@@ -46,8 +47,10 @@
 using namespace mainform;
 
 TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
-    : QMainWindow(parent), m_session(session), m_boxes(boxes)
+    : QMainWindow(parent), m_session(session), m_boxes(boxes),
+      m_trendHistory(std::make_unique<TrendHistory>())
 {
+    m_trendHistory->follow(m_session);
     setObjectName("frmBrenvo");
     setWindowTitle("Brenvo tool");
     setFont(FormFont());
@@ -91,6 +94,7 @@ TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
 TfrmBrenvo::~TfrmBrenvo()
 {
     FormDestroy();
+    delete m_trend; // before the history it shows
 }
 
 void TfrmBrenvo::connectSession()
@@ -477,6 +481,15 @@ void TfrmBrenvo::mBoardInfoClick()
     m_boardInfo->show();
     m_boardInfo->raise();
     m_boardInfo->activateWindow();
+}
+
+void TfrmBrenvo::mTrendClick()
+{
+    if (!m_trend)
+        m_trend = new TfrmTrend(m_session, *m_trendHistory, m_boxes, this);
+    m_trend->show();
+    m_trend->raise();
+    m_trend->activateWindow();
 }
 
 void TfrmBrenvo::mSettingsClick()

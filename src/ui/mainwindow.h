@@ -6,6 +6,8 @@
 //                SessionWindow for boxes and logs), and forwards each handler to the session in
 //                one line; it asks before values not saved are left behind.
 //   TfrmBoardInfo what the board has told of itself (boardinfo.h), from the Tools menu.
+//   TfrmTrend    the trend (trendwindow.h), from the Tools menu, over the TrendHistory the
+//                window keeps from its creation to its end.
 //   LogPane      the protocol and debug panes of debug mode.
 //   TfrmSettings the settings dialog (settingsdialog.h), reached from the Tools menu; the port
 //                it hands back goes to the session.
@@ -20,6 +22,7 @@
 #include <QMargins>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class LogPane;
@@ -32,6 +35,8 @@ class QMenu;
 class QProgressBar;
 class QScrollArea;
 class TfrmBoardInfo;
+class TfrmTrend;
+class TrendHistory;
 class QSlider;
 class QTimer;
 class Recorder;
@@ -51,6 +56,8 @@ public:
     ~TfrmBrenvo() override;
 
     TfrmSettings* settingsDialog() const { return m_settingsDialog; }
+    // The board's values and the events since the window was made, for the trend.
+    const TrendHistory& trendHistory() const { return *m_trendHistory; }
 
     // Sizes the window for the mode; run once, before the window first becomes visible.
     void FormShow();
@@ -85,6 +92,7 @@ public slots: // connected from the rows in mainwindowform.cpp
     void pClearClick();
     void mSettingsClick();
     void mBoardInfoClick();
+    void mTrendClick();
     void mEnglishClick();
     void mMagyarClick();
     void mRecordClick();
@@ -132,6 +140,9 @@ private:
     bool m_shown = false;
     TfrmSettings* m_settingsDialog = nullptr;
     TfrmBoardInfo* m_boardInfo = nullptr;
+    // Made before the session is started, so that it holds everything from the first line on.
+    std::unique_ptr<TrendHistory> m_trendHistory;
+    TfrmTrend* m_trend = nullptr;
 
     QScrollArea* m_scroller = nullptr; // only where the screen is too small for the window
     QWidget* pnlClient = nullptr;

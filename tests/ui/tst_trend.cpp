@@ -1,0 +1,417 @@
+#include "tst_mainwindow.h"
+
+#include "testpty.h"
+#include "trendwindow.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+
+// The trend window over the real main window and its history, with a pseudo-terminal as the
+// board; the chart itself is also drawn from a history of the test's own, on a clock of its
+// own, and its pixels looked at.
+
+namespace
+{
+
+constexpr qint64 Start = 1'800'000'000'000;
+
+struct FakeClock {
+    qint64 now = Start;
+    std::function<qint64()> function()
+    {
+        return [this] { return now; };
+    }
+};
+
+BoardSample Sample(qint64 second, int base, int adc)
+{
+    BoardSample sample;
+    sample.time = QDateTime::fromMSecsSinceEpoch(Start + second * 1000);
+    sample.baseRaw = base;
+    sample.coldstartPercent = 200;
+    sample.adc = adc;
+    return sample;
+}
+
+SessionEvent Event(qint64 second, SessionEvent::Kind kind)
+{
+    return SessionEvent{kind, QDateTime::fromMSecsSinceEpoch(Start + second * 1000), {}};
+}
+
+// The last minute: a line a second with base 128 and one spike to 255 at 20 s, and the link
+// silent from the line at 30 s until 40 s.
+void FillMinute(TrendHistory& history, FakeClock& clock)
+{
+    history.addEvent(Event(0, SessionEvent::Kind::LinkLive));
+    for (int second = 0; second < 60; ++second) {
+        clock.now = Start + second * 1000;
+        if (second == 33)
+            history.addEvent(Event(33, SessionEvent::Kind::LinkSilent));
+        if (second > 30 && second < 40)
+            continue;
+        if (second == 40)
+            history.addEvent(Event(40, SessionEvent::Kind::LinkLive));
+        history.addSample(Sample(second, second == 20 ? 255 : 128, 100));
+    }
+    clock.now = Start + 60'000;
+}
+
+bool Near(QRgb pixel, const QColor& colour)
+{
+    return std::abs(qRed(pixel) - colour.red()) < 60 &&
+           std::abs(qGreen(pixel) - colour.green()) < 60 &&
+           std::abs(qBlue(pixel) - colour.blue()) < 60;
+}
+
+// A chart of its own, shown, over a history the test fills.
+struct Chart {
+    FakeClock clock;
+    TrendHistory history{clock.function()};
+    std::unique_ptr<TrendChart> chart;
+
+    explicit Chart(Session& session)
+    {
+        chart = std::make_unique<TrendChart>(session, history);
+        chart->resize(900, 560);
+    }
+    void show()
+    {
+        chart->show();
+        QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+    }
+    QImage image()
+    {
+        chart->refresh();
+        return chart->grab().toImage();
+    }
+    QWidget* plot(int strip) const
+    {
+        return chart->findChild<QWidget*>(QString("trendPlot%1").arg(strip));
+    }
+    // Where a moment and a value of a strip are in the chart's image.
+    QPoint at(int strip, qint64 ms, int value)
+    {
+        const QWidget* plot = chart->findChild<QWidget*>(QString("trendPlot%1").arg(strip));
+        const QRect area = plot->rect().adjusted(44, 8, -8, -8).translated(plot->pos());
+        const TrendScale scale = ScaleOf(TrendQuantities[std::size_t(strip)], history.adcWide());
+        const double x = chart->xOf(ms, area.width());
+        const double y = area.bottom() - double(value - scale.minimum) * (area.height() - 1) /
+                                             (scale.maximum - scale.minimum);
+        return QPoint(area.left() + int(x), int(std::lround(y)));
+    }
+    // Whether the strip's colour is within `rows` of the point, in its column.
+    static bool drawnNear(const QImage& image, QPoint point, int rows, const QColor& colour)
+    {
+        for (int dy = -rows; dy <= rows; ++dy) {
+            if (Near(image.pixel(point.x(), point.y() + dy), colour))
+                return true;
+        }
+        return false;
+    }
+};
+
+const QColor Blue(0x1f, 0x5f, 0xbf);  // base correction
+const QColor Green(0x2e, 0x7d, 0x32); // ADC reading
+
+TfrmTrend* OpenTrend(Window& w)
+{
+    QTest::keyClick(w.form.get(), Qt::Key_T, Qt::ControlModifier);
+    auto* trend = w.form->findChild<TfrmTrend*>("frmTrend");
+    return trend && QTest::qWaitForWindowExposed(trend) ? trend : nullptr;
+}
+
+QString Accessible(QWidget* widget, QAccessible::Text text)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(text) : QString();
+}
+
+} // namespace
+
+class TestTrend : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QDir::setCurrent(DATA_DIR); }
+    void chartShowsTheSpikeTheGapAndFixedAxes();
+    void adcAxisWidensForALargerReading();
+    void floodIsDrawnOnce();
+    void pauseHoldsTheView();
+    void openedFromTheMenuWithTheCursorReadout_data();
+    void openedFromTheMenuWithTheCursorReadout();
+    void keptBeforeTheWindowOpened();
+    void exportsPictureAndCsv();
+    void exportErrorNamesTheFile();
+};
+
+void TestTrend::chartShowsTheSpikeTheGapAndFixedAxes()
+{
+    Window w(NoSuchPort, false);
+    Chart c(*w.session);
+    FillMinute(c.history, c.clock);
+    c.show();
+    c.chart->setSpan(TrendChart::Span::Minute);
+    const QImage image = c.image();
+    QCOMPARE(c.chart->viewTo() - c.chart->viewFrom(), qint64(60'000));
+
+    // The flat 128 lies where 128 is on 0..255, whatever the values shown: a fixed axis.
+    QVERIFY(Chart::drawnNear(image, c.at(0, Start + 10'000, 128), 1, Blue));
+    QVERIFY(!Chart::drawnNear(image, c.at(0, Start + 10'000, 200), 8, Blue));
+    // The spike's column reaches the top; its neighbours a few columns away do not.
+    bool spike = false;
+    for (int dx = -1; dx <= 1; ++dx)
+        spike |= Chart::drawnNear(image, c.at(0, Start + 20'000, 255) + QPoint(dx, 0), 2, Blue);
+    QVERIFY(spike);
+    QVERIFY(!Chart::drawnNear(image, c.at(0, Start + 22'500, 240), 6, Blue));
+    // The gap is shaded and no line crosses it.
+    const QPoint inGap = c.at(0, Start + 35'000, 128);
+    QVERIFY(!Near(image.pixel(inGap), Blue));
+    QVERIFY(image.pixelColor(inGap) != c.chart->palette().color(QPalette::Base));
+    for (qint64 ms = Start + 31'500; ms < Start + 39'000; ms += 250) {
+        const QPoint p = c.at(0, ms, 128);
+        QVERIFY2(!Chart::drawnNear(image, p, 30, Blue), qPrintable(QString::number(ms)));
+    }
+    // A moment before the gap is not shaded.
+    QCOMPARE(image.pixelColor(c.at(0, Start + 10'000, 60)),
+             c.chart->palette().color(QPalette::Base));
+    // ADC 100 on its own axis of 0..255.
+    QVERIFY(Chart::drawnNear(image, c.at(2, Start + 10'000, 100), 1, Green));
+    // No engine temperature reported: no strip for it.
+    QVERIFY(!c.plot(3)->isVisible());
+}
+
+void TestTrend::adcAxisWidensForALargerReading()
+{
+    Window w(NoSuchPort, false);
+    Chart c(*w.session);
+    FillMinute(c.history, c.clock);
+    c.show();
+    c.chart->setSpan(TrendChart::Span::Minute);
+    QVERIFY(!c.history.adcWide());
+    const QPoint narrow = c.at(2, Start + 10'000, 100);
+    c.history.addSample(Sample(60, 128, 700));
+    QVERIFY(c.history.adcWide());
+    const QImage image = c.image();
+    const QPoint wide = c.at(2, Start + 10'000, 100);
+    QVERIFY(wide.y() > narrow.y() + 10);
+    QVERIFY(Chart::drawnNear(image, wide, 1, Green));
+    QVERIFY(!Chart::drawnNear(image, narrow, 1, Green));
+}
+
+void TestTrend::floodIsDrawnOnce()
+{
+    // However many lines come between two turns of the event loop, the chart is drawn once.
+    Window w(NoSuchPort, false);
+    Chart c(*w.session);
+    c.show();
+    QCoreApplication::processEvents();
+    const int before = c.chart->refreshes();
+    for (int i = 0; i < 5000; ++i)
+        c.history.addSample(Sample(i / 100, i % 256, 100));
+    QCOMPARE(c.chart->refreshes(), before);
+    QTRY_COMPARE(c.chart->refreshes(), before + 1);
+}
+
+void TestTrend::pauseHoldsTheView()
+{
+    Window w(NoSuchPort, false);
+    Chart c(*w.session);
+    FillMinute(c.history, c.clock);
+    c.show();
+    c.chart->setPaused(true);
+    const qint64 end = c.chart->viewTo();
+    c.clock.now += 5000;
+    c.history.addSample(Sample(65, 10, 10));
+    c.chart->refresh();
+    QCOMPARE(c.chart->viewTo(), end);
+    c.chart->setSpan(TrendChart::Span::Hour); // another span keeps its end while paused
+    QCOMPARE(c.chart->viewTo(), end);
+    QCOMPARE(c.chart->viewFrom(), end - 3'600'000);
+    c.chart->setPaused(false);
+    QCOMPARE(c.chart->viewTo(), Start + 65'000);
+}
+
+void TestTrend::openedFromTheMenuWithTheCursorReadout_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("none");
+    QTest::newRow("English") << "EN"
+                             << "&Trend"
+                             << QStringList{"Base correction", "Coldstart correction",
+                                            "ADC reading", "Engine temperature"}
+                             << "none";
+    QTest::newRow("Hungarian") << "HU"
+                               << "T&rend"
+                               << QStringList{"Alapjel-korrekci\u00f3",
+                                              "Hidegind\u00edt\u00e1si korrekci\u00f3",
+                                              "ADC \u00e9rt\u00e9k",
+                                              "Motorh\u0151m\u00e9rs\u00e9klet"}
+                               << "nincs";
+}
+
+void TestTrend::openedFromTheMenuWithTheCursorReadout()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, menu);
+    QFETCH(QStringList, names);
+    QFETCH(QString, none);
+    Pty pty;
+    Window w(pty.path().toStdString(), false, language);
+    w.show();
+    QCOMPARE(w.form->findChild<QAction*>("mTrend")->text(), menu);
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(1));
+
+    TfrmTrend* trend = OpenTrend(w);
+    QVERIFY(trend && trend->isVisible());
+    QVERIFY(trend->isWindow() && !trend->isModal());
+    QVERIFY(trend->windowTitle().startsWith("Trend"));
+    QVERIFY(trend->minimumSize() != trend->maximumSize()); // resizable
+    const QString values[] = {"25.10%", "60%", "100"};
+    for (int i = 0; i < 3; ++i) {
+        auto* value = trend->findChild<QLabel*>(QString("trendValue%1").arg(i));
+        QCOMPARE(trend->findChild<QLabel*>(QString("trendName%1").arg(i))->text(), names[i]);
+        QCOMPARE(value->text(), values[i]);
+        QCOMPARE(value->textFormat(), Qt::PlainText);
+        QCOMPARE(Accessible(value, QAccessible::Name), names[i] + ": " + values[i]);
+    }
+    QVERIFY(!trend->findChild<QLabel*>("trendValue3")->isVisible());
+
+    // Ctrl+1 to Ctrl+4 choose the span.
+    TrendChart* chart = trend->chart();
+    QTest::keyClick(trend, Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(chart->span(), TrendChart::Span::Minute);
+    QVERIFY(trend->findChild<QPushButton*>("btnTrendMinute")->isChecked());
+    QCOMPARE(chart->viewTo() - chart->viewFrom(), qint64(60'000));
+
+    // The arrow keys put the cursor on the board's line; the read-out names every value.
+    chart->setFocus();
+    QTest::keyClick(chart, Qt::Key_Right);
+    const qint64 line = w.form->trendHistory().points().back().ms;
+    QCOMPARE(chart->cursorTime(), std::optional(line));
+    const QString time = QDateTime::fromMSecsSinceEpoch(line).toString("HH:mm:ss");
+    const QString expected =
+        QStringList{time, names[0] + " 25.10%", names[1] + " 60%", names[2] + " 100"}.join("   ");
+    auto* readout = trend->findChild<QLabel*>("trendReadout");
+    QCOMPARE(readout->text(), expected);
+    QCOMPARE(Accessible(readout, QAccessible::Name), expected);
+    QCOMPARE(Accessible(chart, QAccessible::Description), expected);
+    // Left of the first line nothing was known.
+    QTest::keyClick(chart, Qt::Key_Home);
+    QVERIFY2(chart->readout().contains(names[0] + " " + none), qPrintable(chart->readout()));
+    // The mouse moves it as well.
+    const QWidget* plot = trend->findChild<QWidget*>("trendPlot0");
+    const QPoint middle = plot->mapTo(chart, QPoint(44 + (plot->width() - 52) / 2, 20));
+    QTest::mouseMove(chart, middle);
+    QTRY_VERIFY(chart->cursorTime() != chart->viewFrom());
+
+    // An engine temperature, once asked for, gets its strip.
+    pty.write("$10 025 * engine temperature\r");
+    auto* temperature = trend->findChild<QLabel*>("trendValue3");
+    QTRY_VERIFY(temperature->isVisible());
+    QCOMPARE(temperature->text(), QString::fromUtf8("25 \u00b0C"));
+    QCOMPARE(Accessible(temperature, QAccessible::Name),
+             names[3] + QString::fromUtf8(": 25 \u00b0C"));
+}
+
+void TestTrend::keptBeforeTheWindowOpened()
+{
+    // The history is the main window's from its start: lines that came while the trend was
+    // never opened are in it, and the link's silence since the start is a gap.
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(1));
+    pty.write("Base:+131% Coldstart:+060% ADC:101 Powerupcount:000100\r");
+    QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(2));
+    QVERIFY(!w.form->findChild<TfrmTrend*>("frmTrend"));
+    const TrendHistory& history = w.form->trendHistory();
+    QVERIFY(history.points()[0].startsRun && !history.points()[1].startsRun);
+    QVERIFY(history.gaps().front().to != TrendGap::Open); // the board spoke: the gap ended
+    TfrmTrend* trend = OpenTrend(w);
+    QVERIFY(trend);
+    QCOMPARE(trend->findChild<QLabel*>("trendValue0")->text(), QString("25.69%"));
+}
+
+void TestTrend::exportsPictureAndCsv()
+{
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(1));
+    w.session->zero();
+    TfrmTrend* trend = OpenTrend(w);
+    QVERIFY(trend);
+    QStringList asked;
+    QString answer;
+    trend->setFileChooser(
+        [&](QWidget*, const QString& caption, const QString& suggested, const QString& filter) {
+            asked << caption + "|" + suggested.left(6) + "|" + filter;
+            return answer;
+        });
+
+    answer = w.data.filePath("trend.png");
+    trend->findChild<QPushButton*>("btnTrendPicture")->click();
+    const QImage picture(answer);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(), trend->chart()->size() * trend->chart()->devicePixelRatioF());
+
+    answer = w.data.filePath("trend.csv");
+    trend->findChild<QPushButton*>("btnTrendCsv")->click();
+    QFile csv(answer);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    QVERIFY(lines[0].startsWith("# Brenvo"));
+    QCOMPARE(lines[1], "# port: " + pty.path().toUtf8() + "\r");
+    QVERIFY(lines.contains(QByteArray(RecordingHeader) + "\r"));
+    QStringList rows; // what follows the time and the elapsed seconds
+    for (const QByteArray& line : lines) {
+        if (!line.startsWith('#') && line.count(',') == 9 && !line.startsWith("time,"))
+            rows << QString::fromUtf8(line.mid(line.indexOf(',', line.indexOf(',') + 1) + 1));
+    }
+    QCOMPARE(rows, (QStringList{",,,,,,silent,link silent\r", "128,25.10,60,100,,256,live,\r",
+                                "128,25.10,60,100,,256,live,link live\r",
+                                "128,25.10,60,100,,256,live,zero\r"}));
+    QCOMPARE(asked, (QStringList{"Save picture...|trend-|PNG pictures (*.png)",
+                                 "Save CSV...|trend-|CSV files (*.csv)"}));
+    QVERIFY(w.boxes.shown.isEmpty());
+
+    answer.clear(); // cancelled: nothing written, nothing said
+    trend->findChild<QPushButton*>("btnTrendCsv")->click();
+    QVERIFY(w.boxes.shown.isEmpty());
+}
+
+void TestTrend::exportErrorNamesTheFile()
+{
+    Window w(NoSuchPort, false);
+    w.show();
+    TfrmTrend* trend = OpenTrend(w);
+    QVERIFY(trend);
+    const QString path = w.data.filePath("no-such-folder/trend");
+    for (const char* button : {"btnTrendPicture", "btnTrendCsv"}) {
+        trend->setFileChooser([&](QWidget*, const QString&, const QString&, const QString&) {
+            return path + (QString(button).endsWith("Csv") ? ".csv" : ".png");
+        });
+        w.boxes.shown.clear();
+        trend->findChild<QPushButton*>(button)->click();
+        QCOMPARE(w.boxes.shown.size(), 1);
+        const QString prefix = QString("error|") + ApplicationTitle + "|The file " +
+                               QDir::toNativeSeparators(path) + ".";
+        QVERIFY2(w.boxes.shown[0].startsWith(prefix), qPrintable(w.boxes.shown[0]));
+        QVERIFY2(w.boxes.shown[0].contains(" could not be written: "),
+                 qPrintable(w.boxes.shown[0]));
+        QVERIFY(!w.boxes.shown[0].endsWith("written: ."));
+    }
+}
+
+QTEST_MAIN(TestTrend)
+
+#include "tst_trend.moc"
