@@ -202,9 +202,12 @@ void Session::openOrWatch()
 
 QString Session::recordingFolder() const
 {
-    if (!m_recordingFolder.isEmpty())
+    // A folder on a stick that was pulled out, or a documents folder never made: the file dialog
+    // would fall back to the working folder, which an operator would not look in.
+    if (!m_recordingFolder.isEmpty() && QFileInfo(m_recordingFolder).isDir())
         return m_recordingFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void Session::setRecordingFolder(const QString& folder)

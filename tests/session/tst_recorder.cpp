@@ -9,7 +9,9 @@
 #include "testpty.h"
 #include "writelimit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -359,16 +361,22 @@ void TestRecorder::fileThatCannotBeMade()
 void TestRecorder::folderIsKeptForTheNextRun()
 {
     Fixture f(NoSuchPort);
-    QCOMPARE(f.session->recordingFolder(),
-             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    QTemporaryDir dir;
-    f.session->setRecordingFolder(dir.path());
-    QCOMPARE(f.session->recordingFolder(), dir.path());
+    // At first the documents folder, or the home folder where none was ever made.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString first = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    QCOMPARE(f.session->recordingFolder(), first);
+    auto dir = std::make_unique<QTemporaryDir>();
+    const QString chosen = dir->path();
+    f.session->setRecordingFolder(chosen);
+    QCOMPARE(f.session->recordingFolder(), chosen);
     // Written when chosen, not only at exit: the next run proposes it.
     SettingsStore store(f.settings.location());
     Session next(store);
     next.loadSettings();
-    QCOMPARE(next.recordingFolder(), dir.path());
+    QCOMPARE(next.recordingFolder(), chosen);
+    // A folder that went away with its stick: not proposed.
+    dir.reset();
+    QCOMPARE(next.recordingFolder(), first);
 }
 
 QTEST_GUILESS_MAIN(TestRecorder)
