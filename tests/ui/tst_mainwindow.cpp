@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -1284,9 +1285,11 @@ void TestMainWindow::recordFromTheFileMenu()
     QVERIFY(item);
 
     item->trigger();
-    // At first in the documents folder, named by the time.
+    // At first in the documents folder (the home folder where none was made), named by the time.
     QCOMPARE(w.boxes.proposals.size(), 1);
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(documents).isDir())
+        documents = QDir::homePath();
     QVERIFY2(w.boxes.proposals[0].contains(QRegularExpression(
                  "\\|" + QRegularExpression::escape(QDir(documents).filePath("brenvo-")) +
                  "\\d{8}-\\d{6}\\.csv$")),
