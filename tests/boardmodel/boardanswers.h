@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QTest>
+
 // What the simulated board answers to each command, written out as the protocol has it: one
 // table for the board model's suite (which is the simulator's) and for the demo board through
 // the session, so that the demo answers exactly as the simulator does. Every row starts from a
@@ -46,3 +49,14 @@ inline constexpr BoardAnswer BoardAnswers[] = {
     {"register write", "", "W R06B:4A", "Register 06B set to 4A\r"},
     {"an unknown command", "", "X", "Error: unknown command X\r"},
 };
+
+// The table as a QtTest data table: columns before, command and answer, a row per case.
+inline void AddBoardAnswerRows()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("answer");
+    for (const BoardAnswer& row : BoardAnswers)
+        QTest::newRow(row.tag) << QByteArray(row.before) << QByteArray(row.command)
+                               << QByteArray(row.answer);
+}

@@ -62,12 +62,7 @@ private slots:
 
 void TestBoardModel::answers_data()
 {
-    QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QByteArray>("command");
-    QTest::addColumn<QByteArray>("answer");
-    for (const BoardAnswer& row : BoardAnswers)
-        QTest::newRow(row.tag) << QByteArray(row.before) << QByteArray(row.command)
-                               << QByteArray(row.answer);
+    AddBoardAnswerRows();
 }
 
 void TestBoardModel::answers()

@@ -679,12 +679,7 @@ void TestSession::confirmedSavesAreKeptInTheHistory()
 
 void TestSession::demoBoardAnswersAsTheSimulator_data()
 {
-    QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QByteArray>("command");
-    QTest::addColumn<QByteArray>("answer");
-    for (const BoardAnswer& row : BoardAnswers)
-        QTest::newRow(row.tag) << QByteArray(row.before) << QByteArray(row.command)
-                               << QByteArray(row.answer);
+    AddBoardAnswerRows();
 }
 
 void TestSession::demoBoardAnswersAsTheSimulator()
