@@ -18,14 +18,19 @@ std::string FormatPercent(double value)
 
 } // namespace
 
+double BasePercent(int raw)
+{
+    // The double nearest to 50 / 255; no position from 0 to 255 lands halfway between two
+    // results, so rounding is unambiguous.
+    return std::clamp(raw, 0, BaseBarMaximum) * 0.19607843137254902;
+}
+
 DisplayValues ComputeDisplay(const DeviceState& board, const LanguageTexts& texts)
 {
     DisplayValues values;
     values.basePosition = std::clamp(board.baseCorrection, 0, BaseBarMaximum);
     values.coldstartPosition = std::clamp(board.coldstartCorrection, 0, ColdstartBarMaximum);
-    // The double nearest to 50 / 255; no position from 0 to 255 lands halfway between two
-    // results, so rounding is unambiguous.
-    values.baseText = FormatPercent(values.basePosition * 0.19607843137254902);
+    values.baseText = FormatPercent(BasePercent(board.baseCorrection));
     values.coldstartText = std::to_string(values.coldstartPosition) + "%";
     values.versionPanel = board.firmwareVersion;
     if (board.powerupCount != -1)

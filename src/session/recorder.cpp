@@ -1,7 +1,7 @@
 #include "recorder.h"
 
 #include "addedtexts.h"
-#include "cp1250.h"
+#include "decode.h"
 #include "recordfile.h"
 
 #include <QDir>
@@ -13,16 +13,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-
-namespace
-{
-
-QString Decode(const std::string& bytes)
-{
-    return QString::fromStdString(DecodeCp1250Utf8(bytes));
-}
-
-} // namespace
 
 // Takes the rows on the GUI thread and writes them on its own: a write, then the wait for the
 // disk. Rows that come while it waits go out together with the next write.

@@ -1,6 +1,6 @@
 #include "session.h"
 
-#include "cp1250.h"
+#include "decode.h"
 #include "datafiles.h"
 #include "interpreter.h"
 #include "languagefile.h"
@@ -22,10 +22,6 @@
 namespace
 {
 
-QString Decode(const std::string& bytes)
-{
-    return QString::fromStdString(DecodeCp1250Utf8(bytes));
-}
 
 // A log line may end in the CR of the command or line it quotes; the pane shows no break for it.
 QString PaneText(std::string_view line)
@@ -622,7 +618,7 @@ void Session::heardBoardLine(unsigned reported)
     const DisplayValues shown = ComputeDisplay(m_board, m_texts);
     if (m_received & Reported::Base) {
         sample.baseRaw = m_board.baseCorrection;
-        sample.basePercent = shown.basePosition * (50.0 / 255.0);
+        sample.basePercent = BasePercent(m_board.baseCorrection);
     }
     if (m_received & Reported::Coldstart)
         sample.coldstartPercent = shown.coldstartPosition;

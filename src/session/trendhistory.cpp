@@ -27,7 +27,7 @@ BoardSample SampleOf(const TrendPoint& point)
     BoardSample sample;
     sample.baseRaw = Widen(point.baseRaw);
     if (sample.baseRaw)
-        sample.basePercent = std::clamp(*sample.baseRaw, 0, 255) * (50.0 / 255.0);
+        sample.basePercent = BasePercent(*sample.baseRaw);
     sample.coldstartPercent = Widen(point.coldstart);
     sample.adc = Widen(point.adc);
     sample.engineTemperature = Widen(point.temperature);

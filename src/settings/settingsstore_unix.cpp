@@ -1,7 +1,7 @@
 #include "settingsstore.h"
 
 #include "addedtexts.h"
-#include "cp1250.h"
+#include "decode.h"
 #include "regularfile.h"
 
 #include <QDir>
@@ -56,7 +56,7 @@ QString WrittenFile(const QString& file)
 std::string WhyNotWritable(const LanguageTexts& texts, const QString& file)
 {
     auto words = [&](const AddedText& text) {
-        return QString::fromStdString(DecodeCp1250Utf8(LanguageText(texts, text)));
+        return Decode(LanguageText(texts, text));
     };
     const QString target = WrittenFile(file);
     const QFileInfo info(target);
@@ -128,7 +128,7 @@ bool SettingsStore::readText(const char* name, std::string& field) const
 
 std::string SettingsStore::whyNotSaved(const LanguageTexts& texts) const
 {
-    return QString::fromStdString(DecodeCp1250Utf8(LanguageText(texts, added::SaveSettingsFailed)))
+    return Decode(LanguageText(texts, added::SaveSettingsFailed))
         .arg(m_location, QString::fromStdString(WhyNotWritable(texts, m_location)))
         .toStdString();
 }

@@ -1,7 +1,7 @@
 #include "settingsstore.h"
 
 #include "addedtexts.h"
-#include "cp1250.h"
+#include "decode.h"
 #include "registrypath_win.h"
 #include "systemmessage_win.h"
 
@@ -101,11 +101,10 @@ std::string SettingsStore::whyNotSaved(const LanguageTexts& texts) const
 {
     // QSettings says only that the write failed; opening the key for writing tells why.
     const Key key(m_location, KEY_SET_VALUE);
-    const std::string why = key.get()
-                                ? DecodeCp1250Utf8(LanguageText(texts, added::SaveSettingsUnknown))
-                                : SystemMessage(DWORD(key.error()));
-    return QString::fromStdString(
-               DecodeCp1250Utf8(LanguageText(texts, added::SaveSettingsKeyFailed)))
-        .arg(m_location, QString::fromStdString(why))
+    const QString why = key.get()
+                                ? Decode(LanguageText(texts, added::SaveSettingsUnknown))
+                                : QString::fromStdString(SystemMessage(DWORD(key.error())));
+    return Decode(LanguageText(texts, added::SaveSettingsKeyFailed))
+        .arg(m_location, why)
         .toStdString();
 }

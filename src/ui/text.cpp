@@ -7,19 +7,6 @@
 #include <stdexcept>
 #include <vector>
 
-QString Decode(const std::string& bytes)
-{
-    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
-    DecodeCp1250(bytes, reinterpret_cast<char16_t*>(text.data()));
-    return text;
-}
-
-std::string Encode(const QString& text)
-{
-    return EncodeCp1250(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                            std::size_t(text.size())));
-}
-
 std::string EncodeTyped(const QString& text)
 {
     std::vector<char32_t> lacking;

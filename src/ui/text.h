@@ -1,13 +1,11 @@
 #pragma once
 
+#include "decode.h"
+
 #include <QString>
 
 #include <string>
 
-// 8-bit texts (the protocol, the language files, the settings) stay bytes everywhere else and
-// meet the screen only here, through the Central European code page.
-QString Decode(const std::string& bytes);
-std::string Encode(const QString& text);
 // Encode for text the operator typed: a character the code page lacks would go out as another
 // byte without a word, so it is refused with an error that names it.
 std::string EncodeTyped(const QString& text);

@@ -150,8 +150,7 @@ QString TrendValueText(TrendQuantity quantity, int kept)
 {
     switch (quantity) {
     case TrendQuantity::Base:
-        // As the main window shows it: the raw value clamped to 0..255, times 50/255.
-        return QString::number(std::clamp(kept, 0, 255) * (50.0 / 255.0), 'f', 2) + "%";
+        return QString::number(BasePercent(kept), 'f', 2) + "%";
     case TrendQuantity::Coldstart:
         return QString::number(kept) + "%";
     case TrendQuantity::Adc:

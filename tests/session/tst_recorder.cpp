@@ -37,7 +37,7 @@ enum Column {
     Time,
     Elapsed,
     BaseRaw,
-    BasePercent,
+    BasePercentColumn,
     Coldstart,
     Adc,
     Temperature,
@@ -282,7 +282,7 @@ void TestRecorder::decimalsWithAFullStop()
                  qPrintable(row[Elapsed]));
         QVERIFY(row[Time].contains(QRegularExpression(R"(:\d\d\.\d{3}[+-])")));
     }
-    QCOMPARE(csv.rows.first()[BasePercent], "25.10");
+    QCOMPARE(csv.rows.first()[BasePercentColumn], "25.10");
 }
 
 void TestRecorder::writeFailureStopsOnceAndKeepsTheRows()
