@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -90,6 +91,18 @@ enum class SaveResult {
     NotConfirmed, // no "!" within the time the board takes
 };
 
+// When a line's bytes arrived at the port, on the system clock.
+using Arrival = std::chrono::system_clock::time_point;
+
+// A line off the link, as interpreted.
+struct HeardLine {
+    bool boardForm = false; // one of the board's own forms: the board answers
+    // The Reported flags of what it stored; of a line in no form of the board's, only an
+    // EEPROM acknowledgement (the board's report of a completed save is free text).
+    unsigned reported = 0;
+    Arrival arrival;
+};
+
 // Where the protocol code's traces and results go. The session implements it and hands them
 // on to the window; tests record them.
 class DeviceView
@@ -102,13 +115,14 @@ public:
     // name (UTF-8 on Linux); the rest is 8-bit text like every other log line.
     virtual void appendPortLog(const std::string& before, const std::string& portName,
                                const std::string& after) = 0;
-    // Modal: returns once the operator has closed the message.
+    // The board answered a save (or it went unanswered). Told as the line is interpreted; the
+    // message is shown after the batch of lines, never from inside the interpreter.
     virtual void showSaveResult(SaveResult result) = 0;
     // The board's record as it now shows; once per batch of lines.
     virtual void showDisplay(const DisplayValues& values) = 0;
-    // A line off the link in one of the board's own forms was interpreted: `reported` holds the
-    // Reported flags of what it stored. Called for each such line, before the batch's display.
-    virtual void heardBoardLine(unsigned reported) { (void)reported; }
+    // A line off the link was interpreted (simulated lines are no board's and are not told).
+    // Called for each line, after its values are in the record and before the batch's display.
+    virtual void heardLine(const HeardLine& line) { (void)line; }
 };
 
 // Hands the display values to the view; the one writer of the bars, the percentage texts and

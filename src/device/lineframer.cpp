@@ -40,16 +40,13 @@ void LineFramer::interpretLines()
                                  ": " + std::string(line.substr(0, line.size() - 1)));
         }
         const LineOutcome outcome = InterpretLine(m_board, m_view, whole);
-        if (outcome.boardForm && !m_injecting) {
-            m_heard.boardLine = true;
-            m_heard.reported |= outcome.reported;
-            m_view.heardBoardLine(outcome.reported);
+        if (!m_injecting) {
+            const unsigned reported = outcome.boardForm
+                                          ? outcome.reported
+                                          : outcome.reported & Reported::Acknowledgements;
+            m_view.heardLine({outcome.boardForm, reported, m_arrival});
         }
-        // The board's report of a completed save is free text: it counts all the same.
-        m_heard.reported |= outcome.reported & Reported::Acknowledgements;
         removeFront(int(std::max<std::size_t>(outcome.consumed, 1)));
-        // Shown only once the line has left the buffer: events handled while the box is open
-        // (timer ticks, notifications) must not see it again.
         if (outcome.saveResult)
             m_view.showSaveResult(*outcome.saveResult);
     }

@@ -54,13 +54,8 @@ public:
     void discardPartialLine() { m_count = completeLinesLength(); }
     void clear() { m_count = 0; }
 
-    // What the lines interpreted since the last call told of the board: whether one had a form of
-    // the board's own, and the Reported values such lines carried.
-    struct Heard {
-        bool boardLine = false;
-        unsigned reported = 0;
-    };
-    Heard takeHeard() { return std::exchange(m_heard, {}); }
+    // When the bytes now being framed arrived: each line is told with it.
+    void setArrival(Arrival arrival) { m_arrival = arrival; }
 
 private:
     void removeFront(int count);
@@ -71,6 +66,6 @@ private:
     const std::string& m_portName;
     std::array<std::uint8_t, RxBufferSize> m_buffer{};
     int m_count = 0;
-    Heard m_heard;
+    Arrival m_arrival;
     bool m_injecting = false; // simulated lines are no board's
 };

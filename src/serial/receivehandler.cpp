@@ -10,6 +10,7 @@ void ReceiveHandler::CommRxChar(TComm& sender, int count)
 {
     using Clock = std::chrono::steady_clock;
     m_idleTicks = 0;
+    m_lines.setArrival(sender.ArrivedAt());
     const auto roundEnd = Clock::now() + RoundTime;
     int roundBytes = 0;
     // Bytes left in the link raise no notification of their own: read until it is dry.

@@ -30,22 +30,15 @@ public:
     // Drops the partial line at the end of the buffer; complete lines before it stay.
     void DiscardPartialLine();
     // The bytes as if the board had sent them, in place of what the buffer held.
-    void InjectLine(std::string_view bytes)
-    {
-        m_lines.injectLine(bytes);
-        m_lines.takeHeard();
-    }
+    void InjectLine(std::string_view bytes) { m_lines.injectLine(bytes); }
 
     // Whether the cleanup tick has anything to drop: a partial line at the end of the buffer,
     // or the rest of an overlong line still being skipped. Its timer need only run meanwhile.
     bool HasPartialLine() const;
-    // Bytes in the buffer: complete lines waiting behind a box, and a partial line.
+    // Bytes in the buffer: a partial line.
     int bufferedBytes() const { return m_lines.count(); }
 
     int idleTicks() const { return m_idleTicks; }
-    // What the lines off the link told of the board since the last call; simulated lines do not
-    // count.
-    LineFramer::Heard takeHeard() { return m_lines.takeHeard(); }
 
     static constexpr int CleanupIntervalMs = 100;
     static constexpr int MaxIdleTicks = 80;

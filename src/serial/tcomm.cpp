@@ -19,14 +19,19 @@ struct TComm::Watcher {
     bool pending = false;    // posted to the GUI thread and not yet handled
     bool delivering = false; // the GUI thread is inside its handler
     bool hungUp = false;     // what is pending is the device's hang-up
+    // When the wait for the pending notification's bytes ended: the moment they arrived, however
+    // long the GUI thread then takes to read them.
+    std::chrono::system_clock::time_point arrivedAt;
 
     // Posts one notification and waits until the GUI thread has handled it. False once the
     // port is being closed.
     bool notify(TComm* comm, const std::shared_ptr<Watcher>& self, bool hangUp)
     {
+        const auto now = std::chrono::system_clock::now();
         std::unique_lock lock(mutex);
         if (stop)
             return false;
+        arrivedAt = now;
         pending = true;
         hungUp = hangUp;
         // Queued, never blocking: Close() may be joining this thread on the GUI thread.
@@ -158,6 +163,7 @@ void TComm::runNotification(const std::shared_ptr<Watcher>& watcher)
         std::lock_guard lock(watcher->mutex);
         watcher->delivering = true;
         hungUp = watcher->hungUp;
+        m_arrivedAt = watcher->arrivedAt;
     }
     // Lets the watcher wait for the line again, also when the handler leaves by an exception;
     // a notification asked for again keeps it waiting until that one has been handled too.

@@ -39,6 +39,8 @@ public:
     // Called from OnRxChar: raises one more OnRxChar once the event loop has had its turn, for
     // bytes the handler leaves queued. New arrivals alone would not report them.
     void NotifyAgain() { m_notifyAgain = true; }
+    // During OnRxChar: when the bytes it was raised for arrived at the port, on the system clock.
+    std::chrono::system_clock::time_point ArrivedAt() const { return m_arrivedAt; }
     // Whether the last Write handed its bytes on, at once or queued; -1 alone cannot tell.
     bool LastWriteTaken() const { return m_lastWriteTaken; }
 
@@ -87,6 +89,7 @@ private:
     bool m_readFoundGone = false;
     bool m_lastWriteTaken = false;
     bool m_notifyAgain = false;
+    std::chrono::system_clock::time_point m_arrivedAt;
     std::deque<PendingWrite> m_pendingWrites;
     QTimer m_writeDeadline;
 };

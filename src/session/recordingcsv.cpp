@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -32,10 +33,60 @@ QString CsvField(const QString& field)
     return '"' + quoted.replace('"', "\"\"") + '"';
 }
 
-QString RecordingTime(const QDateTime& time)
+QByteArray CsvRecord(const QStringList& fields)
 {
-    if (!time.isValid())
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString& field : fields)
+        quoted << CsvField(field);
+    return (quoted.join(',') + "\r\n").toUtf8();
+}
+
+QList<QStringList> CsvRecords(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QList<QStringList> records;
+    QStringList fields{QString()};
+    bool quoted = false;
+    bool any = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                fields.last() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.last() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+            any = true;
+        } else if (c == ',') {
+            fields << QString();
+            any = true;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            records << std::exchange(fields, {QString()});
+            any = false;
+        } else {
+            fields.last() += c;
+            any = true;
+        }
+    }
+    if (any)
+        records << fields; // a last record without its line break
+    return records;
+}
+
+QString RecordingTime(const QDateTime& moment)
+{
+    if (!moment.isValid())
         return {};
+    // The session's moments are in UTC, cheap to take per line; the file shows the local time.
+    const QDateTime time = moment.timeSpec() == Qt::UTC ? moment.toLocalTime() : moment;
     // Qt's ISO form writes "Z" for an offset of nought (London in winter), where the column has
     // "+00:00" like every other offset; the format's digits ignore the locale.
     const int offset = time.offsetFromUtc();
@@ -73,7 +124,7 @@ QByteArray RecordingHeadLines(const RecordingHead& head)
 QByteArray RecordingRowLine(const RecordingRow& row)
 {
     const BoardSample& v = row.values;
-    const QStringList fields{
+    return CsvRecord({
         RecordingTime(row.time),
         QString::number(row.elapsedSeconds, 'f', 3),
         Field(v.baseRaw),
@@ -83,7 +134,6 @@ QByteArray RecordingRowLine(const RecordingRow& row)
         Field(v.engineTemperature),
         Field(v.powerupCount),
         LinkToken(row.link),
-        CsvField(row.event),
-    };
-    return (fields.join(',') + "\r\n").toUtf8();
+        row.event,
+    });
 }

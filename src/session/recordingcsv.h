@@ -5,11 +5,13 @@
 // and per event. RFC 4180 (quoted fields, CR LF), UTF-8, full stops for decimals whatever the
 // user's locale, an empty field for a value not known.
 
-#include "session.h"
+#include "boardfeed.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 struct RecordingHead {
     QString program; // "Brenvo 1.0"
@@ -39,5 +41,10 @@ QByteArray RecordingRowLine(const RecordingRow& row);
 QString LinkToken(LinkState state);
 // A field as RFC 4180 has it: quoted when it holds a comma, a quote or a line break.
 QString CsvField(const QString& field);
-// Local time with milliseconds and the offset from UTC: 2026-12-16T18:49:38.120+01:00.
+// The fields as one record, in UTF-8, ending in CR LF: the one writer of every CSV row.
+QByteArray CsvRecord(const QStringList& fields);
+// The records of RFC 4180 text (quoted fields may hold commas, line breaks and doubled quotes;
+// CR LF or a bare LF ends a record): the one reader of what the program wrote.
+QList<QStringList> CsvRecords(const QByteArray& utf8);
+// In local time, with milliseconds and the offset from UTC: 2026-12-16T18:49:38.120+01:00.
 QString RecordingTime(const QDateTime& time);

@@ -1,19 +1,16 @@
 #include "session.h"
 
-#include "decode.h"
 #include "datafiles.h"
+#include "decode.h"
 #include "interpreter.h"
 #include "languagefile.h"
 #include "portadvice.h"
 #include "portnode.h"
-#include "recordingcsv.h"
 #include "regularfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
@@ -21,7 +18,6 @@
 
 namespace
 {
-
 
 // A log line may end in the CR of the command or line it quotes; the pane shows no break for it.
 QString PaneText(std::string_view line)
@@ -86,30 +82,24 @@ QString StepName(AdjustGroup group, protocol::Step step)
 
 } // namespace
 
-Session::Session(SettingsStore& store, QObject* parent)
-    : QObject(parent), m_store(store), m_window(&NoWindowYet)
+Session::Session(SettingsStore& store, QObject* parent) : Session(store, SystemClock(), parent) {}
+
+Session::Session(SettingsStore& store, Clock& clock, QObject* parent)
+    : QObject(parent), m_store(store), m_clock(clock), m_window(&NoWindowYet),
+      m_sequencer(
+          clock,
+          {ParameterCommands::RescanCommands.size(),
+           [this](std::size_t step) { return command([&] { m_parameters.RescanStep(step); }); }},
+          int(ParameterCommands::RescanPause.count()))
 {
     m_comm.OnRxChar = [this](TComm& sender, int count) { onBytes(sender, count); };
     m_comm.OnHangUp = [this](TComm&) { onHangUp(); };
-    m_silence.setSingleShot(true);
-    m_silence.setInterval(AnswerWindowMs);
-    connect(&m_silence, &QTimer::timeout, this, &Session::onSilence);
-    m_probation.setSingleShot(true);
-    m_probation.setInterval(ProbationMs);
-    connect(&m_probation, &QTimer::timeout, this, &Session::probationOver);
-    m_returnWatch.setInterval(ReturnWatchMs);
-    connect(&m_returnWatch, &QTimer::timeout, this, &Session::lookForAdapter);
-    m_acknowledgement.setSingleShot(true);
-    m_acknowledgement.setInterval(AcknowledgementMs);
-    connect(&m_acknowledgement, &QTimer::timeout, this, &Session::acknowledgementOverdue);
     m_cleanupTimer.setInterval(ReceiveHandler::CleanupIntervalMs);
     connect(&m_cleanupTimer, &QTimer::timeout, this, &Session::cleanupTick);
-    m_versionTimer.setInterval(VersionQueryIntervalMs);
-    connect(&m_versionTimer, &QTimer::timeout, this, &Session::queryVersion);
-    m_rescanPause.setSingleShot(true);
-    m_rescanPause.setInterval(int(ParameterCommands::RescanPause.count()));
-    m_rescanPause.setTimerType(Qt::PreciseTimer);
-    connect(&m_rescanPause, &QTimer::timeout, this, &Session::rescanNext);
+    m_sequencer.setQuery(
+        VersionQueryIntervalMs, [this] { return !m_link.onProbation(); },
+        [this] { queryVersion(); });
+    connectOwners();
     m_display = ComputeDisplay(m_board, m_texts);
 }
 
@@ -120,16 +110,44 @@ Session::~Session()
     m_comm.Close();
 }
 
+void Session::connectOwners()
+{
+    connect(&m_link, &LinkSupervisor::changed, this, &Session::linkChanged);
+    connect(&m_link, &LinkSupervisor::stateChanged, this, [this](LinkState state) {
+        event(state == LinkState::NoPort   ? SessionEvent::Kind::LinkClosed
+              : state == LinkState::Silent ? SessionEvent::Kind::LinkSilent
+                                           : SessionEvent::Kind::LinkLive);
+    });
+    connect(&m_link, &LinkSupervisor::released, this, [this] {
+        m_receiver.DiscardPartialLine();
+        armCleanup(false);
+    });
+    connect(&m_link, &LinkSupervisor::noted, this, &Session::noteLink);
+    connect(&m_unsaved, &UnsavedTracker::unsavedChanged, this, &Session::unsavedChanged);
+    connect(&m_unsaved, &UnsavedTracker::overdue, this, &Session::acknowledgementOverdue);
+    connect(&m_sequencer, &CommandSequencer::commandStarting, &m_link,
+            &LinkSupervisor::operatorUsesPort);
+    connect(&m_feed, &BoardFeed::sampled, this, &Session::sampled);
+    connect(&m_feed, &BoardFeed::happened, this, &Session::happened);
+}
+
+std::optional<std::string> Session::Port::node() const
+{
+    return PortNode(s.m_portName);
+}
+
 void Session::attach(SessionWindow& window)
 {
     m_window = &window;
     emit displayChanged(m_display);
-    emit linkChanged(m_link);
+    emit linkChanged(link());
 }
 
 void Session::detach() noexcept
 {
     m_comm.Close();
+    m_link.refresh();
+    m_boxes.clear();
     m_window = &NoWindowYet;
 }
 
@@ -186,14 +204,13 @@ void Session::start(const std::function<void()>& showWindow)
 
 void Session::openOrWatch()
 {
-    try {
-        openPort();
-    } catch (const ECommError& error) {
-        // Started with the adapter unplugged: it is opened when it is plugged in.
-        if (portChosen() && error.kind() == ECommError::Kind::NoDevice)
-            m_returnWatch.start();
-        throw;
+    // A first start: no device to watch for.
+    if (!portChosen()) {
+        m_sender.EnsurePortOpen();
+        m_link.refresh();
+        return;
     }
+    m_link.openOrWatch();
 }
 
 QString Session::recordingFolder() const
@@ -233,8 +250,6 @@ void Session::showError(const std::string& message, bool* failing,
             m_window->appendDebugLog("* " + QString::fromStdString(message));
         return;
     }
-    m_errorBoxOpen = true;
-    m_window->releaseLogs();
     QString informative;
     try {
         if (detail)
@@ -242,8 +257,51 @@ void Session::showError(const std::string& message, bool* failing,
     } catch (...) {
         // the error itself is still told
     }
+    // Reading the port never waits for a box: one asked for while receiving comes after.
+    if (m_inReceive) {
+        queueBox({Box::Kind::Error, {}, informative, message, {}});
+        return;
+    }
+    m_errorBoxOpen = true;
+    m_window->releaseLogs();
     m_window->showErrorBox(message, informative);
     m_errorBoxOpen = false;
+}
+
+void Session::queueBox(Box box)
+{
+    m_boxes.push_back(std::move(box));
+    QMetaObject::invokeMethod(this, &Session::showBoxes, Qt::QueuedConnection);
+}
+
+void Session::showBoxes()
+{
+    // One at a time: a box asked for while another is open waits behind it. The port is read
+    // meanwhile, in the box's own event loop.
+    if (m_boxOpen)
+        return;
+    m_boxOpen = true;
+    while (!m_boxes.empty()) {
+        Box box = std::move(m_boxes.front());
+        m_boxes.pop_front();
+        m_window->releaseLogs(); // the lines up to it are in view while it is open
+        switch (box.kind) {
+        case Box::Kind::Error:
+            m_errorBoxOpen = true;
+            m_window->showErrorBox(box.message, box.text);
+            m_errorBoxOpen = false;
+            break;
+        case Box::Kind::SaveResult:
+            m_window->showSaveResult(box.caption, box.text);
+            break;
+        case Box::Kind::Notice:
+            m_window->showNotice(box.caption, box.text);
+            break;
+        }
+        if (box.after)
+            box.after();
+    }
+    m_boxOpen = false;
 }
 
 QString Session::portAdvice(const ECommError& error) noexcept
@@ -253,8 +311,7 @@ QString Session::portAdvice(const ECommError& error) noexcept
         if (!portChosen())
             return text(added::NoPortChosen);
         const QString advice = PortAdvice(m_texts, ProbePort(m_comm.DevicePath(), error.kind()),
-                                          error.kind(), error.code(), m_portWentAway);
-        m_portWentAway = false;
+                                          error.kind(), error.code(), m_link.takeWentAway());
         return advice;
     } catch (...) {
         return {}; // the error itself is still told
@@ -298,12 +355,6 @@ bool Session::setLanguage(const std::string& code)
     return read;
 }
 
-void Session::openPort()
-{
-    m_sender.EnsurePortOpen();
-    updateLink();
-}
-
 void Session::appendProtocolLog(const std::string& line)
 {
     m_window->appendProtocolLog(PaneText(line));
@@ -322,18 +373,25 @@ void Session::appendPortLog(const std::string& before, const std::string& portNa
 
 void Session::showSaveResult(SaveResult result)
 {
+    saveResult(result, m_inReceive ? m_lineArrival : m_clock.now());
+}
+
+void Session::saveResult(SaveResult result, const QDateTime& at)
+{
+    // The answer is the board's line: the link is as that line left it.
+    m_feed.event(result == SaveResult::Done     ? SessionEvent::Kind::SaveOk
+                 : result == SaveResult::Failed ? SessionEvent::Kind::SaveFailed
+                                                : SessionEvent::Kind::SaveNotConfirmed,
+                 at, link().state);
     const std::string& text = result == SaveResult::Done ? m_texts.savingDoneText
                               : result == SaveResult::Failed
                                   ? m_texts.savingFailedText
                                   : LanguageText(m_texts, added::SaveNotConfirmed);
-    m_window->releaseLogs(); // the lines up to the result are in view while the box is open
-    if (m_inReceive)
-        heardBoard(m_receiver.takeHeard()); // the answer is the board's: live while it is read
-    emitEvent(result == SaveResult::Done     ? SessionEvent::Kind::SaveOk
-              : result == SaveResult::Failed ? SessionEvent::Kind::SaveFailed
-                                             : SessionEvent::Kind::SaveNotConfirmed);
-    m_window->showSaveResult(Decode(m_texts.savingCaptionText), Decode(text));
-    emit saveOutcome(result);
+    queueBox({Box::Kind::SaveResult,
+              Decode(m_texts.savingCaptionText),
+              Decode(text),
+              {},
+              [this, result] { emit saveOutcome(result); }});
 }
 
 void Session::showDisplay(const DisplayValues& values)
@@ -349,89 +407,53 @@ void Session::onBytes(TComm& sender, int count)
 {
     // A burst's log lines reach the panes together.
     m_window->holdLogs();
-    {
-        // A box the lines bring up (the save result) holds reading while it is open.
-        struct Receiving {
-            Session& s;
-            const bool outer = std::exchange(s.m_inReceive, true);
-            ~Receiving() { s.m_inReceive = outer; }
-        } receiving{*this};
-        guarded([&] { m_receiver.CommRxChar(sender, count); });
-    }
+    const bool outer = std::exchange(m_inReceive, true);
+    guarded([&] { m_receiver.CommRxChar(sender, count); });
+    m_inReceive = outer;
     armCleanup(true);
-    heardBoard(m_receiver.takeHeard());
     m_window->releaseLogs();
 }
 
-void Session::heardBoard(const LineFramer::Heard& heard)
+void Session::heardLine(const HeardLine& line)
 {
-    if (heard.reported & (Reported::SaveOk | Reported::ReloadOk)) {
-        // The "!" that a reload overtook may be the save's: it confirms neither.
-        if (!std::exchange(m_saveOvertaken, false)) {
-            setSaved();
-            if (heard.reported & Reported::SaveOk)
-                recordSave();
-        }
-    } else if (heard.reported & Reported::Acknowledgements) {
-        m_saveOvertaken = false;
-    }
+    m_lineArrival = QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(line.arrival.time_since_epoch())
+            .count(),
+        Qt::UTC);
+    if (m_unsaved.acknowledged(line.reported))
+        recordSave();
     // Only the board's own lines say that it answers: a shell's or another device's do not.
-    if (!heard.boardLine)
+    if (!line.boardForm)
         return;
-    m_received |= heard.reported;
-    m_lastBoardLine = QDateTime::currentDateTime();
-    m_silence.start();
-    m_probation.stop(); // the port opened by itself is the board's
-    m_refusedNode.reset();
-    const auto live = [&](unsigned flags, ValuesAge& age) {
-        if (heard.reported & flags)
-            age = ValuesAge::Live;
-    };
-    live(Reported::Base, m_ages.base);
-    live(Reported::Coldstart, m_ages.coldstart);
-    live(Reported::PowerupCount, m_ages.powerupCount);
-    live(Reported::FirmwareVersion | Reported::FirmwareDate, m_ages.firmware);
-    if (heard.reported & Reported::PowerupCount) {
-        const int previous = std::exchange(m_knownPowerup, m_board.powerupCount);
-        if (previous != -1 && previous != m_board.powerupCount) {
-            // A restarted board has forgotten which group its short steps address.
-            m_board.adjustGroup = AdjustGroup::None;
-            if (m_board.debugMode) {
-                m_window->appendDebugLog(QString("* The board restarted: power-up count %1, "
-                                                 "now %2; the next step goes out in full")
-                                             .arg(previous)
-                                             .arg(m_board.powerupCount));
-            }
-            if (m_unsaved) {
-                const DisplayValues now = ComputeDisplay(m_board, m_texts);
-                m_window->showNotice(text(added::RestartedCaption),
-                                     text(added::RestartedLost)
-                                         .arg(previous)
-                                         .arg(m_board.powerupCount)
-                                         .arg(Decode(now.baseText), Decode(now.coldstartText)));
-            }
-            setSaved(); // it runs on what its EEPROM holds
-            emitEvent(SessionEvent::Kind::Restarted, QString::number(m_board.powerupCount));
-            emit boardRestarted(previous, m_board.powerupCount);
-        }
-    }
-    updateLink();
+    m_link.heard(m_lineArrival, line.reported);
+    if (const std::optional<int> previous = m_feed.line(m_board, line))
+        restarted(*previous);
 }
 
-void Session::onSilence()
+void Session::restarted(int previous)
 {
-    // While a box holds reading the board's lines wait at the port: bytes still arriving there
-    // mean it answers.
-    if (m_inReceive && m_comm.IsOpen()) {
-        const int waiting = m_comm.BytesArrived();
-        if (waiting > m_waitingWhileHeld) {
-            m_waitingWhileHeld = waiting;
-            m_silence.start();
-            return;
-        }
+    // A restarted board has forgotten which group its short steps address.
+    m_board.adjustGroup = AdjustGroup::None;
+    if (m_board.debugMode) {
+        m_window->appendDebugLog(QString("* The board restarted: power-up count %1, now %2; the "
+                                         "next step goes out in full")
+                                     .arg(previous)
+                                     .arg(m_board.powerupCount));
     }
-    m_waitingWhileHeld = 0;
-    updateLink();
+    // It runs on what its EEPROM holds: nothing is unsaved from here on, whatever the box says.
+    if (m_unsaved.restarted()) {
+        const DisplayValues now = ComputeDisplay(m_board, m_texts);
+        queueBox({Box::Kind::Notice,
+                  text(added::RestartedCaption),
+                  text(added::RestartedLost)
+                      .arg(previous)
+                      .arg(m_board.powerupCount)
+                      .arg(Decode(now.baseText), Decode(now.coldstartText)),
+                  {},
+                  {}});
+    }
+    m_feed.event(SessionEvent::Kind::Restarted, m_lineArrival, link().state,
+                 QString::number(m_board.powerupCount));
 }
 
 void Session::onHangUp()
@@ -439,68 +461,18 @@ void Session::onHangUp()
     // The next board's first line must not be joined to this one's last, cut-off line.
     m_receiver.DiscardPartialLine();
     armCleanup(false);
-    m_portWentAway = true;
-    m_silence.stop();
-    if (m_board.debugMode) {
-        m_window->appendDebugLog("* " + QString::fromStdString(m_portName) +
-                                 " went away; it is opened again when it is back");
-    }
-    // Its path comes back with the adapter (or the restarted board): then it is opened again.
-    m_returnWatch.start();
-    updateLink();
+    m_link.hungUp();
 }
 
-void Session::lookForAdapter()
+void Session::noteLink(const QString& what)
 {
-    if (m_comm.IsOpen()) { // a command opened it meanwhile
-        m_returnWatch.stop();
-        return;
-    }
-    const std::optional<std::string> node = PortNode(m_portName);
-    if (!node) {
-        m_refusedNode.reset(); // gone: whatever comes next at the name is new
-        return;
-    }
-    if (m_refusedNode == node)
-        return; // the device that did not answer as the board
-    // Only opened: nothing is sent that the operator did not ask for, and it is kept only when
-    // the board shows itself. A port that exists but will not open yet (udev still setting its
-    // group) is tried again at the next look.
-    try {
-        m_sender.EnsurePortOpen();
-        m_returnWatch.stop();
-        m_portWentAway = false;
-        m_probation.start();
-        if (m_board.debugMode) {
-            m_window->appendDebugLog("* " + QString::fromStdString(m_portName) +
-                                     " is there and open again");
-        }
-    } catch (const std::exception&) {
-    }
-    updateLink();
-}
-
-void Session::probationOver()
-{
-    if (!m_comm.IsOpen())
-        return;
-    // Another program's terminal, or another device under the adapter's name: let it go.
-    m_refusedNode = PortNode(m_portName);
-    m_comm.Close();
-    m_receiver.DiscardPartialLine();
-    armCleanup(false);
-    if (m_board.debugMode) {
-        m_window->appendDebugLog("* " + QString::fromStdString(m_portName) +
-                                 " sent no line of the board: closed again, and opened only when "
-                                 "another device appears there");
-    }
-    m_returnWatch.start();
-    updateLink();
+    if (m_board.debugMode)
+        m_window->appendDebugLog("* " + QString::fromStdString(m_portName) + what);
 }
 
 void Session::choosePort(const std::string& name)
 {
-    whenIdle([this, name] {
+    m_sequencer.whenIdle([this, name] {
         // Nothing chosen keeps the port in use: an empty name would open no device at all.
         const std::string portName = name.empty() ? m_portName : name;
         // Exact comparison: a port chosen again in other letter case is a new name.
@@ -508,16 +480,9 @@ void Session::choosePort(const std::string& name)
         if (changed) {
             m_comm.Close();
             m_portName = portName;
-            m_returnWatch.stop();
-            m_probation.stop();
-            m_refusedNode.reset();
-            m_portWentAway = false;
-            m_silence.stop();
-            m_ages = {}; // nothing on screen is from a board on this port
-            m_knownPowerup = -1;
-            m_saveOvertaken = false;
-            m_received = 0;
-            updateLink();
+            m_feed.portChanged();
+            m_unsaved.portChanged();
+            m_link.portChanged();
         }
         emit portChanged();
         m_window->appendDebugLog("Configured serial port: " + QString::fromStdString(portName));
@@ -529,182 +494,33 @@ void Session::choosePort(const std::string& name)
     });
 }
 
-void Session::updateLink() noexcept
+void Session::event(SessionEvent::Kind kind, const QString& detail)
 {
-    const bool open = m_comm.IsOpen();
-    if (open && !m_wasOpen)
-        m_openedAt = QDateTime::currentDateTime();
-    m_wasOpen = open;
-    LinkStatus now;
-    if (!open) {
-        now.state = LinkState::NoPort;
-        m_silence.stop();
-    } else if (m_silence.isActive()) {
-        now.state = LinkState::Answering;
-    } else {
-        now.state = LinkState::Silent;
-        now.since = m_lastBoardLine.isValid() && m_lastBoardLine >= m_openedAt ? m_lastBoardLine
-                                                                               : m_openedAt;
-    }
-    if (now.state != LinkState::Answering) {
-        // Silence or a hang-up: what was current is what the board said last.
-        for (ValuesAge* age :
-             {&m_ages.base, &m_ages.coldstart, &m_ages.powerupCount, &m_ages.firmware}) {
-            if (*age == ValuesAge::Live)
-                *age = ValuesAge::LastKnown;
-        }
-    }
-    now.ages = m_ages;
-    now.demo = open && demo();
-    const bool anyKnown = m_ages != ValueAges();
-    now.values = now.state == LinkState::Answering ? ValuesAge::Live
-                 : anyKnown                        ? ValuesAge::LastKnown
-                                                   : ValuesAge::NotReadYet;
-    if (now == m_link)
+    m_feed.event(kind, m_clock.now(), link().state, detail);
+}
+
+void Session::acknowledgementOverdue(EepromOp op)
+{
+    if (op == EepromOp::None || m_board.pendingEeprom != op)
         return;
-    const LinkState previous = std::exchange(m_link, now).state;
-    if (now.state != previous) {
-        emitEvent(now.state == LinkState::NoPort     ? SessionEvent::Kind::LinkClosed
-                  : now.state == LinkState::Silent ? SessionEvent::Kind::LinkSilent
-                                                   : SessionEvent::Kind::LinkLive);
-    }
-    emit linkChanged(m_link);
-}
-
-void Session::emitEvent(SessionEvent::Kind kind, const QString& detail)
-{
-    emit happened(SessionEvent{kind, QDateTime::currentDateTime(), detail});
-}
-
-QString SessionEvent::token() const
-{
-    switch (kind) {
-    case Kind::Step:
-        return "step " + detail;
-    case Kind::Zero:
-        return "zero";
-    case Kind::SaveSent:
-        return "save sent";
-    case Kind::SaveOk:
-        return "save ok";
-    case Kind::SaveFailed:
-        return "save failed";
-    case Kind::SaveNotConfirmed:
-        return "save not confirmed";
-    case Kind::Reload:
-        return "reload";
-    case Kind::LinkClosed:
-        return "link closed";
-    case Kind::LinkSilent:
-        return "link silent";
-    case Kind::LinkLive:
-        return "link live";
-    case Kind::Restarted:
-        return "restart " + detail;
-    }
-    return {};
-}
-
-void Session::heardBoardLine(unsigned reported)
-{
-    m_received |= reported;
-    constexpr unsigned values = Reported::Base | Reported::Coldstart | Reported::Adc |
-                                Reported::EngineTemperature | Reported::PowerupCount;
-    if (!(reported & values))
-        return;
-    BoardSample sample;
-    sample.time = QDateTime::currentDateTime();
-    sample.reported = reported;
-    const DisplayValues shown = ComputeDisplay(m_board, m_texts);
-    if (m_received & Reported::Base) {
-        sample.baseRaw = m_board.baseCorrection;
-        sample.basePercent = BasePercent(m_board.baseCorrection);
-    }
-    if (m_received & Reported::Coldstart)
-        sample.coldstartPercent = shown.coldstartPosition;
-    if (m_received & Reported::Adc)
-        sample.adc = m_board.adcValue;
-    if (m_received & Reported::EngineTemperature)
-        sample.engineTemperature = m_board.engineTemperature;
-    if (m_received & Reported::PowerupCount)
-        sample.powerupCount = m_board.powerupCount;
-    emit sampled(sample);
-}
-
-void Session::awaitAcknowledgement(EepromOp op)
-{
-    m_awaited = op;
-    m_acknowledgement.start();
-}
-
-void Session::acknowledgementOverdue()
-{
-    // Told once; a late "!" is still taken as the result.
-    if (m_board.pendingEeprom != m_awaited || m_awaited == EepromOp::None)
-        return;
-    const bool save = m_awaited == EepromOp::Save;
-    m_awaited = EepromOp::None;
-    if (save) {
-        showSaveResult(SaveResult::NotConfirmed);
-    } else if (m_board.debugMode) {
+    if (op == EepromOp::Save)
+        saveResult(SaveResult::NotConfirmed, m_clock.now());
+    else if (m_board.debugMode)
         m_window->appendDebugLog("* " + text(added::ReloadNotConfirmed));
-    }
 }
 
-void Session::whenIdle(std::function<void()> command)
+RecordingHead Session::recordingHead(const QDateTime& start) const
 {
-    m_probation.stop(); // the operator uses the port as it is
-    if (m_rescanStep)
-        m_held.push_back(std::move(command));
-    else
-        command();
+    RecordingHead head;
+    head.program = QString("Brenvo ") + BRENVO_VERSION;
+    head.port = QString::fromStdString(m_portName);
+    head.start = start;
+    if (received() & Reported::FirmwareVersion)
+        head.firmwareVersion = Decode(m_board.firmwareVersion).trimmed();
+    if (received() & Reported::ProductId)
+        head.productId = Decode(m_board.productId).trimmed();
+    return head;
 }
-
-void Session::changed()
-{
-    if (m_unsaved)
-        return;
-    const bool known =
-        m_ages.base != ValuesAge::NotReadYet && m_ages.coldstart != ValuesAge::NotReadYet;
-    m_savedValues = known ? std::optional(m_display) : std::nullopt;
-    m_unsaved = true;
-    emit unsavedChanged(true);
-}
-
-QString Session::DefaultHistoryFile()
-{
-    // Beside the program's own data folder, under the product's short name on every system.
-    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return QFileInfo(appData).dir().filePath("Brenvo/save-history.csv");
-}
-
-namespace
-{
-
-QStringList CsvFields(const QString& line)
-{
-    QStringList fields{QString()};
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            fields.last() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields << QString();
-        } else {
-            fields.last() += c;
-        }
-    }
-    return fields;
-}
-
-constexpr const char* HistoryHeader =
-    "time,port,product_id,firmware_version,base_raw,base_percent,coldstart_percent";
-
-} // namespace
 
 void Session::recordSave()
 {
@@ -713,170 +529,94 @@ void Session::recordSave()
     percent.chop(1);
     QString coldstart = Decode(shown.coldstartText);
     coldstart.chop(1);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QStringList row{RecordingTime(now),
-                          CsvField(QString::fromStdString(m_portName)),
-                          CsvField(Decode(m_board.productId)),
-                          CsvField(Decode(m_board.firmwareVersion)),
-                          QString::number(m_board.baseCorrection),
-                          percent,
-                          coldstart};
-    QString reason;
-    if (!QDir().mkpath(QFileInfo(m_historyFile).absolutePath())) {
-        reason = "its folder cannot be made";
-    } else {
-        QFile file(m_historyFile);
-        const bool fresh = !file.exists() || file.size() == 0;
-        // CR LF on every system, as RFC 4180 has it.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            reason = file.errorString();
-        } else {
-            const QByteArray line =
-                (fresh ? QByteArray(HistoryHeader) + "\r\n" : QByteArray()) +
-                row.join(',').toUtf8() + "\r\n";
-            if (file.write(line) != line.size() || !file.flush())
-                reason = file.errorString();
-        }
-    }
+    const QString reason = m_history.record(
+        {QString::fromStdString(m_portName), Decode(m_board.productId),
+         Decode(m_board.firmwareVersion), m_board.baseCorrection, percent, coldstart});
     if (!reason.isEmpty() && !std::exchange(m_historyFailed, true) && m_board.debugMode) {
-        m_window->appendDebugLog("* The save history " + QDir::toNativeSeparators(m_historyFile) +
+        m_window->appendDebugLog("* The save history " +
+                                 QDir::toNativeSeparators(m_history.file()) +
                                  " cannot be written: " + reason);
     }
 }
 
-QList<QStringList> Session::recentSaves(int count) const
-{
-    QFile file(m_historyFile);
-    // A history of years is still small; a file that is not one is not read.
-    if (!QFileInfo(m_historyFile).isFile() || file.size() > 4 * 1024 * 1024 ||
-        !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QList<QStringList> rows;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty() || line == HistoryHeader)
-            continue;
-        rows << CsvFields(line);
-        if (rows.size() > count)
-            rows.removeFirst();
-    }
-    return rows;
-}
-
-void Session::setSaved()
-{
-    m_savedValues.reset();
-    if (!std::exchange(m_unsaved, false))
-        return;
-    emit unsavedChanged(false);
-}
-
 QString Session::unsavedChanges() const
 {
-    QStringList parts;
-    if (m_savedValues) {
-        const QString arrow = QString(" ") + QChar(0x2192) + " ";
-        if (m_savedValues->baseText != m_display.baseText)
-            parts << text(added::BaseChange)
-                         .arg(Decode(m_savedValues->baseText) + arrow + Decode(m_display.baseText));
-        if (m_savedValues->coldstartText != m_display.coldstartText)
-            parts << text(added::ColdstartChange)
-                         .arg(Decode(m_savedValues->coldstartText) + arrow +
-                              Decode(m_display.coldstartText));
-    }
-    return parts.isEmpty() ? text(added::NotSavedChanges) : parts.join(", ");
+    return m_unsaved.changes(m_display, [this](const AddedText& t) { return text(t); });
 }
 
 void Session::step(AdjustGroup group, protocol::Step step)
 {
-    whenIdle([=, this] {
-        if (guarded([&] { m_parameters.Step(group, step); })) {
-            emitEvent(SessionEvent::Kind::Step, StepName(group, step));
-            changed();
+    m_sequencer.whenIdle([=, this] {
+        if (command([&] { m_parameters.Step(group, step); })) {
+            event(SessionEvent::Kind::Step, StepName(group, step));
+            const ValueAges& ages = link().ages;
+            const bool known =
+                ages.base != ValuesAge::NotReadYet && ages.coldstart != ValuesAge::NotReadYet;
+            m_unsaved.changed(known ? std::optional(m_display) : std::nullopt);
         }
     });
 }
 
 void Session::reload()
 {
-    whenIdle([this] {
-        m_saveOvertaken = m_saveOvertaken || m_board.pendingEeprom == EepromOp::Save;
-        if (guarded([this] { m_parameters.Reload(); })) {
-            emitEvent(SessionEvent::Kind::Reload);
-            awaitAcknowledgement(EepromOp::Reload);
+    m_sequencer.whenIdle([this] {
+        const bool savePending = m_board.pendingEeprom == EepromOp::Save;
+        if (command([this] { m_parameters.Reload(); })) {
+            event(SessionEvent::Kind::Reload);
+            m_unsaved.awaiting(EepromOp::Reload, savePending);
         }
     });
 }
 
 void Session::save()
 {
-    whenIdle([this] {
-        if (guarded([this] { m_parameters.Save(); })) {
-            emitEvent(SessionEvent::Kind::SaveSent);
-            awaitAcknowledgement(EepromOp::Save);
+    m_sequencer.whenIdle([this] {
+        if (command([this] { m_parameters.Save(); })) {
+            event(SessionEvent::Kind::SaveSent);
+            m_unsaved.awaiting(EepromOp::Save, false);
         }
     });
 }
 
 void Session::zero()
 {
-    whenIdle([this] {
-        if (guarded([this] { m_parameters.Zero(); })) {
-            emitEvent(SessionEvent::Kind::Zero);
-            changed();
+    m_sequencer.whenIdle([this] {
+        if (command([this] { m_parameters.Zero(); })) {
+            event(SessionEvent::Kind::Zero);
+            const ValueAges& ages = link().ages;
+            const bool known =
+                ages.base != ValuesAge::NotReadYet && ages.coldstart != ValuesAge::NotReadYet;
+            m_unsaved.changed(known ? std::optional(m_display) : std::nullopt);
         }
     });
 }
 
 void Session::rescan()
 {
-    whenIdle([this] {
+    m_sequencer.whenIdle([this] {
         // On a freshly opened port, whatever board is there now.
         m_comm.Close();
-        updateLink();
-        m_rescanStep = 0;
-        rescanNext();
+        m_link.refresh();
+        m_sequencer.startRescan();
     });
-}
-
-void Session::rescanNext()
-{
-    if (!m_rescanStep)
-        return;
-    const std::size_t step = *m_rescanStep;
-    // A failed command ends the rescan as the error box tells it.
-    if (step < ParameterCommands::RescanCommands.size() &&
-        guarded([&] { m_parameters.RescanStep(step); })) {
-        m_rescanStep = step + 1;
-        m_rescanPause.start();
-        return;
-    }
-    m_rescanStep.reset();
-    // What the operator asked for meanwhile, in order.
-    for (auto held = std::exchange(m_held, {}); auto& command : held)
-        whenIdle(std::move(command));
 }
 
 void Session::writeRegister(std::uint8_t value)
 {
-    whenIdle([=, this] { guarded([&] { m_panel.WriteRegister(value); }); });
+    m_sequencer.whenIdle([=, this] { command([&] { m_panel.WriteRegister(value); }); });
 }
 
 void Session::setVersionQuery(bool on)
 {
     m_versionQueryFailing = false;
-    if (on)
-        m_versionTimer.start();
-    else
-        m_versionTimer.stop();
+    m_sequencer.setPeriodicQuery(on);
 }
 
 void Session::queryVersion()
 {
-    if (m_rescanStep || m_probation.isActive())
-        return; // the next tick asks; nothing goes to a device not known to be the board
     // Every tick fails alike while the port is missing: one box per run of failures.
     guarded([this] { m_panel.QueryVersion(); }, &m_versionQueryFailing);
+    m_link.refresh();
 }
 
 void Session::cleanupTick()

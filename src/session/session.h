@@ -1,111 +1,51 @@
 #pragma once
 
 // The program's working half, without a widget:
-//   Session           the one owner of what is known of the board (DeviceState), the link
-//                     (TComm: only the session opens and closes it), the settings store, the
-//                     language in use, the command sender, the parameter and EEPROM commands,
-//                     the engineering panel, the receive handler and the timers. It decides what
-//                     a failure, a hang-up, a run of failing queries, a silent board or an
-//                     unconfirmed save shows. Its public face is commands and read-only views
-//                     with change notifications.
+//   Session           the composition root: it owns what is known of the board (DeviceState),
+//                     the link (TComm: only the session opens and closes it), the settings store,
+//                     the language in use, the commands and the receive handler, and the owners
+//                     below; it keeps the start-up order, the one guard and the boxes. Its public
+//                     face is commands and read-only views with change notifications.
+//   LinkSupervisor    open or watch, probation, silence, hang-up and return, the values' ages.
+//   UnsavedTracker    what is not saved yet, and the EEPROM answers awaited.
+//   CommandSequencer  the rescan's steps and the commands held meanwhile, the periodic query.
+//   BoardFeed         the one publisher of the per-line samples and of the events.
+//   SaveHistory       the file of confirmed saves.
 //   SessionWindow     what the session needs of the one window: its boxes and its log panes.
 // main() composes store -> session -> window; the window (TfrmBrenvo) shows what the session
 // reports and forwards each handler to it in one line.
 
 #include "addedtexts.h"
+#include "boardfeed.h"
 #include "commandsender.h"
+#include "commandsequencer.h"
 #include "detailederror.h"
 #include "devicestate.h"
 #include "ecommerror.h"
 #include "engineeringpanel.h"
 #include "interpreter.h"
+#include "linksupervisor.h"
 #include "parametercommands.h"
 #include "protocol.h"
 #include "receivehandler.h"
+#include "recordingcsv.h"
+#include "savehistory.h"
 #include "settingsstore.h"
 #include "tcomm.h"
+#include "unsavedtracker.h"
 
-#include <QDateTime>
 #include <QList>
-#include <QStringList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
+#include <deque>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-// What the operator sees of the link at a glance.
-enum class LinkState {
-    NoPort,    // no port open
-    Silent,    // open, and no line from the board for a while (or ever since opening)
-    Answering, // a line from the board within the last few seconds
-};
-
-// Whether a value on screen is the board's current one.
-enum class ValuesAge {
-    NotReadYet, // not reported by a board on this port yet: what is shown is no board's
-    LastKnown,  // reported, but the board has gone quiet or away since
-    Live,       // reported since the port was opened, and the board has answered ever since
-};
-
-// The age of each value the window shows.
-struct ValueAges {
-    ValuesAge base = ValuesAge::NotReadYet;
-    ValuesAge coldstart = ValuesAge::NotReadYet;
-    ValuesAge powerupCount = ValuesAge::NotReadYet;
-    ValuesAge firmware = ValuesAge::NotReadYet; // its version and date
-    bool operator==(const ValueAges&) const = default;
-};
-
-struct LinkStatus {
-    LinkState state = LinkState::NoPort;
-    // Live while the board answers, else last known once any value was read, else not read yet.
-    ValuesAge values = ValuesAge::NotReadYet;
-    ValueAges ages;
-    QDateTime since; // Silent: the board's last line, or the opening when none came since
-    // Open to the demo board inside the program: what answers is no board.
-    bool demo = false;
-    bool operator==(const LinkStatus&) const = default;
-};
-
-// What the board had reported by the moment one of its lines carrying a value came: each value is
-// empty until a board on this port reported it.
-struct BoardSample {
-    QDateTime time;
-    unsigned reported = 0; // the Reported flags of the line itself
-    std::optional<int> baseRaw;
-    std::optional<double> basePercent; // as shown: the raw value clamped to 0..255, times 50/255
-    std::optional<int> coldstartPercent; // as shown: clamped to 0..400
-    std::optional<int> adc;
-    std::optional<int> engineTemperature;
-    std::optional<int> powerupCount;
-};
-
-// Something the operator did, or that happened to the link or the board, at a moment.
-struct SessionEvent {
-    enum class Kind {
-        Step,             // detail: the group's letter and the step, "B+", "B++", "C-", "C--"
-        Zero,
-        SaveSent,
-        SaveOk,
-        SaveFailed,
-        SaveNotConfirmed,
-        Reload,
-        LinkClosed,
-        LinkSilent,
-        LinkLive,
-        Restarted, // the power-up count changed; detail: the new count
-    };
-    Kind kind;
-    QDateTime time;
-    QString detail;
-    // How a recording names it: "step B+", "zero", "save sent", "link live", ...
-    QString token() const;
-};
 
 class SessionWindow
 {
@@ -130,7 +70,9 @@ class Session : public QObject, private DeviceView
 {
     Q_OBJECT
 public:
+    // `clock` runs the owners' timers: the system's in the program, a test's own in its suites.
     explicit Session(SettingsStore& store, QObject* parent = nullptr);
+    Session(SettingsStore& store, Clock& clock, QObject* parent = nullptr);
     ~Session() override;
 
     // The one window, attached before anything is shown or sent. Detaching closes the link
@@ -153,11 +95,6 @@ public:
     // Returns whether the handler ran to its end.
     template <typename Handler> bool guarded(Handler&& handler, bool* failing = nullptr) noexcept
     {
-        // Any handler may have opened or closed the port.
-        struct Follow {
-            Session& s;
-            ~Follow() { s.updateLink(); }
-        } follow{*this};
         try {
             handler();
             if (failing)
@@ -190,7 +127,7 @@ public:
         std::string text;
         if (!guarded([&] { text = encode(); }))
             return false;
-        whenIdle([this, text] { guarded([&] { m_panel.SendTypedText(text); }); });
+        m_sequencer.whenIdle([this, text] { command([&] { m_panel.SendTypedText(text); }); });
         return true;
     }
     template <typename Encode> bool injectSimulatedLine(Encode&& encode)
@@ -209,11 +146,6 @@ public:
     // so). Returns whether the texts were read.
     bool setLanguage(const std::string& code);
 
-    // The timers' handlers: the engineering panel's "V" every half second, and the receive
-    // buffer's cleanup tick.
-    void queryVersion();
-    void cleanupTick();
-
     // Read-only views.
     bool debugMode() const { return m_board.debugMode; }
     const std::string& language() const { return m_language; }
@@ -225,54 +157,42 @@ public:
     // The path the port's name opens.
     std::string portPath() const { return TComm::PathFor(m_portName); }
     static bool portPresent(const std::string& name) { return TComm::Present(name); }
-    // The language file's values in order (empty: English), for the window's captions, and the
-    // texts the protocol's display and the save result take from it.
+    // The language file's values in order (empty: English), for the window's captions.
     const std::vector<std::string>& languageStrings() const { return m_texts.strings; }
-    const LanguageTexts& texts() const { return m_texts; }
     // An added text in the language in use.
     QString text(const AddedText& text) const;
     // A copy of the board's record.
     DeviceState board() const { return m_board; }
     const DisplayValues& display() const { return m_display; }
-    const LinkStatus& link() const { return m_link; }
-    bool rescanning() const { return m_rescanStep.has_value(); }
+    const LinkStatus& link() const { return m_link.status(); }
     // Whether the board runs on values not saved to its EEPROM: from a step or zero sent until
     // the board confirms a save or a reload.
-    bool unsaved() const { return m_unsaved; }
+    bool unsaved() const { return m_unsaved.unsaved(); }
     // What changed since the last confirmed save or reload, in the language in use ("base
     // 25.10% -> 28.24%"), as far as it is known.
     QString unsavedChanges() const;
     // The Reported flags of what a board on this port has told since the port was chosen.
-    unsigned received() const { return m_received; }
+    unsigned received() const { return m_feed.received(); }
+    // The head of a recording or an export made now: the program, the port, what the board told
+    // of itself.
+    RecordingHead recordingHead(const QDateTime& start) const;
     // Each confirmed save is one row of this CSV file; a file that cannot be written is told
     // once in the debug log and never stops a save.
-    const QString& historyFile() const { return m_historyFile; }
-    void setHistoryFile(const QString& path) { m_historyFile = path; }
-    // Where it is by default: Brenvo/save-history.csv in the user's data folder.
-    static QString DefaultHistoryFile();
+    const QString& historyFile() const { return m_history.file(); }
+    void setHistoryFile(const QString& path) { m_history.setFile(path); }
     // The last rows of the history, newest last, as its fields.
-    QList<QStringList> recentSaves(int count) const;
+    QList<QStringList> recentSaves(int count) const { return m_history.recent(count); }
     // Where the next recording is proposed: the folder of the last one, at first the user's
     // documents. A new one is kept in the store at once; a store that cannot take it is told in
     // the debug log.
     QString recordingFolder() const;
     void setRecordingFolder(const QString& folder);
-    bool versionQueryRunning() const { return m_versionTimer.isActive(); }
-    bool waitingForAdapter() const { return m_returnWatch.isActive(); }
-    // The cleanup tick runs only while a partial line waits: an idle program does not wake.
-    bool cleanupArmed() const { return m_cleanupTimer.isActive(); }
-    // Bytes held in the receive buffer.
-    int bufferedBytes() const { return m_receiver.bufferedBytes(); }
 
     static constexpr int VersionQueryIntervalMs = 500;
-    // The board reports about once a second: three seconds without a line is silence.
-    static constexpr int AnswerWindowMs = 3000;
-    // A save or reload is acknowledged at once; after this the operator is told.
-    static constexpr int AcknowledgementMs = 3000;
-    // How often the path of an adapter that went away is looked for.
-    static constexpr int ReturnWatchMs = 500;
-    // A port opened again by itself is kept only when a line of the board comes within this.
-    static constexpr int ProbationMs = 3000;
+    static constexpr int AnswerWindowMs = LinkSupervisor::AnswerWindowMs;
+    static constexpr int AcknowledgementMs = UnsavedTracker::AcknowledgementMs;
+    static constexpr int ReturnWatchMs = LinkSupervisor::ReturnWatchMs;
+    static constexpr int ProbationMs = LinkSupervisor::ProbationMs;
 
 signals:
     // The values and panels as the board's record now shows them.
@@ -282,23 +202,37 @@ signals:
     void portChanged();
     // Another language was chosen: its code is set, its texts may not be read yet.
     void languageChosen();
-    // The board's power-up count changed while it was connected: it restarted, and runs on what
-    // its EEPROM holds.
-    void boardRestarted(int previousCount, int count);
     // Values not saved came or went.
     void unsavedChanged(bool unsaved);
     // A save was answered, failed or went unconfirmed; after its box.
     void saveOutcome(SaveResult result);
     // The language file was read: its texts are in place.
     void languageChanged();
-    // A line off the link carried a value (base, coldstart, ADC, engine temperature or power-up
-    // count): what is known of the board at that moment. One per line, as it is interpreted.
+    // The board feed's: see BoardFeed.
     void sampled(const BoardSample& sample);
-    // A command went out, an EEPROM operation was answered, the link's state changed or the
-    // board restarted.
     void happened(const SessionEvent& event);
 
 private:
+    friend struct SessionSeam; // the suites' look behind the public face
+
+    struct Port : SupervisedPort {
+        Session& s;
+        explicit Port(Session& session) : s(session) {}
+        bool isOpen() const override { return s.m_comm.IsOpen(); }
+        bool isDemo() const override { return s.demo(); }
+        void open() override { s.m_sender.EnsurePortOpen(); }
+        void close() noexcept override { s.m_comm.Close(); }
+        std::optional<std::string> node() const override;
+    };
+    // A box the board's lines or a timer ask for: shown from the event loop, one at a time.
+    struct Box {
+        enum class Kind { Error, SaveResult, Notice } kind;
+        QString caption;
+        QString text;
+        std::string message; // an error's
+        std::function<void()> after;
+    };
+
     // DeviceView: the protocol code's traces and results, handed on to the window.
     void appendProtocolLog(const std::string& line) override;
     void appendDebugLog(const std::string& line) override;
@@ -306,36 +240,39 @@ private:
                        const std::string& after) override;
     void showSaveResult(SaveResult result) override;
     void showDisplay(const DisplayValues& values) override;
-    void heardBoardLine(unsigned reported) override;
-    void emitEvent(SessionEvent::Kind kind, const QString& detail = {});
+    void heardLine(const HeardLine& line) override;
 
+    void connectOwners();
+    // A command of the operator's: guarded, and the link's status follows what it did.
+    template <typename Handler> bool command(Handler&& handler)
+    {
+        const bool done = guarded(std::forward<Handler>(handler));
+        m_link.refresh();
+        return done;
+    }
+    void event(SessionEvent::Kind kind, const QString& detail = {});
     // The detail is worked out only for a box that is shown: probing a port takes a look at
     // the system.
     void showError(const std::string& message, bool* failing = nullptr,
                    const std::function<QString()>& detail = {}) noexcept;
     QString portAdvice(const ECommError& error) noexcept;
+    void queueBox(Box box);
+    void showBoxes();
+    void saveResult(SaveResult result, const QDateTime& at);
     void loadLanguage();
-    void openPort();
-    // Opens the port; a port that is not there is watched for, as after a hang-up.
     void openOrWatch();
-    void onSilence();
-    void probationOver();
-    void heardBoard(const LineFramer::Heard& heard);
-    void changed(); // a step or zero went out
-    void recordSave();
-    void setSaved();
+    void restarted(int previous);
     void onHangUp();
     void onBytes(TComm& sender, int count);
-    void updateLink() noexcept;
-    void awaitAcknowledgement(EepromOp op);
-    void acknowledgementOverdue();
-    void lookForAdapter();
+    void acknowledgementOverdue(EepromOp op);
+    void noteLink(const QString& what);
+    void queryVersion();
+    void cleanupTick();
     void armCleanup(bool restart);
-    // Runs `command` now, or after the rescan that is under way.
-    void whenIdle(std::function<void()> command);
-    void rescanNext();
+    void recordSave();
 
     SettingsStore& m_store;
+    Clock& m_clock;
     SessionWindow* m_window = nullptr;
     DeviceState m_board;
     LanguageTexts m_texts;
@@ -347,37 +284,19 @@ private:
     ParameterCommands m_parameters{m_board, m_sender};
     ReceiveHandler m_receiver{m_board, m_texts, *this, m_portName};
     EngineeringPanel m_panel{m_sender, m_receiver};
+    Port m_port{*this};
+    LinkSupervisor m_link{m_port, m_clock};
+    UnsavedTracker m_unsaved{m_clock};
+    CommandSequencer m_sequencer;
+    BoardFeed m_feed;
+    SaveHistory m_history;
     QTimer m_cleanupTimer;
-    QTimer m_versionTimer;
-    QTimer m_silence;     // runs while the board answers; its end is silence
-    QTimer m_returnWatch; // runs while an adapter that went away is awaited
-    QTimer m_acknowledgement;
-    QTimer m_rescanPause;
-    QTimer m_probation; // runs while a port opened by itself has not shown the board yet
-    std::optional<std::size_t> m_rescanStep;   // the rescan command sent next, while one runs
-    std::vector<std::function<void()>> m_held; // commands given while the rescan runs
-    EepromOp m_awaited = EepromOp::None;
-    ValueAges m_ages;
-    QDateTime m_openedAt;
-    QDateTime m_lastBoardLine;
-    bool m_wasOpen = false;
-    // The node that was opened again by itself and did not answer as the board: not opened again
-    // until the name leads elsewhere.
-    std::optional<std::string> m_refusedNode;
-    int m_knownPowerup = -1; // the board's count as last reported on this port
-    bool m_unsaved = false;
-    // The values at the first change since the last confirmed save or reload, when the board
-    // had reported them.
-    std::optional<DisplayValues> m_savedValues;
-    bool m_saveOvertaken = false; // a reload went out before the save's answer came
-    unsigned m_received = 0;
-    QString m_historyFile = DefaultHistoryFile();
+    std::deque<Box> m_boxes;
+    bool m_boxOpen = false;
+    bool m_inReceive = false;
+    QDateTime m_lineArrival;      // of the line being interpreted
     bool m_historyFailed = false; // told once
     QString m_recordingFolder;    // empty: the documents folder
-    bool m_inReceive = false;
-    int m_waitingWhileHeld = 0; // bytes waiting at the port when the silence first fell due
-    LinkStatus m_link;
     bool m_errorBoxOpen = false;
     bool m_versionQueryFailing = false;
-    bool m_portWentAway = false; // told with the next failure to open it
 };

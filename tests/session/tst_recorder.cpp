@@ -233,8 +233,9 @@ void TestRecorder::hangUpAndReturn()
 
     const Csv csv = ReadBack(path);
     QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
-    QCOMPARE(Story(csv), (QStringList{"base 51", "link live", "link closed", "link silent",
-                                      "base 52", "link live", "stopped"}));
+    // The line that brings the link to life is recorded as live.
+    QCOMPARE(Story(csv), (QStringList{"link live", "base 51", "link closed", "link silent",
+                                      "link live", "base 52", "stopped"}));
     // The last known value stays in the rows while the board is away.
     for (const QStringList& row : csv.rows.mid(2, 2))
         QCOMPARE(row[BaseRaw], "51");
@@ -282,7 +283,7 @@ void TestRecorder::decimalsWithAFullStop()
                  qPrintable(row[Elapsed]));
         QVERIFY(row[Time].contains(QRegularExpression(R"(:\d\d\.\d{3}[+-])")));
     }
-    QCOMPARE(csv.rows.first()[BasePercentColumn], "25.10");
+    QCOMPARE(csv.rows.value(1).value(BasePercentColumn), "25.10"); // after "link live"
 }
 
 void TestRecorder::writeFailureStopsOnceAndKeepsTheRows()
@@ -298,7 +299,7 @@ void TestRecorder::writeFailureStopsOnceAndKeepsTheRows()
     recorder.start(path);
     pty.write("Base:+128%\r");
     // The rows are in the file, not in a buffer.
-    QTRY_COMPARE(Story(ReadBack(path)), (QStringList{"base 128", "link live"}));
+    QTRY_COMPARE(Story(ReadBack(path)), (QStringList{"link live", "base 128"}));
     {
         // The disk fills up in the middle of the next row.
         WriteLimit full(path, QFile(path).size() + 20);
@@ -319,7 +320,7 @@ void TestRecorder::writeFailureStopsOnceAndKeepsTheRows()
     const Csv csv = ReadBack(path);
     QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
     QCOMPARE(csv.header, QString(RecordingHeader).split(','));
-    QCOMPARE(Story(csv), (QStringList{"base 128", "link live"}));
+    QCOMPARE(Story(csv), (QStringList{"link live", "base 128"}));
 }
 
 void TestRecorder::fileThatCannotBeMade_data()

@@ -4,6 +4,7 @@
 #include "../device/recordingview.h"
 #include "datafiles.h"
 #include "sessionfixture.h"
+#include "sessionseam.h"
 #include "systemtexts.h"
 #include "testpty.h"
 #include "teststore.h"
@@ -126,27 +127,27 @@ void TestSession::failingQueryShowsOneBoxPerRun()
     Fixture f(NoSuchPort, false);
     f.session->setVersionQuery(true);
     for (int tick = 0; tick < 3; ++tick)
-        f.session->queryVersion();
+        SessionSeam::queryVersion(*f.session);
     QCOMPARE(f.window.boxes.size(), 1);
 
     Pty pty; // the adapter is plugged in: the run of failures ends
     f.session->choosePort(pty.path().toStdString());
-    f.session->queryVersion();
+    SessionSeam::queryVersion(*f.session);
     QCOMPARE(pty.readFor(2, 2000), QByteArray("V\r"));
     f.session->choosePort(NoSuchPort); // opened at once: its own box
     QCOMPARE(f.window.boxes.size(), 2);
-    f.session->queryVersion();
-    f.session->queryVersion();
+    SessionSeam::queryVersion(*f.session);
+    SessionSeam::queryVersion(*f.session);
     QCOMPARE(f.window.boxes.size(), 3);
 
     // Switched off and on in the middle of a run: the new run reports its first failure.
     f.session->setVersionQuery(false);
     f.session->setVersionQuery(true);
-    QVERIFY(f.session->versionQueryRunning());
-    f.session->queryVersion();
+    QVERIFY(SessionSeam::versionQueryRunning(*f.session));
+    SessionSeam::queryVersion(*f.session);
     QCOMPARE(f.window.boxes.size(), 4);
     f.session->setVersionQuery(false);
-    QVERIFY(!f.session->versionQueryRunning());
+    QVERIFY(!SessionSeam::versionQueryRunning(*f.session));
 }
 
 void TestSession::hangUpDropsThePartialLineAndIsToldWithTheNextFailure()
@@ -159,10 +160,10 @@ void TestSession::hangUpDropsThePartialLineAndIsToldWithTheNextFailure()
     f.session->zero();
     QCOMPARE(pty->readFor(2, 2000), QByteArray("Z\r"));
     pty->write("$00 PARTIAL");
-    QTRY_VERIFY(f.session->bufferedBytes() > 0);
+    QTRY_VERIFY(SessionSeam::bufferedBytes(*f.session) > 0);
     pty.reset(); // the adapter is pulled out
     QTRY_VERIFY(f.session->link().state == LinkState::NoPort);
-    QCOMPARE(f.session->bufferedBytes(), 0);
+    QCOMPARE(SessionSeam::bufferedBytes(*f.session), 0);
     QCOMPARE(f.window.debugLines.last(),
              "* " + path + " went away; it is opened again when it is back");
 
@@ -233,14 +234,14 @@ void TestSession::boardRestartedOnTheSameLinkIsOpenedWithoutAKey()
 
     first.reset(); // the board stops and takes its link away
     QTRY_COMPARE(f.session->link().state, LinkState::NoPort);
-    QVERIFY(f.session->waitingForAdapter());
+    QVERIFY(SessionSeam::waitingForAdapter(*f.session));
     QTest::qWait(2 * Session::ReturnWatchMs); // nothing there yet: it stays closed
     QVERIFY(f.session->link().state == LinkState::NoPort);
 
     Pty second(link); // started again on the same link, with other values
     QTRY_VERIFY_WITH_TIMEOUT(f.session->link().state != LinkState::NoPort,
                              4 * Session::ReturnWatchMs);
-    QVERIFY(!f.session->waitingForAdapter());
+    QVERIFY(!SessionSeam::waitingForAdapter(*f.session));
     QCOMPARE(f.session->link().values, ValuesAge::LastKnown);
     second.write("Base:+200%\r");
     QTRY_COMPARE(f.session->board().baseCorrection, 200);
@@ -307,26 +308,26 @@ void TestSession::cleanupRunsOnlyWhileAPartialLineWaits()
     Pty pty;
     Fixture f(pty.path(), false);
     f.start();
-    QVERIFY(!f.session->cleanupArmed());
+    QVERIFY(!SessionSeam::cleanupArmed(*f.session));
     pty.write("Base:+128%\r");
     QTRY_COMPARE(f.session->board().baseCorrection, 128);
-    QVERIFY(!f.session->cleanupArmed());
+    QVERIFY(!SessionSeam::cleanupArmed(*f.session));
 
     pty.write("Base:+1");
-    QTRY_VERIFY(f.session->cleanupArmed());
+    QTRY_VERIFY(SessionSeam::cleanupArmed(*f.session));
     pty.write("30%\r");
     QTRY_COMPARE(f.session->board().baseCorrection, 130);
-    QVERIFY(!f.session->cleanupArmed());
+    QVERIFY(!SessionSeam::cleanupArmed(*f.session));
 
     pty.write("Base:+1");
-    QTRY_VERIFY(f.session->cleanupArmed());
+    QTRY_VERIFY(SessionSeam::cleanupArmed(*f.session));
     for (int tick = 0; tick < ReceiveHandler::MaxIdleTicks; ++tick)
-        f.session->cleanupTick();
-    QVERIFY(f.session->cleanupArmed()); // 80 ticks: still waiting for the rest
-    QCOMPARE(f.session->bufferedBytes(), 7);
-    f.session->cleanupTick();
-    QCOMPARE(f.session->bufferedBytes(), 0);
-    QVERIFY(!f.session->cleanupArmed());
+        SessionSeam::cleanupTick(*f.session);
+    QVERIFY(SessionSeam::cleanupArmed(*f.session)); // 80 ticks: still waiting for the rest
+    QCOMPARE(SessionSeam::bufferedBytes(*f.session), 7);
+    SessionSeam::cleanupTick(*f.session);
+    QCOMPARE(SessionSeam::bufferedBytes(*f.session), 0);
+    QVERIFY(!SessionSeam::cleanupArmed(*f.session));
 }
 
 void TestSession::rescanSpacesItsCommandsAndHoldsOthers()
@@ -338,7 +339,7 @@ void TestSession::rescanSpacesItsCommandsAndHoldsOthers()
     QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
 
     f.session->rescan();
-    QVERIFY(f.session->rescanning());
+    QVERIFY(SessionSeam::rescanning(*f.session));
     // Given while it runs: nothing may land between its commands.
     f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
     f.session->save();
@@ -350,7 +351,7 @@ void TestSession::rescanSpacesItsCommandsAndHoldsOthers()
     }
     // Then what was asked meanwhile, in order; the step in full on the freshly opened port.
     QCOMPARE(pty.readFor(16, 2000), QByteArray("B>\rS\rW R06B:10\r"));
-    QVERIFY(!f.session->rescanning());
+    QVERIFY(!SessionSeam::rescanning(*f.session));
     const QString sent = "@ sent to " + pty.path() + ": ";
     QCOMPARE(f.window.debugLines.filter("@ sent to ").mid(1, 4),
              (QStringList{sent + "I", sent + "$00", sent + "$01", sent + "$02"}));
@@ -363,7 +364,7 @@ void TestSession::rescanEndsAtAFailure()
     f.session->rescan();
     QCOMPARE(f.window.boxes.size(), 1);
     QVERIFY(f.window.boxes.first().startsWith("Error accessing specified device"));
-    QVERIFY(!f.session->rescanning());
+    QVERIFY(!SessionSeam::rescanning(*f.session));
     f.session->zero(); // runs at once, and fails alike
     QCOMPARE(f.window.boxes.size(), 2);
 }
@@ -514,7 +515,7 @@ void TestSession::missingAtStartIsOpenedWhenPluggedIn()
     Fixture f(name, false);
     f.start(); // the adapter is not plugged in
     QCOMPARE(f.window.boxes.size(), 1);
-    QVERIFY(f.session->waitingForAdapter());
+    QVERIFY(SessionSeam::waitingForAdapter(*f.session));
     Pty plugged(name);
     QTRY_VERIFY_WITH_TIMEOUT(f.session->link().state != LinkState::NoPort,
                              4 * Session::ReturnWatchMs);
@@ -547,10 +548,11 @@ void TestSession::restartedBoardGetsTheFullStep()
     f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
     f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
     QCOMPARE(pty.readFor(5, 2000), QByteArray("B>\r>\r"));
-    QSignalSpy restarted(f.session.get(), &Session::boardRestarted);
+    QSignalSpy happened(f.session.get(), &Session::happened);
     pty.write("Base:+100% Coldstart:+398% ADC:255 Powerupcount:000101\r");
-    QTRY_COMPARE(restarted.size(), 1);
-    QCOMPARE(restarted.first(), (QVariantList{256, 257}));
+    QTRY_VERIFY(std::any_of(happened.begin(), happened.end(), [](const QVariantList& args) {
+        return args.first().value<SessionEvent>().token() == "restart 257";
+    }));
     f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
     QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
 }
@@ -743,8 +745,8 @@ void TestSession::demoBoardServesTheSessionAsABoard()
     f.session->step(AdjustGroup::Coldstart, protocol::Step::SmallDecrease);
     QTRY_COMPARE(f.session->board().coldstartCorrection, 197);
     f.session->rescan();
-    QVERIFY(f.session->rescanning());
-    QTRY_VERIFY(!f.session->rescanning());
+    QVERIFY(SessionSeam::rescanning(*f.session));
+    QTRY_VERIFY(!SessionSeam::rescanning(*f.session));
     QTRY_COMPARE(f.session->board().productId, std::string("BRV-FFV-01"));
     QCOMPARE(f.session->board().productItemId, std::string("SIM-000001"));
     QCOMPARE(f.session->board().coldstartCorrection, 197); // not restarted by the new opening

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "messageboxes.h"
+#include "sessionseam.h"
 #include "settingsdialog.h"
 #include "settingsdialogform.h"
 #include "settingsstore.h"
@@ -122,7 +123,7 @@ struct Fixture {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    const LanguageTexts& texts() const { return session->texts(); }
+    const LanguageTexts& texts() const { return SessionSeam::texts(*session); }
     // Switches to the language as the menu does; the error box's text, empty when it loaded.
     QString load(const QString& code)
     {

@@ -10,6 +10,7 @@
 #include "../session/csvreader.h"
 #include "formcheck.h"
 #include "systemtexts.h"
+#include "sessionseam.h"
 #include "testpty.h"
 #include "writelimit.h"
 
@@ -689,7 +690,7 @@ void TestMainWindow::partialLineGoesWithHangUp()
     w.find<QPushButton>("btnZero")->click();
     QCOMPARE(first->readFor(2, 2000), QByteArray("Z\r"));
     first->write("$00 PARTIAL-OLD");
-    QTRY_VERIFY(w.session->bufferedBytes() > 0);
+    QTRY_VERIFY(SessionSeam::bufferedBytes(*w.session) > 0);
     first.reset(); // unplugged
     QTRY_COMPARE(w.session->link().state, LinkState::NoPort);
 
@@ -1327,7 +1328,7 @@ void TestMainWindow::recordFromTheFileMenu()
     QVERIFY(!tick->isActive());
     const QList<QStringList> rows = RecordedRows(w.boxes.fileAnswer);
     QVERIFY(!rows.isEmpty());
-    QCOMPARE(rows.first().value(2), "128");
+    QCOMPARE(rows.value(1).value(2), "128");
     QCOMPARE(rows.last().value(9), "stopped");
 
     // Next time in the folder used last; a dialog cancelled records nothing.
@@ -1373,7 +1374,7 @@ void TestMainWindow::recordingTroubleShowsOneBox()
     std::unique_ptr<WriteLimit> full;
     if (made) {
         pty.write("Base:+128%\r");
-        QTRY_COMPARE(RecordedRows(path).size(), 2); // the line's and "link live"
+        QTRY_COMPARE(RecordedRows(path).size(), 2); // "link live" and the line's
         full = std::make_unique<WriteLimit>(path, QFile(path).size() + 20);
         if (!full->problem().isEmpty())
             QSKIP(qPrintable(full->problem()));
@@ -1394,7 +1395,7 @@ void TestMainWindow::recordingTroubleShowsOneBox()
     QCOMPARE(w.boxes.shown.size(), 1);
     if (made) {
         // What was written is there to read.
-        QCOMPARE(RecordedRows(path).value(0).value(2), "128");
+        QCOMPARE(RecordedRows(path).value(1).value(2), "128");
     }
 }
 

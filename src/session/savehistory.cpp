@@ -1,0 +1,55 @@
+#include "savehistory.h"
+
+#include "recordingcsv.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString SaveHistory::DefaultFile()
+{
+    // Beside the program's own data folder, under the product's short name on every system.
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QFileInfo(appData).dir().filePath("Brenvo/save-history.csv");
+}
+
+QString SaveHistory::record(const Row& row) const
+{
+    const QStringList fields{RecordingTime(QDateTime::currentDateTimeUtc()),
+                             row.port,
+                             row.productId,
+                             row.firmwareVersion,
+                             QString::number(row.baseRaw),
+                             row.basePercent,
+                             row.coldstartPercent};
+    if (!QDir().mkpath(QFileInfo(m_file).absolutePath()))
+        return "its folder cannot be made";
+    QFile file(m_file);
+    const bool fresh = !file.exists() || file.size() == 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return file.errorString();
+    const QByteArray lines =
+        (fresh ? CsvRecord(QString(Header).split(',')) : QByteArray()) + CsvRecord(fields);
+    if (file.write(lines) != lines.size() || !file.flush())
+        return file.errorString();
+    return {};
+}
+
+QList<QStringList> SaveHistory::recent(int count) const
+{
+    const QFileInfo info(m_file);
+    QFile file(m_file);
+    if (!info.isFile() || info.size() > MaxReadBytes || !file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QStringList> rows;
+    for (QStringList& record : CsvRecords(file.readAll())) {
+        if (record.join(',') == Header || record == QStringList{QString()})
+            continue;
+        rows << std::move(record);
+        if (rows.size() > count)
+            rows.removeFirst();
+    }
+    return rows;
+}
