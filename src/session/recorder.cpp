@@ -160,8 +160,7 @@ void Recorder::writeFailed(unsigned generation)
 void Recorder::sampled(const BoardSample& sample)
 {
     m_last = sample;
-    // The line itself is the board answering, though the session tells the link's change only
-    // once the line's batch is through.
+    // Only the board's own lines carry values: the board answers.
     if (m_writer)
         write(sample.time, {}, LinkState::Answering);
 }
@@ -169,7 +168,7 @@ void Recorder::sampled(const BoardSample& sample)
 void Recorder::happened(const SessionEvent& event)
 {
     if (m_writer)
-        write(event.time, event.token(), m_session.link().state);
+        write(event.time, event.token(), event.link);
 }
 
 void Recorder::write(const QDateTime& time, const QString& event, LinkState link)

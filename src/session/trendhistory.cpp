@@ -58,15 +58,16 @@ void TrendHistory::follow(const Session& session)
     connect(&session, &Session::happened, this, &TrendHistory::addEvent);
 }
 
-qint64 TrendHistory::axisTime()
+qint64 TrendHistory::axisTime(const QDateTime& at)
 {
-    // The moment of arrival: the session's signals are delivered as they are emitted. Its
-    // QDateTime in local time would cost a look at the time zone for every line of a flood.
-    qint64 ms = m_clock() + m_shift;
+    // The moment the session gives: a line's arrival, an event's time, both on the wall clock.
+    qint64 ms = at.toMSecsSinceEpoch() + m_shift;
     if (ms < m_last) {
-        // The wall clock was set back: the axis goes on from where it was, so that lines and
-        // spans never fold over each other.
-        m_shift += m_last - ms;
+        // A wall clock set back moves the rest of the axis on, so that lines and spans never
+        // fold over each other; a line that arrived just before an event told first is placed
+        // at the event.
+        if (m_last - ms > ClockSetBackMs)
+            m_shift += m_last - ms;
         ms = m_last;
     }
     m_last = ms;
@@ -86,15 +87,14 @@ qint64 TrendHistory::start() const
 void TrendHistory::addSample(const BoardSample& sample)
 {
     TrendPoint point;
-    point.ms = axisTime();
+    point.ms = axisTime(sample.time);
     point.baseRaw = Narrow(sample.baseRaw);
     point.coldstart = Narrow(sample.coldstartPercent);
     point.adc = Narrow(sample.adc);
     point.temperature = Narrow(sample.engineTemperature);
     if (sample.powerupCount && *sample.powerupCount >= 0)
         point.powerupCount = *sample.powerupCount;
-    // Lines of one burst come before the session tells the link is live: only the first after
-    // a gap starts a run.
+    // The first line after a gap starts a run.
     point.startsRun = std::exchange(m_runBroken, false);
     if (sample.engineTemperature)
         m_temperatureReported = true;
@@ -111,12 +111,11 @@ void TrendHistory::addSample(const BoardSample& sample)
 
 void TrendHistory::addEvent(const SessionEvent& event)
 {
-    const qint64 ms = axisTime();
+    const qint64 ms = axisTime(event.time);
+    m_link = event.link;
     switch (event.kind) {
     case SessionEvent::Kind::LinkClosed:
     case SessionEvent::Kind::LinkSilent:
-        m_link =
-            event.kind == SessionEvent::Kind::LinkClosed ? LinkState::NoPort : LinkState::Silent;
         m_runBroken = true;
         if (m_gaps.empty() || m_gaps.back().to != TrendGap::Open) {
             // Silence is told a few seconds after the board's last line: the gap begins there.
@@ -130,14 +129,13 @@ void TrendHistory::addEvent(const SessionEvent& event)
         }
         break;
     case SessionEvent::Kind::LinkLive:
-        m_link = LinkState::Answering;
         if (!m_gaps.empty() && m_gaps.back().to == TrendGap::Open)
             m_gaps.back().to = ms;
         break;
     default:
         break;
     }
-    m_events.push_back({ms, event.kind, event.detail, m_link});
+    m_events.push_back({ms, event.kind, event.detail, event.link});
     prune();
     ++m_revision;
     emit changed();

@@ -59,9 +59,11 @@ public:
     // bound: three lines a second for a day.
     static constexpr std::size_t MaxPoints = 3 * 24 * 60 * 60;
     static constexpr int AdcNarrowMaximum = 255;
+    // A moment further back than this from the last is the wall clock set back.
+    static constexpr qint64 ClockSetBackMs = 2000;
 
-    // `clock` gives the wall time in milliseconds since the epoch, which places each sample and
-    // event as it comes; tests pass their own.
+    // Each sample and event is placed at its own time (a line's at its arrival); `clock` gives
+    // the wall time in milliseconds since the epoch for the axis's end; tests pass their own.
     explicit TrendHistory(std::function<qint64()> clock = {}, QObject* parent = nullptr);
     // Follows the session's samples and events from now on, starting from its link's state.
     void follow(const Session& session);
@@ -99,7 +101,7 @@ signals:
     void changed();
 
 private:
-    qint64 axisTime();
+    qint64 axisTime(const QDateTime& at);
     void prune();
     void compact();
 

@@ -29,9 +29,13 @@ BoardSample Sample(qint64 ms, int base, std::optional<int> adc = std::nullopt)
     return sample;
 }
 
+// As the session tells it: a link event with the state it brings, any other while live.
 SessionEvent Event(qint64 ms, SessionEvent::Kind kind, const QString& detail = {})
 {
-    return SessionEvent{kind, QDateTime::fromMSecsSinceEpoch(ms), detail};
+    const LinkState link = kind == SessionEvent::Kind::LinkClosed   ? LinkState::NoPort
+                           : kind == SessionEvent::Kind::LinkSilent ? LinkState::Silent
+                                                                    : LinkState::Answering;
+    return SessionEvent{kind, QDateTime::fromMSecsSinceEpoch(ms), detail, link};
 }
 
 // The history places what it is handed at its clock's time: the clock is set to the sample's

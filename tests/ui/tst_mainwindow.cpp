@@ -9,8 +9,8 @@
 
 #include "../session/csvreader.h"
 #include "formcheck.h"
-#include "systemtexts.h"
 #include "sessionseam.h"
+#include "systemtexts.h"
 #include "testpty.h"
 #include "writelimit.h"
 
@@ -1440,4 +1440,89 @@ void TestMainWindow::recordingMarkLeavesThePanelsTheirRoom()
     for (QAction* menu : bar->actions())
         QVERIFY2(!bar->actionGeometry(menu).intersects(markAt), qPrintable(menu->text()));
     FormCheck::check(w.form.get(), {"ITarvic", "IZolva"});
+}
+
+void TestMainWindow::boxesNeverStopTheReading()
+{
+    // The board reports on behind every box the program shows: its lines are read, the bars and
+    // the recording follow them at their own times, and the link stays live.
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("drive.csv");
+    w.boxes.fileAnswer = path;
+    int base = 10;
+    QByteArray powerup = "000100";
+    QTimer board;
+    QObject::connect(&board, &QTimer::timeout, [&] {
+        pty.write("Base:+" + QByteArray::number(base++).rightJustified(3, '0') +
+                  "% Coldstart:+060% ADC:100 Powerupcount:" + powerup + "\r");
+    });
+    board.start(250);
+    auto* word = w.find<QLabel>("sbLinkWord");
+    QTRY_COMPARE(word->text(), QString("Live"));
+    w.find<QAction>("mRecord")->trigger();
+    auto* bar = w.find<QProgressBar>("pbBaseSignal");
+    auto* mark = w.find<QLabel>("sbUnsaved");
+
+    struct Open {
+        QString box;
+        int firstValue = 0; // the bar as the box came up, and as it went
+        int lastValue = 0;
+        QString link; // the link mark's word after longer than silence takes
+        bool notSavedMark = false;
+    };
+    QList<Open> boxes;
+    w.boxes.whileOpen = [&] {
+        Open open{w.boxes.shown.last().section('|', 0, 1), bar->value(), 0, {}, mark->isVisible()};
+        QTest::qWait(Session::AnswerWindowMs + 1000);
+        open.lastValue = bar->value();
+        open.link = word->text();
+        boxes << open;
+    };
+    for (int save = 1; save <= 2; ++save) {
+        QTest::keyClick(w.form.get(), Qt::Key_F10);
+        QCOMPARE(pty.readFor(2, 2000), QByteArray("S\r"));
+        pty.write("!Ok\r");
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), save, Session::AnswerWindowMs + 5000);
+    }
+    // A restart while values are not saved: the box says they are lost, and the mark goes.
+    QTest::keyClick(w.form.get(), Qt::Key_F4);
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B+\r"));
+    QVERIFY(mark->isVisible());
+    powerup = "000101";
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 3, Session::AnswerWindowMs + 5000);
+    board.stop();
+    w.find<QAction>("mRecord")->trigger();
+
+    QCOMPARE(boxes[0].box, QString("warning|Save to EEPROM"));
+    QCOMPARE(boxes[1].box, boxes[0].box);
+    QCOMPARE(boxes[2].box, QString("warning|Board restarted"));
+    for (const Open& open : boxes) {
+        QVERIFY2(open.lastValue > open.firstValue + 5, qPrintable(open.box));
+        QCOMPARE(open.link, QString("Live"));
+    }
+    QVERIFY(!boxes[2].notSavedMark);
+
+    // Each line's row has the time it arrived, not that of a box closing.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const Csv csv = ReadCsv(file.readAll());
+    QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
+    QDateTime previous;
+    QList<QDateTime> lineTimes;
+    for (const QStringList& row : csv.rows) {
+        const QDateTime time = QDateTime::fromString(row.value(0), Qt::ISODateWithMs);
+        QVERIFY2(!previous.isValid() || time >= previous, qPrintable(row.join(',')));
+        previous = time;
+        if (row.value(9).isEmpty())
+            lineTimes << time;
+        QVERIFY2(row.value(9) != "link silent", qPrintable(row.join(',')));
+    }
+    QVERIFY(lineTimes.size() >= 3 * (Session::AnswerWindowMs + 1000) / 250 / 2);
+    int sameAsBefore = 0;
+    for (qsizetype i = 1; i < lineTimes.size(); ++i)
+        sameAsBefore += lineTimes[i] == lineTimes[i - 1];
+    QVERIFY2(sameAsBefore < lineTimes.size() / 4, qPrintable(QString::number(sameAsBefore)));
 }

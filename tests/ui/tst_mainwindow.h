@@ -186,4 +186,5 @@ private slots:
     void recordingTroubleShowsOneBox();
     void recordingMarkLeavesThePanelsTheirRoom_data();
     void recordingMarkLeavesThePanelsTheirRoom();
+    void boxesNeverStopTheReading();
 };
