@@ -1,20 +1,11 @@
 #include "session.h"
 
-#include "datafiles.h"
 #include "decode.h"
 #include "interpreter.h"
-#include "languagefile.h"
 #include "portadvice.h"
 #include "portnode.h"
-#include "regularfile.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-
-#include <algorithm>
-#include <cctype>
-#include <stdexcept>
 
 namespace
 {
@@ -26,28 +17,6 @@ QString PaneText(std::string_view line)
         line.remove_suffix(1);
     return Decode(std::string(line));
 }
-
-// The name carries no directory: a code that would reach elsewhere names no file we open.
-bool SafeLanguageCode(const std::string& code)
-{
-    if (code.find("..") != std::string::npos)
-        return false;
-    return std::none_of(code.begin(), code.end(), [](char c) {
-        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    });
-}
-
-// The language file's texts that the protocol's display and the save result show.
-struct TextKey {
-    const char* key;
-    std::string LanguageTexts::*field;
-};
-constexpr TextKey TextKeys[] = {
-    {"textSavingDone", &LanguageTexts::savingDoneText},
-    {"textSavingFailed", &LanguageTexts::savingFailedText},
-    {"textSavingCaption", &LanguageTexts::savingCaptionText},
-    {"textPowerup", &LanguageTexts::powerupLabel},
-};
 
 // Stands in for the window until one is attached: nothing is shown, nothing is lost that a
 // window would have kept.
@@ -61,24 +30,6 @@ struct NoWindow : SessionWindow {
     void appendDebugLog(const QString&) override {}
 };
 NoWindow NoWindowYet;
-
-// A step as a recording names it: the group's letter, then + or - once for a small step and
-// twice for a big one.
-QString StepName(AdjustGroup group, protocol::Step step)
-{
-    const QString letter = group == AdjustGroup::Coldstart ? "C" : "B";
-    switch (step) {
-    case protocol::Step::SmallIncrease:
-        return letter + "+";
-    case protocol::Step::BigIncrease:
-        return letter + "++";
-    case protocol::Step::SmallDecrease:
-        return letter + "-";
-    case protocol::Step::BigDecrease:
-        return letter + "--";
-    }
-    return letter;
-}
 
 } // namespace
 
@@ -151,41 +102,6 @@ void Session::detach() noexcept
     m_window = &NoWindowYet;
 }
 
-void Session::loadSettings()
-{
-    // A value that is not text is reported, and the others are read all the same: a bad port
-    // must not leave the language code empty.
-    std::exception_ptr failure;
-    StoredSettings settings;
-    try {
-        m_store.LoadPort(settings);
-        m_portName = settings.portName;
-        emit portChanged();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        m_store.LoadModeAndLanguage(settings);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    m_board.debugMode = settings.debugMode;
-    m_recordingFolder = m_store.LoadRecordingFolder();
-    m_language = settings.language; // an empty code is kept: its file is told missing
-    guarded([&] {
-        if (failure)
-            std::rethrow_exception(failure);
-        // Told once, at start: the program runs on what could be read.
-        if (std::string reason = m_store.problem(); !reason.empty()) {
-            reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
-            throw DetailedError("Cannot read the settings file " + m_store.location().toStdString(),
-                                reason + ". The file is left as it is, and nothing changed in "
-                                         "this run is saved to it.");
-        }
-    });
-}
-
 void Session::start(const std::function<void()>& showWindow)
 {
     // Texts first, so that the window never shows itself in the wrong language.
@@ -211,31 +127,6 @@ void Session::openOrWatch()
         return;
     }
     m_link.openOrWatch();
-}
-
-QString Session::recordingFolder() const
-{
-    // A folder on a stick that was pulled out, or a documents folder never made: the file dialog
-    // would fall back to the working folder, which an operator would not look in.
-    if (!m_recordingFolder.isEmpty() && QFileInfo(m_recordingFolder).isDir())
-        return m_recordingFolder;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
-}
-
-void Session::setRecordingFolder(const QString& folder)
-{
-    if (folder == m_recordingFolder)
-        return;
-    m_recordingFolder = folder;
-    if (!m_store.SaveRecordingFolder(folder) && m_board.debugMode)
-        m_window->appendDebugLog("* The recording's folder could not be kept in " +
-                                 m_store.location());
-}
-
-void Session::saveSettings()
-{
-    guarded([this] { m_store.SaveSettings({m_portName, m_board.debugMode, m_language}, m_texts); });
 }
 
 void Session::showError(const std::string& message, bool* failing,
@@ -316,43 +207,6 @@ QString Session::portAdvice(const ECommError& error) noexcept
     } catch (...) {
         return {}; // the error itself is still told
     }
-}
-
-QString Session::text(const AddedText& text) const
-{
-    return Decode(LanguageText(m_texts, text));
-}
-
-void Session::loadLanguage()
-{
-    emit languageChosen();
-    const std::string fileName = "Language_" + m_language + ".ini";
-    std::string bytes;
-    const bool read =
-        SafeLanguageCode(m_language) &&
-        ReadRegularFile(
-            DataFilePath(QString::fromStdString(fileName), Qt::CaseInsensitive).toStdString(),
-            bytes)
-            .empty();
-    if (!read)
-        throw std::runtime_error("Cannot open file " + fileName);
-    m_texts.strings = SplitLanguageFile(bytes);
-    for (const TextKey& key : TextKeys) {
-        std::string value = LookupLanguageKey(m_texts.strings, key.key);
-        if (!value.empty())
-            m_texts.*key.field = std::move(value);
-    }
-    emit languageChanged();
-    RefreshDisplay(m_board, m_texts, *this); // the power-up panel's label
-}
-
-bool Session::setLanguage(const std::string& code)
-{
-    m_language = code;
-    const bool read = guarded([this] { loadLanguage(); });
-    // Kept at once: a session that ends without an orderly exit keeps the choice.
-    saveSettings();
-    return read;
 }
 
 void Session::appendProtocolLog(const std::string& line)
@@ -537,86 +391,6 @@ void Session::recordSave()
                                  QDir::toNativeSeparators(m_history.file()) +
                                  " cannot be written: " + reason);
     }
-}
-
-QString Session::unsavedChanges() const
-{
-    return m_unsaved.changes(m_display, [this](const AddedText& t) { return text(t); });
-}
-
-void Session::step(AdjustGroup group, protocol::Step step)
-{
-    m_sequencer.whenIdle([=, this] {
-        if (command([&] { m_parameters.Step(group, step); })) {
-            event(SessionEvent::Kind::Step, StepName(group, step));
-            const ValueAges& ages = link().ages;
-            const bool known =
-                ages.base != ValuesAge::NotReadYet && ages.coldstart != ValuesAge::NotReadYet;
-            m_unsaved.changed(known ? std::optional(m_display) : std::nullopt);
-        }
-    });
-}
-
-void Session::reload()
-{
-    m_sequencer.whenIdle([this] {
-        const bool savePending = m_board.pendingEeprom == EepromOp::Save;
-        if (command([this] { m_parameters.Reload(); })) {
-            event(SessionEvent::Kind::Reload);
-            m_unsaved.awaiting(EepromOp::Reload, savePending);
-        }
-    });
-}
-
-void Session::save()
-{
-    m_sequencer.whenIdle([this] {
-        if (command([this] { m_parameters.Save(); })) {
-            event(SessionEvent::Kind::SaveSent);
-            m_unsaved.awaiting(EepromOp::Save, false);
-        }
-    });
-}
-
-void Session::zero()
-{
-    m_sequencer.whenIdle([this] {
-        if (command([this] { m_parameters.Zero(); })) {
-            event(SessionEvent::Kind::Zero);
-            const ValueAges& ages = link().ages;
-            const bool known =
-                ages.base != ValuesAge::NotReadYet && ages.coldstart != ValuesAge::NotReadYet;
-            m_unsaved.changed(known ? std::optional(m_display) : std::nullopt);
-        }
-    });
-}
-
-void Session::rescan()
-{
-    m_sequencer.whenIdle([this] {
-        // On a freshly opened port, whatever board is there now.
-        m_comm.Close();
-        m_link.refresh();
-        m_sequencer.startRescan();
-    });
-}
-
-void Session::writeRegister(std::uint8_t value)
-{
-    m_sequencer.whenIdle([=, this] { command([&] { m_panel.WriteRegister(value); }); });
-}
-
-void Session::setVersionQuery(bool on)
-{
-    m_versionQueryFailing = false;
-    m_sequencer.setPeriodicQuery(on);
-}
-
-void Session::queryVersion()
-{
-    // Every tick fails alike while the port is missing: one box per run of failures.
-    guarded([this] { m_panel.QueryVersion(); }, &m_versionQueryFailing);
-    m_link.refresh();
 }
 
 void Session::cleanupTick()
