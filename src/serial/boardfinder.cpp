@@ -4,7 +4,6 @@
 #include "ecommerror.h"
 #include "interpreter.h"
 #include "linesplitter.h"
-#include "portcandidates.h"
 #include "tcomm.h"
 
 #include <QSet>
@@ -93,7 +92,8 @@ BoardFinder::~BoardFinder()
     closeAll();
 }
 
-QStringList BoardFinder::Candidates(const QStringList& listed, const QString& configured)
+QStringList BoardFinder::Candidates(const QStringList& listed, const QString& configured,
+                                    const QStringList& unlisted)
 {
     QStringList candidates;
     QSet<QString> seen;
@@ -110,7 +110,7 @@ QStringList BoardFinder::Candidates(const QStringList& listed, const QString& co
     for (const QString& name : listed)
         add(name);
     add(configured);
-    for (const QString& name : UnlistedPortNames())
+    for (const QString& name : unlisted)
         add(name);
     return candidates;
 }

@@ -10,14 +10,14 @@
 
 #include <sys/stat.h>
 
-QStringList UnlistedPortNames()
+QStringList UnlistedPortNames(const QString& deviceFolder)
 {
     QCollator numbered;
     numbered.setNumericMode(true); // ttyUSB2 before ttyUSB10, as the system numbers them
     QStringList names;
-    const std::pair<const char*, QStringList> places[] = {
-        {"/dev", {"ttyUSB*", "ttyACM*"}},
-        {"/dev/serial/by-id", {"*"}},
+    const std::pair<QString, QStringList> places[] = {
+        {deviceFolder, {"ttyUSB*", "ttyACM*"}},
+        {deviceFolder + "/serial/by-id", {"*"}},
     };
     for (const auto& [folder, patterns] : places) {
         const QDir dir(folder);

@@ -136,7 +136,7 @@ void TestSerial::openErrors_data()
     const QString invalid = "Invalid device handle, access denied (Error: -1) ";
     using Kind = ECommError::Kind;
     QTest::newRow("missing device")
-        << "/dev/brenvo-no-such-device" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
+        << "%dir/ttyUSB9" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
     QTest::newRow("placeholder port")
         << "COM??" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
     QTest::newRow("missing folder")
@@ -148,7 +148,7 @@ void TestSerial::openErrors_data()
     QTest::newRow("folder") << "%dir" << accessing.arg(EISDIR) << EISDIR << Kind::NotSerial;
     QTest::newRow("named pipe") << "%dir/fifo" << invalid << -1 << Kind::NotSerial;
     QTest::newRow("a name longer than the system allows")
-        << "/dev/" + QString(300, 'x') << accessing.arg(ENAMETOOLONG) << ENAMETOOLONG
+        << "%dir/" + QString(300, 'x') << accessing.arg(ENAMETOOLONG) << ENAMETOOLONG
         << Kind::NotSerial;
     QTest::newRow("terminal without permission, not as root")
         << "%pty" << accessing.arg(EACCES) << EACCES << Kind::NoPermission;
@@ -279,7 +279,7 @@ QString NotSerialPortName(const QTemporaryDir& dir)
 
 QString MissingPortName()
 {
-    return "/dev/brenvo-no-such-device";
+    return Pty::AbsentPortName("ttyUSB9");
 }
 
 QString SecondNameOf(const Pty& pty, const QTemporaryDir& dir)
