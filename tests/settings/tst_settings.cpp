@@ -76,7 +76,6 @@ void TestSettings::dialogLayout()
     Dialog d;
     d.create();
     QVERIFY(d.session->setLanguage(language.toStdString()));
-    ApplyLanguage(d.session->languageStrings(), nullptr, &d.form);
     d.show();
     QCOMPARE(d.form.size(), QSize(278, 149));
     QVERIFY(!d.form.isModal());
@@ -486,7 +485,6 @@ void TestSettings::findBoard()
     Dialog d;
     d.create();
     QVERIFY(d.session->setLanguage(language.toStdString()));
-    ApplyLanguage(d.session->languageStrings(), nullptr, &d.form);
     d.ports = Listed({quiet.path() + "=" + quiet.path(), board.path() + "=" + board.path()});
     d.show();
     QCOMPARE(d.portBox()->currentIndex(), -1);
