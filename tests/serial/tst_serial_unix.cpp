@@ -3,6 +3,7 @@
 #include "tcomm_unix.h"
 #include "testpty.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -280,6 +281,24 @@ QString NotSerialPortName(const QTemporaryDir& dir)
 QString MissingPortName()
 {
     return Pty::AbsentPortName("ttyUSB9");
+}
+
+QStringList MakeDeviceNodes(const Pty& pty, const QTemporaryDir& folder)
+{
+    QDir(folder.path()).mkpath("serial/by-id");
+    QFile file(folder.filePath("ttyUSB3"));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    const QStringList nodes{"ttyACM0", "ttyUSB2", "ttyUSB10",
+                            "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"};
+    QStringList made;
+    for (const QString& node : nodes) {
+        if (!QFile::link(pty.path(), folder.filePath(node)))
+            return {};
+        made << folder.filePath(node);
+    }
+    QFile::link(pty.path(), folder.filePath("ttyS0")); // no adapter's name
+    return made;
 }
 
 QString SecondNameOf(const Pty& pty, const QTemporaryDir& dir)

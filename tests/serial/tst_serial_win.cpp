@@ -242,6 +242,11 @@ QString MissingPortName()
     return Pty::AbsentPortName("missing");
 }
 
+QStringList MakeDeviceNodes(const Pty&, const QTemporaryDir&)
+{
+    return {};
+}
+
 QString SecondNameOf(const Pty& pty, const QTemporaryDir&)
 {
     return pty.path().toLower();
