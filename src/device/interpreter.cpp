@@ -1,5 +1,6 @@
 #include "interpreter.h"
 
+#include "linesplitter.h"
 #include "numbers.h"
 #include "protocol.h"
 
@@ -309,14 +310,6 @@ bool IsBoardForm(std::string_view line)
     default:
         return false;
     }
-}
-
-std::string_view WithoutLeadingLineFeeds(std::string_view line)
-{
-    // A board that ends its lines with CR LF starts each line with the LF of the one before.
-    while (line.size() > 1 && line.front() == protocol::LF)
-        line.remove_prefix(1);
-    return line;
 }
 
 LineOutcome InterpretLine(DeviceState& state, DeviceView& view, std::string_view line)

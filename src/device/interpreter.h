@@ -7,11 +7,7 @@
 #include <string_view>
 
 // The receiving half of the protocol: a complete line is interpreted into the board's record,
-// with its traces in the logs. Framing the bytes into lines is the receive handler's.
-
-// The line without the line feeds that start it (what a board ending its lines with CR LF
-// leaves in front of each); a line of LFs alone keeps its last byte.
-std::string_view WithoutLeadingLineFeeds(std::string_view line);
+// with its traces in the logs. Framing the bytes into lines is the line splitter's.
 
 // What a line told of the board, as flags.
 namespace Reported

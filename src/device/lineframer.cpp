@@ -1,39 +1,12 @@
 #include "lineframer.h"
 
 #include "interpreter.h"
-#include "protocol.h"
 
 #include <algorithm>
-#include <cstring>
-
-int FindLineEnd(const std::uint8_t* bytes, int n)
-{
-    const auto* end = std::find(bytes, bytes + n, std::uint8_t(protocol::CR));
-    return end == bytes + n ? 0 : int(end - bytes) + 1;
-}
-
-int LineFramer::append(std::string_view bytes)
-{
-    const int n = std::min(int(bytes.size()), freeBytes());
-    std::memcpy(freeSpace(), bytes.data(), std::size_t(n));
-    m_count += n;
-    return n;
-}
-
-int LineFramer::completeLinesLength() const
-{
-    for (int i = std::min(m_count, RxBufferSize); i > 0; --i) {
-        if (m_buffer[std::size_t(i - 1)] == protocol::CR)
-            return i;
-    }
-    return 0;
-}
 
 void LineFramer::interpretLines()
 {
-    while (int end = FindLineEnd(m_buffer.data(), m_count)) {
-        const std::string_view whole(reinterpret_cast<const char*>(m_buffer.data()),
-                                     std::size_t(end));
+    for (std::string_view whole; !(whole = firstLine()).empty();) {
         const std::string_view line = WithoutLeadingLineFeeds(whole);
         if (line.size() > 1 && m_board.debugMode) {
             m_view.appendPortLog("* input from ", m_portName,
@@ -69,17 +42,8 @@ void LineFramer::injectLine(std::string_view bytes)
         }
         return;
     }
-    m_count = 0;
-    append(bytes);
+    replace(bytes);
     const bool outer = std::exchange(m_injecting, true);
     drainLines();
     m_injecting = outer;
-}
-
-void LineFramer::removeFront(int count)
-{
-    const int remaining = m_count - count;
-    if (remaining > 0)
-        std::memmove(m_buffer.data(), m_buffer.data() + count, std::size_t(remaining));
-    m_count = std::max(remaining, 0);
 }

@@ -3,8 +3,7 @@
 #include "commdevice.h"
 #include "ecommerror.h"
 #include "interpreter.h"
-#include "lineframer.h"
-#include "portcandidates.h"
+#include "linesplitter.h"
 #include "tcomm.h"
 
 #include <QSet>
@@ -66,7 +65,7 @@ struct BoardFinder::Listener {
     std::unique_ptr<CommDevice> device;
     std::thread watcher;
     std::atomic<bool> gone{false};
-    std::string partial; // the line so far
+    LineSplitter lines; // framed as the link frames them
     bool heardBytes = false;
     DeviceState heard; // what the board's lines told, for its version
 
@@ -93,7 +92,8 @@ BoardFinder::~BoardFinder()
     closeAll();
 }
 
-QStringList BoardFinder::Candidates(const QStringList& listed, const QString& configured)
+QStringList BoardFinder::Candidates(const QStringList& listed, const QString& configured,
+                                    const QStringList& unlisted)
 {
     QStringList candidates;
     QSet<QString> seen;
@@ -110,7 +110,7 @@ QStringList BoardFinder::Candidates(const QStringList& listed, const QString& co
     for (const QString& name : listed)
         add(name);
     add(configured);
-    for (const QString& name : UnlistedPortNames())
+    for (const QString& name : unlisted)
         add(name);
     return candidates;
 }
@@ -196,10 +196,12 @@ QStringList BoardFinder::boards() const
 bool BoardFinder::listen(Listener& listener)
 {
     Outcome& outcome = m_outcomes[listener.outcome];
-    char bytes[RxBufferSize];
+    LineSplitter& lines = listener.lines;
     bool boardLine = false;
     for (int taken = 0; taken < PollBudget;) {
-        const int n = listener.device->read(bytes, int(sizeof bytes));
+        lines.dropOverlongLine(); // longer than any line of the board's: no line of it
+        const int n =
+            listener.device->read(reinterpret_cast<char*>(lines.freeSpace()), lines.freeBytes());
         if (n < 0 || (n == 0 && listener.gone)) {
             listener.close();
             if (outcome.kind != Kind::Board)
@@ -210,15 +212,9 @@ bool BoardFinder::listen(Listener& listener)
             break;
         taken += n;
         listener.heardBytes = true;
-        for (int i = 0; i < n; ++i) {
-            listener.partial += bytes[i];
-            if (bytes[i] != '\r') {
-                // Longer than any line of the board's: no line of it.
-                if (listener.partial.size() >= std::size_t(RxBufferSize))
-                    listener.partial.clear();
-                continue;
-            }
-            std::string_view line = WithoutLeadingLineFeeds(listener.partial);
+        lines.added(n);
+        for (std::string_view whole; !(whole = lines.firstLine()).empty();) {
+            std::string_view line = WithoutLeadingLineFeeds(whole);
             if (IsBoardForm(line)) {
                 boardLine = true;
                 Unheard nowhere;
@@ -229,7 +225,7 @@ bool BoardFinder::listen(Listener& listener)
                     line.remove_prefix(std::min(told.consumed, line.size()));
                 }
             }
-            listener.partial.clear();
+            lines.removeFront(int(whole.size()));
         }
     }
     if (boardLine)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "portcandidates.h"
 #include "portfacts.h"
 #include "tcomm.h"
 
@@ -58,9 +59,10 @@ public:
     ~BoardFinder() override;
 
     // The ports worth listening to: the listed ones, the configured one, then the device nodes
-    // the system's list may have missed, each port once under the first name it came by (a
-    // by-id link and the node it leads to are one port); no in-program port.
-    static QStringList Candidates(const QStringList& listed, const QString& configured);
+    // the system's list may have missed (`unlisted`), each port once under the first name it
+    // came by (a by-id link and the node it leads to are one port); no in-program port.
+    static QStringList Candidates(const QStringList& listed, const QString& configured,
+                                  const QStringList& unlisted = UnlistedPortNames());
 
     // Starts listening on the candidates (a search under way is stopped first); `finished`
     // follows once, from the event loop, even when nothing could be opened.

@@ -1,6 +1,6 @@
 #include "portcandidates.h"
 
-QStringList UnlistedPortNames()
+QStringList UnlistedPortNames(const QString&)
 {
     return {};
 }

@@ -3,7 +3,6 @@
 #include "tcomm.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 void ReceiveHandler::CommRxChar(TComm& sender, int count)
@@ -38,33 +37,17 @@ int ReceiveHandler::readMore(TComm& sender, int count)
     const int n = std::min(count, m_lines.freeBytes());
     if (n <= 0)
         return 0;
-    int got = sender.Read(reinterpret_cast<char*>(free), n);
-    if (got <= 0)
-        return got;
-    const int read = got;
-    if (m_skippingOverlongLine) {
-        // The buffer is empty while skipping: what was read starts at its front.
-        if (int end = FindLineEnd(free, got)) {
-            std::memmove(free, free + end, std::size_t(got - end));
-            got -= end;
-            m_skippingOverlongLine = false;
-        } else {
-            got = 0;
-        }
-    }
-    m_lines.added(got);
-    return read;
+    const int got = sender.Read(reinterpret_cast<char*>(free), n);
+    if (got > 0)
+        m_lines.added(got);
+    return got;
 }
 
 void ReceiveHandler::dropOverlongLine()
 {
     // A full buffer without a CR holds a line that can never be interpreted; keeping it would
     // stop every line after it.
-    if (m_lines.count() < RxBufferSize || m_lines.completeLinesLength() != 0)
-        return;
-    m_lines.clear();
-    m_skippingOverlongLine = true;
-    if (m_board.debugMode) {
+    if (m_lines.dropOverlongLine() && m_board.debugMode) {
         m_view.appendDebugLog("* Line longer than " + std::to_string(RxBufferSize) +
                               " bytes dropped");
     }
@@ -80,11 +63,10 @@ void ReceiveHandler::CleanupTick()
 
 bool ReceiveHandler::HasPartialLine() const
 {
-    return m_skippingOverlongLine || m_lines.count() > m_lines.completeLinesLength();
+    return m_lines.hasPartialLine();
 }
 
 void ReceiveHandler::DiscardPartialLine()
 {
     m_lines.discardPartialLine();
-    m_skippingOverlongLine = false;
 }

@@ -57,5 +57,4 @@ private:
     DeviceView& m_view;
     LineFramer m_lines;
     int m_idleTicks = 0;
-    bool m_skippingOverlongLine = false; // dropping bytes up to the end of a line too long to hold
 };

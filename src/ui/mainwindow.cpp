@@ -12,6 +12,7 @@
 #include "mainwindowform.h"
 #include "messageboxes.h"
 #include "recorder.h"
+#include "settingswiring.h"
 #include "text.h"
 #include "trendwindow.h"
 #include "windowframe.h"
@@ -59,17 +60,7 @@ TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
     buildStatusBar();
     buildMenus();
     m_settingsDialog = new TfrmSettings(this);
-    m_settingsDialog->setPresence(
-        [](const QString& port) { return Session::portPresent(port.toStdString()); });
-    connect(m_settingsDialog, &TfrmSettings::portChosen, this,
-            [this](const QString& port) { m_session.choosePort(port.toStdString()); });
-    m_settingsDialog->setOwnLink([this] {
-        const LinkState state = m_session.link().state;
-        return BoardFinder::OwnLink{
-            state == LinkState::NoPort ? QString() : QString::fromStdString(m_session.portName()),
-            state == LinkState::Answering};
-    });
-    m_settingsDialog->setTextSource([this](const AddedText& text) { return m_session.text(text); });
+    ConnectSettingsDialog(*m_settingsDialog, m_session);
     m_recorder = new Recorder(m_session, this);
     tRecording = new QTimer(this);
     tRecording->setObjectName("tRecording");
@@ -494,8 +485,7 @@ void TfrmBrenvo::mTrendClick()
 
 void TfrmBrenvo::mSettingsClick()
 {
-    m_settingsDialog->showDialog(
-        m_session.portChosen() ? QString::fromStdString(m_session.portName()) : QString());
+    m_settingsDialog->showDialog(PortInUse(m_session));
 }
 
 void TfrmBrenvo::mEnglishClick()
@@ -536,9 +526,8 @@ void TfrmBrenvo::languageChosen()
 
 void TfrmBrenvo::languageChanged()
 {
-    ApplyLanguage(m_session.languageStrings(), this, m_settingsDialog);
-    m_settingsDialog->showFindTexts();
-    showTitle(); // the demo's mark in the language in use
+    ApplyLanguage(m_session.languageStrings(), this, nullptr); // the dialog follows by itself
+    showTitle();     // the demo's mark in the language in use
     showRecording(); // the file's text is the item's while no recording runs
     showLinkTexts();
     nameValues();

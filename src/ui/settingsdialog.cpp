@@ -302,7 +302,7 @@ void TfrmSettings::btnFindBoardClick()
     QStringList listed;
     for (const PortEntry& port : m_listed)
         listed << port.name;
-    const QStringList candidates = BoardFinder::Candidates(listed, m_portInUse);
+    const QStringList candidates = BoardFinder::Candidates(listed, m_portInUse, m_unlistedSource());
     m_candidates = int(candidates.size());
     m_finder.start(candidates, m_ownLink());
     m_findState = FindState::Listening;

@@ -44,6 +44,10 @@ public:
     // The demo board first, on every system and with no adapter at all, then the system's
     // serial ports.
     static QList<PortEntry> OfferedPorts();
+    // The device nodes Find board listens to besides the listed ports; by default those the
+    // system has (UnlistedPortNames).
+    using UnlistedSource = std::function<QStringList()>;
+    void setUnlistedSource(UnlistedSource source) { m_unlistedSource = std::move(source); }
     // Whether a port of that name is there now; a port in use that is not is marked.
     using Presence = std::function<bool(const QString&)>;
     void setPresence(Presence presence) { m_presence = std::move(presence); }
@@ -107,6 +111,7 @@ private:
     QString m_portInUse;
     bool m_positioned = false;
     PortSource m_portSource = OfferedPorts;
+    UnlistedSource m_unlistedSource = [] { return UnlistedPortNames(); };
     Presence m_presence = [](const QString&) { return true; };
     QList<PortEntry> m_listed;
     QString m_notPresentText = added::PortNotPresent.english;

@@ -46,8 +46,6 @@ struct Fixture {
     }
 };
 
-const QString NoSuchPort = "brenvo-no-such-port";
-
 } // namespace
 
 class TestCommands : public QObject
@@ -136,7 +134,7 @@ void TestCommands::sendWithoutPort()
 {
     Fixture f;
     const std::string goodPort = f.port;
-    f.port = NoSuchPort.toStdString();
+    f.port = NoSuchPort();
     QVERIFY_THROWS_EXCEPTION(ECommError, f.parameters.Zero());
     QVERIFY(!f.comm.IsOpen());
     QVERIFY(f.view.debugLog.empty());
@@ -149,7 +147,7 @@ void TestCommands::sendWithoutPort()
 void TestCommands::failedOpenKeepsGroup()
 {
     Fixture f;
-    f.port = NoSuchPort.toStdString();
+    f.port = NoSuchPort();
     QVERIFY_THROWS_EXCEPTION(ECommError, f.parameters.Step(AdjustGroup::Base, Step::SmallIncrease));
     QCOMPARE(f.state.adjustGroup, AdjustGroup::None);
     QCOMPARE(f.state.currentCommand,
@@ -202,7 +200,7 @@ void TestCommands::reloadAndSave()
 
     // A failed open still leaves the operation pending: the next "!" line is its answer.
     f.comm.Close();
-    f.port = NoSuchPort.toStdString();
+    f.port = NoSuchPort();
     f.state.pendingEeprom = EepromOp::None;
     QVERIFY_THROWS_EXCEPTION(ECommError, f.parameters.Save());
     QCOMPARE(f.state.pendingEeprom, EepromOp::Save);
@@ -244,7 +242,7 @@ void TestCommands::typedText()
 void TestCommands::simulationWithPortClosed()
 {
     Fixture f;
-    f.port = NoSuchPort.toStdString();
+    f.port = NoSuchPort();
     f.panel.InjectSimulatedLine("$80 123 * base");
     QCOMPARE(f.state.baseCorrection, 123);
     QVERIFY(!f.comm.IsOpen());

@@ -54,6 +54,7 @@ private slots:
     void ownLinkIsNotOpened();
     void stopClosesEveryPort();
     void candidates();
+    void unlistedNodes();
 };
 
 void TestBoardFinder::findsTheBoard_data()
@@ -223,7 +224,8 @@ void TestBoardFinder::candidates()
     QTemporaryDir dir;
     const QString second = SecondNameOf(pty, dir);
     QVERIFY(!second.isEmpty());
-    const QStringList found = BoardFinder::Candidates({pty.path(), "Demo", " ", second}, second);
+    const QStringList found =
+        BoardFinder::Candidates({pty.path(), "Demo", " ", second}, second, {second});
     // Listed first, under the list's name; the second name of the same port and the port served
     // in the program are left out.
     QCOMPARE(found.value(0), pty.path());
@@ -234,8 +236,21 @@ void TestBoardFinder::candidates()
     QCOMPARE(found.size(), QSet<QString>(found.begin(), found.end()).size());
     // The configured port comes next when it is another one.
     const QString missing = MissingPortName();
-    QCOMPARE(BoardFinder::Candidates({pty.path()}, missing).mid(0, 2),
+    QCOMPARE(BoardFinder::Candidates({pty.path()}, missing, {}),
              (QStringList{pty.path(), missing}));
+}
+
+void TestBoardFinder::unlistedNodes()
+{
+    // The adapters' nodes the system's list may miss, in a folder of the test's own: numbered as
+    // the system numbers them, then the by-id links; one port under several names is one
+    // candidate, under the first.
+    Pty pty;
+    QVERIFY(pty.valid());
+    QTemporaryDir devices;
+    const QStringList made = MakeDeviceNodes(pty, devices);
+    QCOMPARE(UnlistedPortNames(devices.path()), made);
+    QCOMPARE(BoardFinder::Candidates({}, {}, made), made.mid(0, 1));
 }
 
 QObject* NewBoardFinderTest()

@@ -90,7 +90,7 @@ void TestSerial::presentFollowsThePort()
 {
     // What the session looks at for an adapter to come back: there while its pty is, gone with
     // it, and never there for a name no port has.
-    QVERIFY(!TComm::Present("brenvo-no-such-port"));
+    QVERIFY(!TComm::Present(NoSuchPort()));
     Pty pty(Pty::SparePortName());
     QVERIFY(TComm::Present(Std(pty.path())));
     pty.closeMaster();

@@ -39,6 +39,10 @@ QString MissingPortName();
 // The pty's port by a second name: a link to it in dir on Linux, its name in small letters on
 // Windows. Empty when it could not be made.
 QString SecondNameOf(const Pty& pty, const QTemporaryDir& dir);
+// Device nodes as the system names them, all of them the pty's, made in `folder` among files
+// that are no device: what UnlistedPortNames(folder) finds, in its order. None on Windows, where
+// no folder is looked at.
+QStringList MakeDeviceNodes(const Pty& pty, const QTemporaryDir& folder);
 
 // The link feeding the receive handler, as the main window wires them; counts every notification.
 struct ReceivePath {

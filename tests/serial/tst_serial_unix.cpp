@@ -3,6 +3,7 @@
 #include "tcomm_unix.h"
 #include "testpty.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -136,7 +137,7 @@ void TestSerial::openErrors_data()
     const QString invalid = "Invalid device handle, access denied (Error: -1) ";
     using Kind = ECommError::Kind;
     QTest::newRow("missing device")
-        << "/dev/brenvo-no-such-device" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
+        << "%dir/ttyUSB9" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
     QTest::newRow("placeholder port")
         << "COM??" << accessing.arg(ENOENT) << ENOENT << Kind::NoDevice;
     QTest::newRow("missing folder")
@@ -148,7 +149,7 @@ void TestSerial::openErrors_data()
     QTest::newRow("folder") << "%dir" << accessing.arg(EISDIR) << EISDIR << Kind::NotSerial;
     QTest::newRow("named pipe") << "%dir/fifo" << invalid << -1 << Kind::NotSerial;
     QTest::newRow("a name longer than the system allows")
-        << "/dev/" + QString(300, 'x') << accessing.arg(ENAMETOOLONG) << ENAMETOOLONG
+        << "%dir/" + QString(300, 'x') << accessing.arg(ENAMETOOLONG) << ENAMETOOLONG
         << Kind::NotSerial;
     QTest::newRow("terminal without permission, not as root")
         << "%pty" << accessing.arg(EACCES) << EACCES << Kind::NoPermission;
@@ -279,7 +280,25 @@ QString NotSerialPortName(const QTemporaryDir& dir)
 
 QString MissingPortName()
 {
-    return "/dev/brenvo-no-such-device";
+    return Pty::AbsentPortName("ttyUSB9");
+}
+
+QStringList MakeDeviceNodes(const Pty& pty, const QTemporaryDir& folder)
+{
+    QDir(folder.path()).mkpath("serial/by-id");
+    QFile file(folder.filePath("ttyUSB3"));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    const QStringList nodes{"ttyACM0", "ttyUSB2", "ttyUSB10",
+                            "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"};
+    QStringList made;
+    for (const QString& node : nodes) {
+        if (!QFile::link(pty.path(), folder.filePath(node)))
+            return {};
+        made << folder.filePath(node);
+    }
+    QFile::link(pty.path(), folder.filePath("ttyS0")); // no adapter's name
+    return made;
 }
 
 QString SecondNameOf(const Pty& pty, const QTemporaryDir& dir)

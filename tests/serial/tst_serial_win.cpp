@@ -174,7 +174,8 @@ void TestSerial::openErrors_data()
     QTest::addColumn<ECommError::Kind>("kind");
     const QString accessing = "Error accessing specified device (Error: %1) ";
     using Kind = ECommError::Kind;
-    QTest::newRow("missing port") << "COM250" << accessing.arg(ERROR_FILE_NOT_FOUND)
+    QTest::newRow("missing port") << Pty::AbsentPortName("missing")
+                                  << accessing.arg(ERROR_FILE_NOT_FOUND)
                                   << int(ERROR_FILE_NOT_FOUND) << Kind::NoDevice;
     QTest::newRow("a name that is no port's")
         << "brenvo-no-such-port" << accessing.arg(ERROR_FILE_NOT_FOUND) << int(ERROR_FILE_NOT_FOUND)
@@ -238,7 +239,12 @@ QString NotSerialPortName(const QTemporaryDir&)
 
 QString MissingPortName()
 {
-    return "COM250";
+    return Pty::AbsentPortName("missing");
+}
+
+QStringList MakeDeviceNodes(const Pty&, const QTemporaryDir&)
+{
+    return {};
 }
 
 QString SecondNameOf(const Pty& pty, const QTemporaryDir&)

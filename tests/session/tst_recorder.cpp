@@ -30,8 +30,6 @@
 namespace
 {
 
-const char* const NoSuchPort = "brenvo-no-such-port";
-
 // The columns of the header.
 enum Column {
     Time,
@@ -361,7 +359,7 @@ void TestRecorder::fileThatCannotBeMade()
 
 void TestRecorder::folderIsKeptForTheNextRun()
 {
-    Fixture f(NoSuchPort);
+    Fixture f(NoSuchPort());
     // At first the documents folder, or the home folder where none was ever made.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString first = QFileInfo(documents).isDir() ? documents : QDir::homePath();

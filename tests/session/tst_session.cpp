@@ -24,8 +24,6 @@
 namespace
 {
 
-const char* const NoSuchPort = "brenvo-no-such-port";
-
 // The lines of the demo board that the receive path handed the interpreter, as the debug log
 // tells them, without its status lines.
 QStringList DemoAnswers(const QStringList& debugLines)
@@ -87,14 +85,14 @@ void TestSession::guardReportsEveryKindOfError_data()
     QTest::newRow("error with detail") << 1 << "Failed to set data for 'Language'|disk full";
     QTest::newRow("something unknown") << 2 << "Unknown error|";
     QTest::newRow("port that is not there")
-        << 3 << "Error accessing specified device (Error: 2) |" + NoPortAdvice(NoSuchPort);
+        << 3 << "Error accessing specified device (Error: 2) |" + NoPortAdvice(NoSuchPort());
 }
 
 void TestSession::guardReportsEveryKindOfError()
 {
     QFETCH(int, kind);
     QFETCH(QString, box);
-    Fixture f(NoSuchPort);
+    Fixture f(NoSuchPort());
     if (kind == 3) {
         f.start(); // the port's opening is guarded as every handler is
     } else {
@@ -112,7 +110,7 @@ void TestSession::guardReportsEveryKindOfError()
 
 void TestSession::errorsWhileABoxIsOpenGoToTheLog()
 {
-    Fixture f(NoSuchPort);
+    Fixture f(NoSuchPort());
     f.window.whileBoxOpen = [&] {
         f.window.whileBoxOpen = nullptr;
         f.session->zero(); // a timer's handler failing while the first box waits for OK
@@ -124,7 +122,7 @@ void TestSession::errorsWhileABoxIsOpenGoToTheLog()
 
 void TestSession::failingQueryShowsOneBoxPerRun()
 {
-    Fixture f(NoSuchPort, false);
+    Fixture f(NoSuchPort(), false);
     f.session->setVersionQuery(true);
     for (int tick = 0; tick < 3; ++tick)
         SessionSeam::queryVersion(*f.session);
@@ -134,7 +132,7 @@ void TestSession::failingQueryShowsOneBoxPerRun()
     f.session->choosePort(pty.path().toStdString());
     SessionSeam::queryVersion(*f.session);
     QCOMPARE(pty.readFor(2, 2000), QByteArray("V\r"));
-    f.session->choosePort(NoSuchPort); // opened at once: its own box
+    f.session->choosePort(NoSuchPort()); // opened at once: its own box
     QCOMPARE(f.window.boxes.size(), 2);
     SessionSeam::queryVersion(*f.session);
     SessionSeam::queryVersion(*f.session);
@@ -360,7 +358,7 @@ void TestSession::rescanSpacesItsCommandsAndHoldsOthers()
 
 void TestSession::rescanEndsAtAFailure()
 {
-    Fixture f(NoSuchPort, false);
+    Fixture f(NoSuchPort(), false);
     f.session->rescan();
     QCOMPARE(f.window.boxes.size(), 1);
     QVERIFY(f.window.boxes.first().startsWith("Error accessing specified device"));
@@ -527,7 +525,7 @@ void TestSession::missingAtStartIsOpenedWhenPluggedIn()
 void TestSession::portChosenIsOpenedAtOnceAndKept()
 {
     Pty pty;
-    Fixture f(NoSuchPort, false);
+    Fixture f(NoSuchPort(), false);
     f.session->choosePort(pty.path().toStdString());
     QCOMPARE(f.session->link().state, LinkState::Silent); // open, nothing sent
     QCOMPARE(pty.readFor(1, 200), QByteArray());
@@ -755,7 +753,7 @@ void TestSession::demoBoardServesTheSessionAsABoard()
     QVERIFY(f.window.boxes.isEmpty());
 
     // Another port: the demo's mark goes with its link.
-    f.session->choosePort(NoSuchPort);
+    f.session->choosePort(NoSuchPort());
     QVERIFY(!f.session->link().demo);
     QVERIFY(f.session->portPresent(TComm::DemoName));
 }

@@ -76,7 +76,6 @@ void TestSettings::dialogLayout()
     Dialog d;
     d.create();
     QVERIFY(d.session->setLanguage(language.toStdString()));
-    ApplyLanguage(d.session->languageStrings(), nullptr, &d.form);
     d.show();
     QCOMPARE(d.form.size(), QSize(278, 149));
     QVERIFY(!d.form.isModal());
@@ -109,11 +108,9 @@ void TestSettings::selection_data()
     QTest::newRow("exact") << "COM3" << ports << "COM3 (/dev/ttyUSB0)" << 3 << "COM3";
     QTest::newRow("other letter case") << "com3" << ports << "COM3 (/dev/ttyUSB0)" << 3 << "COM3";
     // The port in use stays on offer, so that OK does not lose it.
+    // %absent: a port that is not there, whatever the machine has.
     QTest::newRow("no longer listed")
-        << "ttyUSB7" << ports << "ttyUSB7 - not present" << 4 << "ttyUSB7";
-    QTest::newRow("a path that does not exist")
-        << "/dev/brenvo-no-such-port" << ports << "/dev/brenvo-no-such-port - not present" << 4
-        << "/dev/brenvo-no-such-port";
+        << "%absent" << ports << "%absent - not present" << 4 << "%absent";
     // A pseudo-terminal, a /dev/serial/by-id/ name or a COM port no list has is still there.
     QTest::newRow("a pseudo-terminal's port") << "%pty" << ports << "%pty" << 4 << "%pty";
     QTest::newRow("a pseudo-terminal's port by another name")
@@ -135,7 +132,9 @@ void TestSettings::selection()
     QFETCH(QString, chosen);
     Pty pty;
     for (QString* text : {&configured, &selected, &chosen})
-        text->replace("%other", AnotherNameOf(pty)).replace("%pty", pty.path());
+        text->replace("%other", AnotherNameOf(pty))
+            .replace("%pty", pty.path())
+            .replace("%absent", Pty::AbsentPortName("ttyUSB7"));
     StoreFixture store;
     Dialog d;
     store.setText("ConfiguredSerialPort", configured);
@@ -210,7 +209,7 @@ void TestSettings::chosenEntryShowsThePort_data()
     QTest::newRow("chosen in the list") << "list"
                                         << "";
     QTest::newRow("not present, the mark's language switched") << "language"
-                                                               << "ttyUSB7";
+                                                               << "%absent";
 }
 
 void TestSettings::chosenEntryShowsThePort()
@@ -219,6 +218,7 @@ void TestSettings::chosenEntryShowsThePort()
     // the end of what is typed.
     QFETCH(QString, how);
     QFETCH(QString, configured);
+    configured.replace("%absent", Pty::AbsentPortName("ttyUSB7"));
     StoreFixture store;
     Dialog d;
     if (!configured.isEmpty())
@@ -339,22 +339,23 @@ void TestSettings::typedPort()
 void TestSettings::listFollowsAdapters()
 {
     // While the dialog is open, adapters come and go; the operator's choice stays chosen.
-    QVERIFY(!QFileInfo::exists("/dev/ttyS90"));
+    const QString gone = Pty::AbsentPortName("ttyS90"); // not there once pulled out
+    const QString listed = gone + "=" + gone;
     StoreFixture store;
     Dialog d;
     store.setText("ConfiguredSerialPort", "ttyUSB0");
     d.create();
-    d.ports = Listed({"ttyS90=/dev/ttyS90", "ttyUSB0=/dev/ttyUSB0=FT232R USB UART=FTDI"});
+    d.ports = Listed({listed, "ttyUSB0=/dev/ttyUSB0=FT232R USB UART=FTDI"});
     d.show();
-    d.portBox()->setCurrentIndex(0); // ttyS90 chosen, not yet confirmed
-    d.ports = Listed({"ttyS90=/dev/ttyS90", "ttyACM0=/dev/ttyACM0=Uno=Arduino"});
+    d.portBox()->setCurrentIndex(0); // chosen, not yet confirmed
+    d.ports = Listed({listed, "ttyACM0=/dev/ttyACM0=Uno=Arduino"});
     QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemText(1), QString("ttyACM0 - Uno (Arduino)"), 3000);
     QCOMPARE(d.portBox()->count(), 2);
-    QCOMPARE(d.portBox()->currentText(), QString("ttyS90 (/dev/ttyS90)"));
+    QCOMPARE(d.portBox()->currentText(), gone + " (" + gone + ")");
 
     d.ports = Listed({"ttyACM0=/dev/ttyACM0=Uno=Arduino"}); // the chosen one is pulled out
     QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemData(0).toString(), QString("ttyACM0"), 3000);
-    QCOMPARE(d.portBox()->currentText(), QString("ttyS90 - not present"));
+    QCOMPARE(d.portBox()->currentText(), gone + " - not present");
     d.portBox()->lineEdit()->setText("/tmp/brenvo-bo"); // being typed
     d.ports = Listed({"ttyUSB0=/dev/ttyUSB0", "ttyACM0=/dev/ttyACM0=Uno=Arduino"});
     QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemData(0).toString(), QString("ttyUSB0"), 3000);
@@ -369,19 +370,20 @@ void TestSettings::notPresentMarkFollowsLanguage()
 {
     // Set by a language switch while the dialog is open: the list follows at once, and a text
     // being typed stays as it is.
+    const QString absent = Pty::AbsentPortName("ttyUSB7");
     StoreFixture store;
     Dialog d;
-    store.setText("ConfiguredSerialPort", "ttyUSB7");
+    store.setText("ConfiguredSerialPort", absent);
     d.create();
     d.ports = Listed({"ttyS90=/dev/ttyS90"});
     d.show();
-    QCOMPARE(d.portBox()->currentText(), QString("ttyUSB7 - not present"));
+    QCOMPARE(d.portBox()->currentText(), absent + " - not present");
     d.form.setProperty("notPresentText", QString("nincs csatlakoztatva"));
-    QCOMPARE(d.portBox()->currentText(), QString("ttyUSB7 - nincs csatlakoztatva"));
+    QCOMPARE(d.portBox()->currentText(), absent + " - nincs csatlakoztatva");
     d.portBox()->lineEdit()->setText("/tmp/brenvo-bo");
     d.form.setProperty("notPresentText", QString("not present"));
     QCOMPARE(d.portBox()->currentText(), QString("/tmp/brenvo-bo"));
-    QCOMPARE(d.portBox()->itemText(1), QString("ttyUSB7 - not present"));
+    QCOMPARE(d.portBox()->itemText(1), absent + " - not present");
 }
 
 void TestSettings::okWithSamePortKeepsLink()
@@ -486,7 +488,6 @@ void TestSettings::findBoard()
     Dialog d;
     d.create();
     QVERIFY(d.session->setLanguage(language.toStdString()));
-    ApplyLanguage(d.session->languageStrings(), nullptr, &d.form);
     d.ports = Listed({quiet.path() + "=" + quiet.path(), board.path() + "=" + board.path()});
     d.show();
     QCOMPARE(d.portBox()->currentIndex(), -1);

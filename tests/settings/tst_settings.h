@@ -4,6 +4,7 @@
 #include "session.h"
 #include "settingsdialog.h"
 #include "settingsstore.h"
+#include "settingswiring.h"
 
 #include "testpty.h"
 
@@ -52,8 +53,9 @@ inline Ports Listed(const QStringList& items)
 }
 
 // The program around the dialog, as main() and the window wire it: the store at the user's
-// place, the session that reads and writes it, the dialog whose OK goes to the session. The
-// window's part is recorded: the port panel, the debug log and the error boxes.
+// place, the session that reads and writes it, the dialog wired to the session as the window
+// wires it. The window's part is recorded: the port panel, the debug log and the error boxes.
+// The ports on offer are the test's, and Find board hears none of the machine's device nodes.
 struct Dialog : SessionWindow {
     TfrmSettings form;
     std::unique_ptr<SettingsStore> store;
@@ -62,23 +64,12 @@ struct Dialog : SessionWindow {
     QStringList debugLog; // the debug pane
     QStringList boxes;    // "message|informative"
     Ports ports;
+    QTemporaryDir devices; // stays empty
 
     Dialog()
     {
         form.setPortSource([this] { return ports; });
-        form.setPresence(
-            [](const QString& port) { return Session::portPresent(port.toStdString()); });
-        QObject::connect(&form, &TfrmSettings::portChosen,
-                         [this](const QString& port) { session->choosePort(port.toStdString()); });
-        // As the window tells the dialog of its link and its language.
-        form.setOwnLink([this] {
-            const LinkState state = session ? session->link().state : LinkState::NoPort;
-            return BoardFinder::OwnLink{state == LinkState::NoPort ? QString() : port(),
-                                        state == LinkState::Answering};
-        });
-        form.setTextSource([this](const AddedText& text) {
-            return session ? session->text(text) : QString(text.english);
-        });
+        form.setUnlistedSource([this] { return UnlistedPortNames(devices.path()); });
     }
     ~Dialog() override
     {
@@ -90,6 +81,7 @@ struct Dialog : SessionWindow {
     {
         store = std::make_unique<SettingsStore>();
         session = std::make_unique<Session>(*store);
+        ConnectSettingsDialog(form, *session);
         QObject::connect(session.get(), &Session::portChanged,
                          [this] { panel << QString::fromStdString(session->portName()); });
         session->attach(*this);
@@ -99,7 +91,7 @@ struct Dialog : SessionWindow {
     void exit() { session->saveSettings(); }
     QString port() const { return QString::fromStdString(session->portName()); }
     bool linkOpen() const { return session->link().state != LinkState::NoPort; }
-    void show() { form.showDialog(session->portChosen() ? port() : QString()); }
+    void show() { form.showDialog(PortInUse(*session)); }
     QComboBox* portBox() { return form.findChild<QComboBox*>("cbSerialPort"); }
 
     // Configured on the pty, the link open on it, the dialog shown with the pty listed first.

@@ -20,8 +20,13 @@ public:
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
 
-    // A name for a port that is not there yet.
+    // A name for a port that is not there yet: on Linux in a folder of the test program's own,
+    // on Windows a COM port of the suite's own that no pty has yet.
     static QString SparePortName();
+    // A name that no port has, nor gets while the test program runs, whatever the machine has:
+    // on Linux `name` in a folder of the program's own where nothing is made, on Windows a COM
+    // port of the suite's own that the harness keeps free (one for each `name`).
+    static QString AbsentPortName(const QString& name = "brenvo-no-such-port");
 
     bool valid() const;
     // The port's name as the link is given it: the pty's path, or COM10.
@@ -73,6 +78,13 @@ private:
     std::unique_ptr<Ends> m_ends;
     QString m_path;
 };
+
+// The absent port as the suites hand it on (to std::string, QString and arg alike).
+inline const char* NoSuchPort()
+{
+    static const QByteArray name = Pty::AbsentPortName().toUtf8();
+    return name.constData();
+}
 
 // For QCOMPARE's messages.
 char* toString(const Pty::LineSettings& settings);

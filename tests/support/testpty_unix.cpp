@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -45,13 +46,29 @@ Pty::~Pty()
     closeMaster();
 }
 
+namespace
+{
+
+// Gone with the test program.
+const QTemporaryDir& OwnFolder()
+{
+    static const QTemporaryDir folder;
+    return folder;
+}
+
+} // namespace
+
 QString Pty::SparePortName()
 {
     // The pty's own number may be handed straight to another test program: a link of our own
     // can vanish and come back.
     static std::atomic<int> count{0};
-    return QDir::temp().filePath(
-        QString("brenvo-port-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count));
+    return OwnFolder().filePath(QString("brenvo-port-%1").arg(++count));
+}
+
+QString Pty::AbsentPortName(const QString& name)
+{
+    return OwnFolder().filePath(name); // nothing is made under such a name
 }
 
 bool Pty::valid() const

@@ -1,6 +1,7 @@
 #include "testpty.h"
 
 #include <QByteArrayList>
+#include <QMap>
 
 #include <cstdlib>
 #include <mutex>
@@ -134,6 +135,16 @@ Pty::~Pty()
 QString Pty::SparePortName()
 {
     return QString::fromLatin1(Ask("spare").value(0));
+}
+
+QString Pty::AbsentPortName(const QString& name)
+{
+    static std::mutex mutex;
+    static QMap<QString, QString> reserved;
+    std::lock_guard lock(mutex);
+    if (!reserved.contains(name))
+        reserved.insert(name, QString::fromLatin1(Ask("absent").value(0)));
+    return reserved.value(name);
 }
 
 bool Pty::valid() const

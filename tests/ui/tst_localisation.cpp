@@ -102,7 +102,7 @@ struct Fixture {
     std::unique_ptr<TfrmBrenvo> window;
     TfrmSettings* settings = nullptr;
 
-    explicit Fixture(const QString& port = "brenvo-no-such-port", const QString& language = "EN")
+    explicit Fixture(const QString& port = NoSuchPort(), const QString& language = "EN")
     {
         QDir::setCurrent(dir.path());
         stored.set(port, false, language);
@@ -549,9 +549,10 @@ void TestLocalisation::captionsThatHadNoKey_data()
     QTest::newRow("File menu's record") << "mRecord"
                                         << "&Record\u2026"
                                         << "&Felvétel\u2026";
+    // %port: a name no port has, whatever the machine has.
     QTest::newRow("a port that is not there") << "cbSerialPort"
-                                              << "ttyUSB7 - not present"
-                                              << "ttyUSB7 - nincs csatlakoztatva";
+                                              << "%port - not present"
+                                              << "%port - nincs csatlakoztatva";
 }
 
 void TestLocalisation::captionsThatHadNoKey()
@@ -560,11 +561,14 @@ void TestLocalisation::captionsThatHadNoKey()
     QFETCH(QString, object);
     QFETCH(QString, english);
     QFETCH(QString, hungarian);
-    Fixture f("ttyUSB7");
+    const QString port = Pty::AbsentPortName("ttyUSB7");
+    english.replace("%port", port);
+    hungarian.replace("%port", port);
+    Fixture f(port);
     for (const char* file : {"Language_EN.ini", "Language_HU.ini"})
         QVERIFY(QFile::copy(QString(DATA_DIR) + "/" + file, f.dir.filePath(file)));
     f.settings->setPortSource([] { return QList<PortEntry>{}; });
-    f.settings->showDialog("ttyUSB7"); // opened before the switch and left open
+    f.settings->showDialog(port); // opened before the switch and left open
     auto text = [&] {
         QObject* target = f.window->findChild<QObject*>(object);
         if (!target)

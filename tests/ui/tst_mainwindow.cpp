@@ -123,7 +123,7 @@ void TestMainWindow::controls()
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QString, hint);
-    Window w(NoSuchPort, false);
+    Window w(NoSuchPort(), false);
     QWidget* control = w.find<QWidget>(qPrintable(name));
     QCOMPARE(control->toolTip(), hint);
     QCOMPARE(FormCheck::caption(control), caption);
@@ -145,7 +145,7 @@ void TestMainWindow::layout()
     // sticks out of the window, no caption is cut off.
     QFETCH(bool, debug);
     QFETCH(QString, language);
-    Window w(NoSuchPort, debug, language);
+    Window w(NoSuchPort(), debug, language);
     w.show();
     QVERIFY(!w.session->languageStrings().empty());
     // The widest texts the board's lines put there.
@@ -170,7 +170,7 @@ void TestMainWindow::barsGreyWhenNotLive()
     // What the window shows of a value that is not the board's now: the bar's pixels, grey in
     // every style, and in its colour when live.
     QFETCH(QString, style);
-    Window w(NoSuchPort, false);
+    Window w(NoSuchPort(), false);
     w.show();
     std::unique_ptr<QStyle> drawing(QStyleFactory::create(style));
     QVERIFY(drawing);
@@ -214,7 +214,7 @@ void TestMainWindow::barsGreyWhenNotLive()
 
 void TestMainWindow::tabOrder()
 {
-    Window w(NoSuchPort, false);
+    Window w(NoSuchPort(), false);
     auto* first = w.find<QWidget>("btnZero");
     QStringList order;
     QWidget* widget = first;
@@ -268,7 +268,7 @@ void TestMainWindow::everyRowNamesOneObject()
 {
     // A misspelt name in a form's rows would leave a control unbuilt, a menu item in no menu,
     // or a text on nothing.
-    Window w(NoSuchPort, true);
+    Window w(NoSuchPort(), true);
     QStringList names;
     for (const mainform::Control& row : mainform::Controls)
         names << row.name << row.parent;
@@ -291,9 +291,9 @@ void TestMainWindow::everyRowNamesOneObject()
 void TestMainWindow::startState()
 {
     // What the operator sees before the board has said anything.
-    Window w(NoSuchPort, true);
+    Window w(NoSuchPort(), true);
     QCOMPARE(w.form->windowTitle(), QString("Brenvo injector pulse modifier - v1.0"));
-    QCOMPARE(w.form->statusPanel(0)->text(), QString(NoSuchPort)); // the port from the store
+    QCOMPARE(w.form->statusPanel(0)->text(), QString(NoSuchPort())); // the port from the store
     for (int i = 1; i < 4; ++i)
         QCOMPARE(w.form->statusPanel(i)->text(), QString()); // nothing from a board yet
     QVERIFY(!w.find<QCheckBox>("cbSorozat")->isChecked());   // no version query running
@@ -324,7 +324,7 @@ void TestMainWindow::barsShowTheShare()
     QFETCH(QString, line);
     QFETCH(QString, bar);
     QFETCH(double, share);
-    Window w(NoSuchPort, true);
+    Window w(NoSuchPort(), true);
     w.show();
     auto* simulation = w.find<QLineEdit>("edtSimulation");
     simulation->setText(line);
@@ -358,7 +358,7 @@ void TestMainWindow::menuCommands()
     for (bool useKey : {true, false}) {
         if (useKey && key.isEmpty())
             continue;
-        Window w(NoSuchPort, true, effect == "EN" ? "HU" : "EN");
+        Window w(NoSuchPort(), true, effect == "EN" ? "HU" : "EN");
         w.show();
         QAction* action = menuItem(w, item);
         QVERIFY(action);
@@ -401,7 +401,7 @@ void TestMainWindow::windowSize()
     // The window as the operator gets it, frame included, and keeps it.
     QFETCH(bool, debug);
     QFETCH(QSize, size);
-    Window w(NoSuchPort, debug);
+    Window w(NoSuchPort(), debug);
     w.show();
     QCOMPARE(w.form->frameGeometry().size(), size);
     QCOMPARE(w.form->minimumSize(), w.form->maximumSize());
@@ -442,7 +442,7 @@ void TestMainWindow::logos()
     const QString previous = QDir::currentPath();
     QDir::setCurrent(installed ? empty.path() : dir.path());
     SetInstalledDataFolder(installed ? dir.path() : empty.path());
-    Window w(NoSuchPort, false);
+    Window w(NoSuchPort(), false);
     SetInstalledDataFolder({});
     QDir::setCurrent(previous);
     QCOMPARE(w.find<QLabel>("ITarvic")->geometry(), tarvic);
@@ -519,7 +519,7 @@ void TestMainWindow::stepsFromStartUp()
 
 void TestMainWindow::sendWithoutPort()
 {
-    Window w(NoSuchPort, true);
+    Window w(NoSuchPort(), true);
     w.show();
     QCOMPARE(w.boxes.shown,
              QStringList{"error|Brenvo injector pulse modifier|Error accessing specified "
@@ -538,7 +538,7 @@ void TestMainWindow::sendWithoutPort()
 
 void TestMainWindow::failingTimerShowsOneBox()
 {
-    Window w(NoSuchPort, true);
+    Window w(NoSuchPort(), true);
     w.show();
     w.boxes.shown.clear();
     // The periodic query keeps failing: one box, then only debug lines until it works again.
@@ -550,7 +550,7 @@ void TestMainWindow::failingTimerShowsOneBox()
     Pty pty;
     w.session->choosePort(pty.path().toStdString());
     QCOMPARE(pty.readFor(4, 2000), QByteArray("V\rV\r"));
-    w.session->choosePort(NoSuchPort);
+    w.session->choosePort(NoSuchPort());
     QTRY_COMPARE(w.boxes.shown.size(), 2); // a new run of failures is reported again
     w.find<QCheckBox>("cbSorozat")->click();
 
@@ -580,7 +580,7 @@ void TestMainWindow::errorBoxText()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    Window w(NoSuchPort, false);
+    Window w(NoSuchPort(), false);
     w.session->guarded([&] { throw std::runtime_error(message.toStdString()); });
     QCOMPARE(w.boxes.shown, QStringList{"error|Brenvo injector pulse modifier|" + shown});
 }
@@ -627,7 +627,7 @@ void TestMainWindow::engineeringPanel()
 
 void TestMainWindow::simulationWithPortClosed()
 {
-    Window w(NoSuchPort, true);
+    Window w(NoSuchPort(), true);
     w.show();
     w.boxes.shown.clear();
     auto* simulation = w.find<QLineEdit>("edtSimulation");
@@ -639,14 +639,14 @@ void TestMainWindow::simulationWithPortClosed()
     QCOMPARE(w.session->link().state, LinkState::NoPort);
     QVERIFY(w.boxes.shown.isEmpty());
     QCOMPARE(w.debugLines(),
-             (QStringList{QString("@ sent to %1: $80 123 * base").arg(NoSuchPort),
-                          QString("* input from %1: $80 123 * base").arg(NoSuchPort)}));
+             (QStringList{QString("@ sent to %1: $80 123 * base").arg(NoSuchPort()),
+                          QString("* input from %1: $80 123 * base").arg(NoSuchPort())}));
     QCOMPARE(w.find<QPlainTextEdit>("mProtocol")->toPlainText(), QString("Base correction: 123"));
 }
 
 void TestMainWindow::clearPanes()
 {
-    Window w(NoSuchPort, true);
+    Window w(NoSuchPort(), true);
     w.show();
     auto* simulation = w.find<QLineEdit>("edtSimulation");
     simulation->setFocus();
@@ -705,7 +705,7 @@ void TestMainWindow::partialLineGoesWithHangUp()
 void TestMainWindow::outsideTextIsPlain()
 {
     // A board's texts and the error boxes' texts are shown as they stand, never as markup.
-    Window w(NoSuchPort, true);
+    Window w(NoSuchPort(), true);
     w.show();
     auto* simulation = w.find<QLineEdit>("edtSimulation");
     simulation->setText("$04 <b>v1</b>");
@@ -771,20 +771,24 @@ void TestMainWindow::portPanelKeepsTheNameEnd()
 void TestMainWindow::portNamesAreUtf8()
 {
     // Device names on Linux are file names, in UTF-8; the tooltip names the device opened.
-    const std::string port = "/dev/p\xC3\xA9t";
+    QTemporaryDir dir;
+    const QString name = dir.filePath("pét");
+    const std::string port = name.toStdString();
     Window w(port, true);
     w.show();
-    QCOMPARE(w.form->statusPanel(0)->text(), QString("/dev/pét"));
+    QCOMPARE(w.form->statusPanel(0)->text(), name);
     QCOMPARE(w.form->statusPanel(0)->toolTip(), QString::fromStdString(TComm::PathFor(port)));
     auto* simulation = w.find<QLineEdit>("edtSimulation");
     simulation->setFocus();
     QTest::keyClick(simulation, Qt::Key_Return);
     QCOMPARE(w.debugLines().mid(w.debugLines().size() - 2),
-             (QStringList{"@ sent to /dev/pét: $80 123 * base",
-                          "* input from /dev/pét: $80 123 * base"}));
-    w.session->choosePort("ttyUSB0");
+             (QStringList{"@ sent to " + name + ": $80 123 * base",
+                          "* input from " + name + ": $80 123 * base"}));
+    const std::string bare = BareNameOfAbsentPort().toStdString();
+    w.session->choosePort(bare);
+    QCOMPARE(w.form->statusPanel(0)->text(), QString::fromStdString(bare));
     QCOMPARE(w.form->statusPanel(0)->toolTip(),
-             QString::fromStdString(TComm::PathFor("ttyUSB0"))); // the path opened
+             QString::fromStdString(TComm::PathFor(bare))); // the path opened
 }
 
 void TestMainWindow::untypableCharacterRefused_data()
@@ -828,11 +832,11 @@ void TestMainWindow::untypableCharacterRefused()
 
 void TestMainWindow::adviceInTheErrorBox()
 {
-    Window w(NoSuchPort, false);
+    Window w(NoSuchPort(), false);
     w.show();
     QCOMPARE(w.boxes.shown, QStringList{"error|Brenvo injector pulse modifier|Error accessing "
                                         "specified device (Error: 2) "});
-    QCOMPARE(w.boxes.informative, QStringList{NoPortAdvice(NoSuchPort)});
+    QCOMPARE(w.boxes.informative, QStringList{NoPortAdvice(NoSuchPort())});
 }
 
 void TestMainWindow::noPortChosenYet_data()
@@ -890,6 +894,8 @@ void TestMainWindow::firstStartFindsTheBoard()
     Window w("COM??", false);
     TfrmSettings* settings = w.form->settingsDialog();
     settings->setPortSource([&] { return QList<PortEntry>{{board.path(), {}, {}, {}}}; });
+    const QTemporaryDir devices; // none of the machine's
+    settings->setUnlistedSource([&] { return UnlistedPortNames(devices.path()); });
     w.boxes.answer = "&Find board";
     w.show();
     QCOMPARE(w.boxes.offered, QStringList{"&Find board"});
@@ -1056,9 +1062,10 @@ void TestMainWindow::boardInformation()
 
 void TestMainWindow::accessibleNames()
 {
-    Window w(NoSuchPort, true);
+    Window w(NoSuchPort(), true);
     w.show(); // reads Language_EN.ini
-    w.session->choosePort("ttyUSB0");
+    const QString port = Pty::AbsentPortName("ttyUSB0");
+    w.session->choosePort(port.toStdString());
     auto name = [&](const char* control) {
         QAccessibleInterface* accessible =
             QAccessible::queryAccessibleInterface(w.find<QWidget>(control));
@@ -1076,7 +1083,7 @@ void TestMainWindow::accessibleNames()
         {"pbTemperature", "Coldstart Correction: 0% (not read yet)"},
         {"mProtocol", "Protocol log"},
         {"mDebug", "Debug log"},
-        {"sbStatusPanel0", "Serial port: ttyUSB0"},
+        {"sbStatusPanel0", "Serial port: " + port},
         {"btnFelso", "Felso ->"},
         {"btnRescan", "Rescan"},
         {"tbAlso", "Lower value for register 06B"},
@@ -1111,7 +1118,7 @@ void TestMainWindow::accessibleNames()
         {"btnBaseMinus125", "Az alapjel-korrekció nagy lépésű csökkentése"},
         {"pbBaseSignal", "Alapjel-korrekció: 0.00% (még nincs beolvasva)"},
         {"mProtocol", "Protokollnapló"},
-        {"sbStatusPanel0", "Soros port: ttyUSB0"},
+        {"sbStatusPanel0", "Soros port: " + port},
         {"btnFelso", "Felso ->"},
         {"btnRescan", "Újraolvasás"},
     };
@@ -1146,7 +1153,7 @@ void TestMainWindow::labelInName()
     QFETCH(QString, rescan);
     QFETCH(QString, rescanHint);
     QFETCH(QString, bigDecrease);
-    Window w(NoSuchPort, true, languages.takeFirst());
+    Window w(NoSuchPort(), true, languages.takeFirst());
     w.show();
     for (const QString& language : languages)
         w.form->findChild<QAction*>(language == "HU" ? "mMagyar" : "mEnglish")->trigger();
@@ -1238,7 +1245,7 @@ void TestMainWindow::demoChosenInSettings()
     QCOMPARE(w.boxes.shown.size(), boxes);
 
     // Another port: the title is a board's again, the mark no longer the demo's.
-    w.session->choosePort(NoSuchPort);
+    w.session->choosePort(NoSuchPort());
     QCOMPARE(w.session->link().state, LinkState::NoPort);
     QVERIFY(w.form->windowTitle() != title);
     QVERIFY(!w.form->windowTitle().contains("("));
@@ -1418,7 +1425,7 @@ void TestMainWindow::recordingMarkLeavesThePanelsTheirRoom()
     // every text fits.
     QFETCH(QString, language);
     QFETCH(QString, elapsed);
-    Window w(NoSuchPort, false, language);
+    Window w(NoSuchPort(), false, language);
     w.show();
     const QString panels[] = {"Powerup:16777215", "v01.00", "Tue Dec 15 12:00:00 2026"};
     for (int i = 1; i <= 3; ++i)

@@ -72,9 +72,12 @@ struct RecordedBoxes : MessageBoxes {
     }
 };
 
-inline const char* const NoSuchPort = "brenvo-no-such-port";
 // The system's error number for a port named COM??, the store's "no port chosen yet".
 extern const int NoPortYetError;
+// A port's name as an operator types it, without the device folder, for a port that is not
+// there whatever the machine has: on Linux relative to /dev (leading out of it to a folder of the
+// test's own), on Windows a COM port of the suite's own.
+QString BareNameOfAbsentPort();
 
 // The program as main() composes it: a store of the test's own that names the port, the
 // session, the window.

@@ -29,6 +29,11 @@
 
 const int NoPortYetError = ENOENT; // COM?? is a file name that is not there
 
+QString BareNameOfAbsentPort()
+{
+    return QDir("/dev").relativeFilePath(Pty::AbsentPortName("ttyUSB0"));
+}
+
 void TestMainWindow::endToEndWithSimulator()
 {
     QProcess sim;

@@ -1,11 +1,18 @@
 #include "tst_mainwindow.h"
 
+#include "testpty.h"
+
 #include <QFileInfo>
 #include <QProcess>
 
 // What wine cannot show.
 
 const int NoPortYetError = 123; // ERROR_INVALID_NAME: no port can be named COM??
+
+QString BareNameOfAbsentPort()
+{
+    return Pty::AbsentPortName("ttyUSB0");
+}
 
 void TestMainWindow::endToEndWithSimulator()
 {

@@ -150,7 +150,7 @@ private slots:
 
 void TestTrend::chartShowsTheSpikeTheGapAndFixedAxes()
 {
-    Window w(NoSuchPort, false);
+    Window w(NoSuchPort(), false);
     Chart c(*w.session);
     FillMinute(c.history, c.clock);
     c.show();
@@ -186,7 +186,7 @@ void TestTrend::chartShowsTheSpikeTheGapAndFixedAxes()
 
 void TestTrend::adcAxisWidensForALargerReading()
 {
-    Window w(NoSuchPort, false);
+    Window w(NoSuchPort(), false);
     Chart c(*w.session);
     FillMinute(c.history, c.clock);
     c.show();
@@ -205,7 +205,7 @@ void TestTrend::adcAxisWidensForALargerReading()
 void TestTrend::floodIsDrawnOnce()
 {
     // However many lines come between two turns of the event loop, the chart is drawn once.
-    Window w(NoSuchPort, false);
+    Window w(NoSuchPort(), false);
     Chart c(*w.session);
     c.show();
     QCoreApplication::processEvents();
@@ -218,7 +218,7 @@ void TestTrend::floodIsDrawnOnce()
 
 void TestTrend::pauseHoldsTheView()
 {
-    Window w(NoSuchPort, false);
+    Window w(NoSuchPort(), false);
     Chart c(*w.session);
     FillMinute(c.history, c.clock);
     c.show();
@@ -391,7 +391,7 @@ void TestTrend::exportsPictureAndCsv()
 
 void TestTrend::exportErrorNamesTheFile()
 {
-    Window w(NoSuchPort, false);
+    Window w(NoSuchPort(), false);
     w.show();
     TfrmTrend* trend = OpenTrend(w);
     QVERIFY(trend);

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "messageboxes.h"
+#include "testpty.h"
 #include "teststore.h"
 
 #include <QProcess>
@@ -57,7 +58,7 @@ struct Shown {
 
     explicit Shown(bool debug)
     {
-        settings.set("/dev/brenvo-no-such-port", debug);
+        settings.set(NoSuchPort(), debug);
         store = std::make_unique<SettingsStore>(settings.location());
         session = std::make_unique<Session>(*store);
         window = std::make_unique<TfrmBrenvo>(*session, boxes);
