@@ -24,7 +24,7 @@ BoardSample Sample(qint64 ms, int base, std::optional<int> adc = std::nullopt)
     BoardSample sample;
     sample.time = QDateTime::fromMSecsSinceEpoch(ms);
     sample.baseRaw = base;
-    sample.basePercent = base * 50.0 / 255;
+    sample.basePercent = BasePercent(base);
     sample.adc = adc;
     return sample;
 }
@@ -260,7 +260,7 @@ void TestTrendHistory::csvHasRowsAndEventsInTimeOrder()
     head.program = "Brenvo 1.0";
     head.port = "ttyUSB0";
     head.firmwareVersion = "v01.00";
-    const QList<QByteArray> lines = history.csv(head).split('\n');
+    const QList<QByteArray> lines = TrendCsv(history.snapshot(), head).split('\n');
     auto time = [](qint64 ms) { return RecordingTime(QDateTime::fromMSecsSinceEpoch(ms)); };
     const QList<QByteArray> expected{
         "# Brenvo 1.0\r",

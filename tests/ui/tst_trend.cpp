@@ -360,12 +360,14 @@ void TestTrend::exportsPictureAndCsv()
 
     answer = w.data.filePath("trend.png");
     trend->findChild<QPushButton*>("btnTrendPicture")->click();
+    QTRY_VERIFY(!trend->exporter().running());
     const QImage picture(answer);
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.size(), trend->chart()->size() * trend->chart()->devicePixelRatioF());
 
     answer = w.data.filePath("trend.csv");
     trend->findChild<QPushButton*>("btnTrendCsv")->click();
+    QTRY_VERIFY(!trend->exporter().running());
     QFile csv(answer);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
@@ -402,7 +404,7 @@ void TestTrend::exportErrorNamesTheFile()
         });
         w.boxes.shown.clear();
         trend->findChild<QPushButton*>(button)->click();
-        QCOMPARE(w.boxes.shown.size(), 1);
+        QTRY_COMPARE(w.boxes.shown.size(), 1);
         const QString prefix = QString("error|") + ApplicationTitle + "|The file " +
                                QDir::toNativeSeparators(path) + ".";
         QVERIFY2(w.boxes.shown[0].startsWith(prefix), qPrintable(w.boxes.shown[0]));
