@@ -366,18 +366,21 @@ void GuiStall(bool debug, bool trend = false)
 void FillHistory(TrendHistory& history, qint64& clock, qint64 seconds)
 {
     const qint64 start = clock;
-    history.addEvent({SessionEvent::Kind::LinkLive, QDateTime::fromMSecsSinceEpoch(start), {}});
+    history.addEvent({SessionEvent::Kind::LinkLive,
+                      QDateTime::fromMSecsSinceEpoch(start),
+                      {},
+                      LinkState::Answering});
     for (qint64 second = 0; second < seconds; ++second) {
         clock = start + second * 1000;
         const QDateTime time = QDateTime::fromMSecsSinceEpoch(clock);
         if (second % 3600 == 1800)
-            history.addEvent({SessionEvent::Kind::LinkSilent, time, {}});
+            history.addEvent({SessionEvent::Kind::LinkSilent, time, {}, LinkState::Silent});
         if (second % 3600 > 1800 && second % 3600 < 1860)
             continue;
         if (second % 3600 == 1860)
-            history.addEvent({SessionEvent::Kind::LinkLive, time, {}});
+            history.addEvent({SessionEvent::Kind::LinkLive, time, {}, LinkState::Answering});
         if (second % 600 == 300)
-            history.addEvent({SessionEvent::Kind::Step, time, "C+"});
+            history.addEvent({SessionEvent::Kind::Step, time, "C+", LinkState::Answering});
         BoardSample sample;
         sample.time = time;
         sample.baseRaw = int(128 + second % 7);
@@ -418,6 +421,65 @@ std::vector<double> Repaints(Session& session, qint64 seconds)
     return ms;
 }
 
+// The longest turn of the event loop from the click on Save CSV... to the file written, with
+// `seconds` kept; the rows are made and written on the export's thread.
+void ExportStall(Session& session, qint64 seconds, const char* figure)
+{
+    qint64 clock = 1'800'000'000'000;
+    TrendHistory history([&clock] { return clock; });
+    FillHistory(history, clock, seconds);
+    harness::PrintedBoxes boxes;
+    TfrmTrend trend(session, history, boxes);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("trend.csv");
+    trend.setFileChooser(
+        [&](QWidget*, const QString&, const QString&, const QString&) { return path; });
+    trend.show();
+    WaitExposed(trend);
+    double longest = 0;
+    Clock::time_point last = Clock::now();
+    Clock::time_point clicked;
+    bool begun = false;
+    QEventLoop loop;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, Ms(now - last));
+        last = now;
+        if (begun && !trend.exporter().running())
+            loop.quit();
+    });
+    QTimer::singleShot(0, [&] {
+        clicked = Clock::now();
+        trend.saveCsv(); // in a turn of its own: the copy of the history counts as a stall
+        begun = true;
+    });
+    everyTurn.start();
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double total = Ms(Clock::now() - clicked);
+    Row(figure,
+        Format("%.1f ms longest (%.0f ms, %.1f MB)", longest, total,
+               double(QFileInfo(path).size()) / 1e6),
+        "<= 16 ms", Verdict(longest <= 16 && QFileInfo::exists(path)));
+}
+
+// What the export's thread spends on the rows of a day: the stall it would be on the GUI thread.
+void CsvRows(qint64 seconds, const char* figure)
+{
+    qint64 clock = 1'800'000'000'000;
+    TrendHistory history([&clock] { return clock; });
+    FillHistory(history, clock, seconds);
+    const RecordingHead head{"Brenvo", "ttyUSB0", {}, {}, {}};
+    const auto started = Clock::now();
+    const TrendSnapshot snapshot = history.snapshot();
+    const double copied = Ms(Clock::now() - started);
+    const QByteArray bytes = TrendCsv(snapshot, head);
+    benchmark::DoNotOptimize(bytes);
+    Row(figure, Format("%.0f ms (the copy %.2f ms)", Ms(Clock::now() - started), copied), "-", "");
+}
+
 void Trend()
 {
     SettingsStore store(QDir::temp().filePath("brenvo-bench-trend.conf"));
@@ -430,6 +492,10 @@ void Trend()
     Row("trend repaint, 24 h kept",
         Format("p50 %.2f, p99 %.2f ms (%.2fx)", Percentile(day, 0.5), p99Day, p99Day / p99Minute),
         "p99 <= 4 ms, 2x", Verdict(p99Day <= 4 && p99Day <= 2 * p99Minute));
+    CsvRows(3600, "trend CSV rows, 1 h kept");
+    CsvRows(86'400, "trend CSV rows, 24 h kept");
+    ExportStall(session, 3600, "GUI stall, CSV export, 1 h kept");
+    ExportStall(session, 86'400, "GUI stall, CSV export, 24 h kept");
 }
 
 // Before anything else of the trend's, so that the growth is its own.

@@ -107,11 +107,6 @@ Recorder::~Recorder()
     stop();
 }
 
-QString Recorder::ProgramName()
-{
-    return QStringLiteral("Brenvo " BRENVO_VERSION);
-}
-
 void Recorder::start(const QString& path)
 {
     stop();
@@ -122,10 +117,7 @@ void Recorder::start(const QString& path)
                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(why))
                 .toStdString());
     }
-    const DeviceState board = m_session.board();
-    const QDateTime now = QDateTime::currentDateTime();
-    writer->put(RecordingHeadLines({ProgramName(), QString::fromStdString(m_session.portName()),
-                                    now, Decode(board.firmwareVersion), Decode(board.productId)}));
+    writer->put(RecordingHeadLines(m_session.recordingHead(QDateTime::currentDateTime())));
     writer->run();
     m_writer = std::move(writer);
     m_file = path;

@@ -34,9 +34,6 @@ public:
     // Since the start, on a clock that the system's time setting does not move.
     qint64 elapsedMs() const { return m_clock.isValid() ? m_clock.elapsed() : 0; }
 
-    // What the program calls itself in the file's first line.
-    static QString ProgramName();
-
 signals:
     void recordingChanged(bool recording);
     // A write failed: the recording has stopped. `reason` is the system's.

@@ -192,18 +192,29 @@ std::size_t TrendHistory::memoryBytes() const
            m_events.size() * sizeof(TrendEvent) + m_gaps.size() * sizeof(TrendGap);
 }
 
-QByteArray TrendHistory::csv(const RecordingHead& head) const
+TrendSnapshot TrendHistory::snapshot() const
 {
     const std::span<const TrendPoint> kept = points();
-    qint64 first = start();
+    return {{kept.begin(), kept.end()}, {m_events.begin(), m_events.end()}, start()};
+}
+
+QByteArray TrendCsv(const TrendSnapshot& snapshot, const RecordingHead& head,
+                    const std::function<bool(double done)>& going)
+{
+    const std::vector<TrendPoint>& kept = snapshot.points;
+    const std::vector<TrendEvent>& events = snapshot.events;
+    qint64 first = snapshot.start;
     if (!kept.empty())
         first = std::min(first, kept.front().ms);
-    if (!m_events.empty())
-        first = std::min(first, m_events.front().ms);
+    if (!events.empty())
+        first = std::min(first, events.front().ms);
     RecordingHead written = head;
     written.start = QDateTime::fromMSecsSinceEpoch(first);
     QByteArray out = RecordingHeadLines(written);
-    out.reserve(out.size() + qsizetype(kept.size() + m_events.size()) * 72);
+    const std::size_t rows = kept.size() + events.size();
+    out.reserve(out.size() + qsizetype(rows) * 72);
+    std::size_t made = 0;
+    bool stopped = false;
     auto row = [&](qint64 ms, const BoardSample& values, LinkState link, const QString& event) {
         RecordingRow line;
         line.time = QDateTime::fromMSecsSinceEpoch(ms);
@@ -212,19 +223,26 @@ QByteArray TrendHistory::csv(const RecordingHead& head) const
         line.link = link;
         line.event = event;
         out += RecordingRowLine(line);
+        // Now and then: a cancel is seen within a few milliseconds.
+        if (going && ++made % 2048 == 0 && !going(double(made) / double(rows)))
+            stopped = true;
     };
     std::size_t p = 0;
     BoardSample known; // an event's row carries what was known at its moment
-    for (const TrendEvent& event : m_events) {
-        for (; p < kept.size() && kept[p].ms <= event.ms; ++p) {
+    for (const TrendEvent& event : events) {
+        for (; p < kept.size() && kept[p].ms <= event.ms && !stopped; ++p) {
             known = SampleOf(kept[p]);
             row(kept[p].ms, known, LinkState::Answering, {});
         }
+        if (stopped)
+            return {};
         row(event.ms, known, event.link,
             SessionEvent{event.kind, QDateTime(), event.detail}.token());
     }
-    for (; p < kept.size(); ++p)
+    for (; p < kept.size() && !stopped; ++p)
         row(kept[p].ms, SampleOf(kept[p]), LinkState::Answering, {});
+    if (stopped)
+        return {};
     return out;
 }
 

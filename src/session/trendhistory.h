@@ -4,7 +4,8 @@
 //   TrendHistory   the board's values and the session's events of the last 24 hours, kept from
 //                  the program's start whether or not the trend window is open, on a time axis
 //                  of its own that never runs backwards; the spans when the link was closed or
-//                  silent; and the whole of it as the recording's CSV.
+//                  silent; and a copy of the whole of it for an export.
+//   TrendCsv       a copy of the history as the recording's CSV, built off the GUI thread.
 //   Decimate       what a chart of a given width draws of a series: one minimum/maximum pair
 //                  per pixel column, so that drawing costs the same for a minute as for a day.
 
@@ -50,6 +51,13 @@ struct TrendGap {
     qint64 to = Open;
 };
 
+// What the history held at one moment, for a thread of its own to write out.
+struct TrendSnapshot {
+    std::vector<TrendPoint> points;
+    std::vector<TrendEvent> events;
+    qint64 start = 0; // the oldest moment kept
+};
+
 class TrendHistory : public QObject
 {
     Q_OBJECT
@@ -93,8 +101,8 @@ public:
     // Bytes held, for the benchmark's figure.
     std::size_t memoryBytes() const;
 
-    // Everything kept as the recording's CSV: the rows and the event rows in time order.
-    QByteArray csv(const RecordingHead& head) const;
+    // Everything kept, copied: a day's in about a millisecond.
+    TrendSnapshot snapshot() const;
 
 signals:
     // A sample or an event was added; a chart coalesces these.
@@ -119,6 +127,12 @@ private:
     bool m_temperatureReported = false;
     bool m_adcWide = false;
 };
+
+// Everything in the snapshot as the recording's CSV: the rows and the event rows in time order.
+// `going` is told the share done now and then; when it says false, the rows stop and nothing is
+// returned.
+QByteArray TrendCsv(const TrendSnapshot& snapshot, const RecordingHead& head,
+                    const std::function<bool(double done)>& going = {});
 
 // One pixel column of a decimated series, in the series' own units.
 struct TrendColumn {

@@ -243,6 +243,7 @@ inline constexpr AddedText TrendPictureFilter{"trendPictureFilter", "PNG picture
 inline constexpr AddedText TrendCsvFilter{"trendCsvFilter", "CSV files (*.csv)"};
 inline constexpr AddedText TrendWriteFailed{"trendWriteFailed",
                                             "The file %1 could not be written: %2."};
+inline constexpr AddedText TrendExporting{"trendExporting", "Writing %1..."};
 inline constexpr AddedText TrendChartName{"nameTrendChart", "Trend chart"};
 inline constexpr AddedText TrendNoCursor{
     "trendNoCursor", "Point at the chart or press an arrow key to read the values of a moment."};
@@ -394,6 +395,7 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     TrendPictureFilter,
                                     TrendCsvFilter,
                                     TrendWriteFailed,
+                                    TrendExporting,
                                     TrendChartName,
                                     TrendNoCursor,
                                     TrendNoValue,

@@ -1,18 +1,19 @@
 #pragma once
 
 // The trend, from the Tools menu:
-//   TfrmTrend    the window: the spans, Follow and Pause, the exports, the chart and the cursor's
-//                read-out. Not modal; it follows the history while it is open.
-//   TrendChart   one strip per quantity on one time axis, with the view (span, followed or
-//                paused) and the cursor; it redraws at most ten times a second however fast
-//                the board's lines come.
-//   TrendPlot    one strip's plot, painted with QPainter from the decimated series (Qt Charts
-//                is GPL-only in Qt's open-source edition).
-//   TrendAxis    the time axis under the strips, with the marks of the events.
+//   TfrmTrend    the window: the spans, Follow and Pause, the exports and their progress, the
+//                chart and the cursor's read-out. Not modal; it follows the history while it is
+//                open.
+//   TrendChart   one strip per quantity on one time axis: the labels, the plots and the axis
+//                (trendplot.h) painted from its TrendView (src/session), which holds the span,
+//                the pause, the cursor and the read-out and is handed the mouse and the keys.
+//                It redraws at most ten times a second however fast the board's lines come.
 // The history (TrendHistory, src/session) is the main window's, kept from the program's start.
 
 #include "session.h"
+#include "trendexport.h"
 #include "trendhistory.h"
+#include "trendview.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -24,48 +25,31 @@
 class MessageBoxes;
 class QButtonGroup;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class TrendAxis;
 class TrendPlot;
-
-// The quantities, top to bottom.
-enum class TrendQuantity { Base, Coldstart, Adc, Temperature };
-inline constexpr std::array<TrendQuantity, 4> TrendQuantities{
-    TrendQuantity::Base, TrendQuantity::Coldstart, TrendQuantity::Adc, TrendQuantity::Temperature};
-
-// A strip's fixed axis in the units of the kept values, and what its labels say.
-struct TrendScale {
-    int minimum = 0;
-    int maximum = 0;
-    std::vector<int> ticks; // in kept units
-};
-TrendScale ScaleOf(TrendQuantity quantity, bool adcWide);
-// A kept value as the strip and the read-out show it: "25.10%", "200%", "98", "25 °C".
-QString TrendValueText(TrendQuantity quantity, int kept);
-std::int16_t TrendPoint::*TrendField(TrendQuantity quantity);
 
 class TrendChart : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Span { Minute, TenMinutes, Hour, All };
+    using Span = TrendView::Span;
     static constexpr int RefreshMs = 100; // at most ten redraws a second
 
     TrendChart(Session& session, const TrendHistory& history, QWidget* parent = nullptr);
 
-    void setSpan(Span span);
-    Span span() const { return m_span; }
-    // Follow puts the newest at the right; Pause holds the view where it is.
-    void setPaused(bool paused);
-    bool paused() const { return m_paused; }
-    // The cursor, a moment on the axis; none hides it.
-    void setCursorTime(std::optional<qint64> ms);
-    std::optional<qint64> cursorTime() const { return m_cursor; }
-    // What the read-out says: the cursor's time and every value at that moment.
-    QString readout() const;
-    // The view's ends as last drawn.
-    qint64 viewFrom() const { return m_from; }
-    qint64 viewTo() const { return m_to; }
+    TrendView& view() { return m_view; }
+    const TrendView& view() const { return m_view; }
+    void setSpan(Span span) { m_view.setSpan(span); }
+    Span span() const { return m_view.span(); }
+    void setPaused(bool paused) { m_view.setPaused(paused); }
+    bool paused() const { return m_view.paused(); }
+    std::optional<qint64> cursorTime() const { return m_view.cursor(); }
+    const QString& readout() const { return m_view.readout(); }
+    qint64 viewFrom() const { return m_view.from(); }
+    qint64 viewTo() const { return m_view.to(); }
+    double xOf(qint64 ms, int width) const { return m_view.xOf(ms, width); }
     // Redraws so far, for the benchmark and the tests.
     int refreshes() const { return m_refreshes; }
     // Draws now what came since the last refresh (the coalescing timer does it otherwise).
@@ -73,16 +57,8 @@ public:
     void retranslate();
 
     const TrendHistory& history() const { return m_history; }
-    Session& session() const { return m_session; }
-    // Where a time is, and what time is at, in a plot's coordinates.
-    double xOf(qint64 ms, int width) const;
-    qint64 timeAt(double x, int width) const;
     // A strip's series in the view, `width` columns wide.
     const DecimatedSeries& series(TrendQuantity quantity, int width) const;
-
-signals:
-    void readoutChanged(const QString& text);
-    void pausedChanged(bool paused);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -99,22 +75,15 @@ private:
         TrendPlot* plot = nullptr;
     };
     void scheduleRefresh();
-    void updateView();
-    void updateReadout();
-    void moveCursor(int columns);
-    void cursorAtMouse(const QPoint& position);
-    int plotWidth() const;
+    void followPaused(bool paused);
+    void pointAt(const QPoint& position);
+    void describe(const QString& readout);
 
     Session& m_session;
     const TrendHistory& m_history;
+    TrendView m_view;
     std::array<Strip, 4> m_strips;
     TrendAxis* m_axis = nullptr;
-    Span m_span = Span::TenMinutes;
-    bool m_paused = false;
-    qint64 m_from = 0;
-    qint64 m_to = 1;
-    std::optional<qint64> m_cursor;
-    QString m_readout;
     QTimer m_refresh;
     QTimer m_follow; // slides the view while following, even when no line comes
     int m_refreshes = 0;
@@ -141,20 +110,32 @@ public:
               QWidget* parent = nullptr);
 
     TrendChart* chart() const { return m_chart; }
+    // The exports' thread and its disk; tests give it a disk of their own.
+    TrendExport& exporter() { return m_export; }
     // Tests answer the file dialog themselves.
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
-    // Exports to the file the chooser names; errors in a box naming the file and the reason.
+    // Exports to the file the chooser names, written off the GUI thread while a bar shows how
+    // far it got; errors in a box naming the file and the reason.
     void savePicture();
     void saveCsv();
     void retranslate();
 
+protected:
+    // Closing the window cancels an export that runs.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    QString choose(const AddedText& caption, const char* extension, const AddedText& filter);
+    void exportTo(const QString& path, TrendExport::Build build);
+    void exportEnded(const QString& path, const QString& error);
+    void nameExport();
     void reportWriteError(const QString& path, const QString& reason);
 
     Session& m_session;
     const TrendHistory& m_history;
     MessageBoxes& m_boxes;
     FileChooser m_chooser;
+    TrendExport m_export;
     TrendChart* m_chart = nullptr;
     QButtonGroup* m_spans = nullptr;
     std::array<QPushButton*, 4> m_spanButtons{};
@@ -162,6 +143,9 @@ private:
     QPushButton* m_pause = nullptr;
     QPushButton* m_picture = nullptr;
     QPushButton* m_csv = nullptr;
+    QLabel* m_writing = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_cancel = nullptr;
     QLabel* m_readout = nullptr;
     QLabel* m_legend = nullptr;
 };

@@ -172,7 +172,7 @@ void TestRecorder::rowsFollowTheBoardAndTheOperator()
     QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
     QVERIFY(csv.tail.isEmpty());
     QCOMPARE(csv.comments.size(), 5);
-    QCOMPARE(csv.comments[0], Recorder::ProgramName());
+    QVERIFY(csv.comments[0].startsWith("Brenvo "));
     QCOMPARE(csv.comments[1], "port: " + pty.path());
     QVERIFY(csv.comments[2].startsWith("start: "));
     QVERIFY(QDateTime::fromString(csv.comments[2].mid(7), Qt::ISODateWithMs).isValid());

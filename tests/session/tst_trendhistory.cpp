@@ -1,3 +1,4 @@
+#include "sessionevents.h"
 #include "trendhistory.h"
 
 #include <QTest>
@@ -24,18 +25,14 @@ BoardSample Sample(qint64 ms, int base, std::optional<int> adc = std::nullopt)
     BoardSample sample;
     sample.time = QDateTime::fromMSecsSinceEpoch(ms);
     sample.baseRaw = base;
-    sample.basePercent = base * 50.0 / 255;
+    sample.basePercent = BasePercent(base);
     sample.adc = adc;
     return sample;
 }
 
-// As the session tells it: a link event with the state it brings, any other while live.
 SessionEvent Event(qint64 ms, SessionEvent::Kind kind, const QString& detail = {})
 {
-    const LinkState link = kind == SessionEvent::Kind::LinkClosed   ? LinkState::NoPort
-                           : kind == SessionEvent::Kind::LinkSilent ? LinkState::Silent
-                                                                    : LinkState::Answering;
-    return SessionEvent{kind, QDateTime::fromMSecsSinceEpoch(ms), detail, link};
+    return TestEvent(QDateTime::fromMSecsSinceEpoch(ms), kind, detail);
 }
 
 // The history places what it is handed at its clock's time: the clock is set to the sample's
@@ -264,7 +261,7 @@ void TestTrendHistory::csvHasRowsAndEventsInTimeOrder()
     head.program = "Brenvo 1.0";
     head.port = "ttyUSB0";
     head.firmwareVersion = "v01.00";
-    const QList<QByteArray> lines = history.csv(head).split('\n');
+    const QList<QByteArray> lines = TrendCsv(history.snapshot(), head).split('\n');
     auto time = [](qint64 ms) { return RecordingTime(QDateTime::fromMSecsSinceEpoch(ms)); };
     const QList<QByteArray> expected{
         "# Brenvo 1.0\r",

@@ -1,5 +1,7 @@
 #include "tst_mainwindow.h"
 
+#include "gate.h"
+#include "sessionevents.h"
 #include "testpty.h"
 #include "trendwindow.h"
 
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 
 // The trend window over the real main window and its history, with a pseudo-terminal as the
@@ -39,7 +42,7 @@ BoardSample Sample(qint64 second, int base, int adc)
 
 SessionEvent Event(qint64 second, SessionEvent::Kind kind)
 {
-    return SessionEvent{kind, QDateTime::fromMSecsSinceEpoch(Start + second * 1000), {}};
+    return TestEvent(QDateTime::fromMSecsSinceEpoch(Start + second * 1000), kind);
 }
 
 // The last minute: a line a second with base 128 and one spike to 255 at 20 s, and the link
@@ -146,6 +149,7 @@ private slots:
     void keptBeforeTheWindowOpened();
     void exportsPictureAndCsv();
     void exportErrorNamesTheFile();
+    void exportOnAHungDiskLeavesTheWindowAnswering();
 };
 
 void TestTrend::chartShowsTheSpikeTheGapAndFixedAxes()
@@ -360,12 +364,14 @@ void TestTrend::exportsPictureAndCsv()
 
     answer = w.data.filePath("trend.png");
     trend->findChild<QPushButton*>("btnTrendPicture")->click();
+    QTRY_VERIFY(!trend->exporter().running());
     const QImage picture(answer);
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.size(), trend->chart()->size() * trend->chart()->devicePixelRatioF());
 
     answer = w.data.filePath("trend.csv");
     trend->findChild<QPushButton*>("btnTrendCsv")->click();
+    QTRY_VERIFY(!trend->exporter().running());
     QFile csv(answer);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
@@ -402,7 +408,7 @@ void TestTrend::exportErrorNamesTheFile()
         });
         w.boxes.shown.clear();
         trend->findChild<QPushButton*>(button)->click();
-        QCOMPARE(w.boxes.shown.size(), 1);
+        QTRY_COMPARE(w.boxes.shown.size(), 1);
         const QString prefix = QString("error|") + ApplicationTitle + "|The file " +
                                QDir::toNativeSeparators(path) + ".";
         QVERIFY2(w.boxes.shown[0].startsWith(prefix), qPrintable(w.boxes.shown[0]));
@@ -410,6 +416,62 @@ void TestTrend::exportErrorNamesTheFile()
                  qPrintable(w.boxes.shown[0]));
         QVERIFY(!w.boxes.shown[0].endsWith("written: ."));
     }
+}
+
+void TestTrend::exportOnAHungDiskLeavesTheWindowAnswering()
+{
+    Window w(NoSuchPort(), false);
+    w.show();
+    TfrmTrend* trend = OpenTrend(w);
+    QVERIFY(trend);
+    const QString path = w.data.filePath("trend.csv");
+    trend->setFileChooser(
+        [&](QWidget*, const QString&, const QString&, const QString&) { return path; });
+    auto* csv = trend->findChild<QPushButton*>("btnTrendCsv");
+    auto* picture = trend->findChild<QPushButton*>("btnTrendPicture");
+    auto* progress = trend->findChild<QProgressBar*>("trendExportProgress");
+    auto* writing = trend->findChild<QLabel*>("trendExporting");
+    auto* cancel = trend->findChild<QPushButton*>("btnTrendExportCancel");
+    QVERIFY(progress && writing && cancel);
+    QVERIFY(!progress->isVisible() && !cancel->isVisible());
+    w.boxes.shown.clear(); // the port's
+
+    // The rows are made, a quarter of them is on the disk, and the disk stops answering.
+    auto hung = std::make_shared<Gate>();
+    trend->exporter().setWriter(Gate::HeldWrite(hung, 0.25));
+    csv->click();
+    QTRY_VERIFY(hung->has(&Gate::entered));
+    QVERIFY(progress->isVisible() && cancel->isVisible());
+    QCOMPARE(writing->text(), QString("Writing trend.csv..."));
+    QCOMPARE(cancel->text(), QString("&Cancel"));
+    QVERIFY(!csv->isEnabled() && !picture->isEnabled());
+    QTRY_COMPARE(progress->value(), 62);
+    // Meanwhile the window answers: a span, the cursor.
+    TrendChart* chart = trend->chart();
+    QTest::keyClick(trend, Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(chart->span(), TrendChart::Span::Minute);
+    QTest::keyClick(chart, Qt::Key_End);
+    QCOMPARE(chart->cursorTime(), std::optional(chart->viewTo()));
+    // Cancel lets it go at once: nothing is said, and the file is not made.
+    cancel->click();
+    QVERIFY(!progress->isVisible() && csv->isEnabled() && picture->isEnabled());
+    QVERIFY(!trend->exporter().running());
+
+    // Closing the window during an export does not wait for the disk either.
+    auto again = std::make_shared<Gate>();
+    trend->exporter().setWriter(Gate::HeldWrite(again));
+    csv->click();
+    QTRY_VERIFY(again->has(&Gate::entered));
+    trend->close();
+    QVERIFY(!trend->isVisible() && !trend->exporter().running());
+    QVERIFY(!hung->has(&Gate::left) && !again->has(&Gate::left));
+    for (const std::shared_ptr<Gate>& gate : {hung, again}) {
+        gate->letGo();
+        gate->waitLeft();
+    }
+    QTest::qWait(3 * TrendExport::ProgressMs);
+    QVERIFY2(w.boxes.shown.isEmpty(), qPrintable(w.boxes.shown.join('\n')));
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_MAIN(TestTrend)
