@@ -329,7 +329,7 @@ void TfrmBrenvo::showLinkTexts()
     m_linkWord->setText(m_session.text(look.word));
     QString hint = m_session.text(look.hint);
     if (status.state == LinkState::Silent && !status.demo)
-        hint = hint.arg(QLocale::system().toString(status.since.time(), "HH:mm:ss"));
+        hint = hint.arg(QLocale::system().toString(status.since.toLocalTime().time(), "HH:mm:ss"));
     const QString tip = PlainToolTip(hint);
     sbLink->setToolTip(tip);
     sbLink->setAccessibleName(m_linkWord->text() + ": " + hint);

@@ -190,4 +190,5 @@ private slots:
     void recordingMarkLeavesThePanelsTheirRoom_data();
     void recordingMarkLeavesThePanelsTheirRoom();
     void boxesNeverStopTheReading();
+    void silentSinceInLocalTime(); // on Linux only: a zone of the test's own
 };

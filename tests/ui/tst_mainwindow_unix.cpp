@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 // With Linux's own: the board simulator on its pseudo-terminal, and a program that locks a port.
@@ -204,4 +206,32 @@ void TestMainWindow::commandLineWithoutDisplay()
     QCOMPARE(brenvo.exitStatus(), QProcess::NormalExit);
     QVERIFY2(output.contains(printed), qPrintable(output));
     QCOMPARE(brenvo.exitCode(), exitCode);
+}
+
+void TestMainWindow::silentSinceInLocalTime()
+{
+    // The link's hint names the moment in the operator's own time, far from UTC here.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "UTC-05:30");
+    tzset();
+    struct Restore {
+        QByteArray zone;
+        ~Restore()
+        {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+            tzset();
+        }
+    } restore{zone};
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    const QString before = QDateTime::currentDateTime().toString("HH:mm:ss");
+    w.show();
+    QCOMPARE(w.session->link().state, LinkState::Silent);
+    const QString after = QDateTime::currentDateTime().toString("HH:mm:ss");
+    const QString hint = w.find<QWidget>("sbLink")->toolTip();
+    QVERIFY2(hint.endsWith(" since " + before + ".") || hint.endsWith(" since " + after + "."),
+             qPrintable(hint + " at " + before));
 }

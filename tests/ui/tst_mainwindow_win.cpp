@@ -70,3 +70,8 @@ void TestMainWindow::terminationIsAnOrderlyExit()
     QSKIP("Windows sends a desktop program no signals; the port and language are written when "
           "chosen");
 }
+
+void TestMainWindow::silentSinceInLocalTime()
+{
+    QSKIP("the time zone is the system's on Windows; Linux's run sets one of its own");
+}
