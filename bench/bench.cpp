@@ -644,7 +644,7 @@ void RecordingAnHour()
         // As brenvo-board-sim --sweep sends them: every line told apart.
         sample.time = start.addMSecs(qint64(n) * 1000 / 32);
         sample.baseRaw = n % 256;
-        sample.basePercent = *sample.baseRaw * (50.0 / 255.0);
+        sample.basePercent = BasePercent(*sample.baseRaw);
         sample.coldstartPercent = n / 256 % 401;
         emit session.sampled(sample);
     }
