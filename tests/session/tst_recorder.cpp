@@ -166,6 +166,7 @@ void TestRecorder::rowsFollowTheBoardAndTheOperator()
     pty.write("!Ok\r");
     QTRY_VERIFY(!f.session->unsaved());
     recorder.stop();
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
     QVERIFY(!recorder.recording());
     QCOMPARE(changes.size(), 2);
     QVERIFY(failures.isEmpty());
@@ -230,6 +231,7 @@ void TestRecorder::hangUpAndReturn()
     second.write("Base:+052%\r");
     QTRY_COMPARE(f.session->link().state, LinkState::Answering);
     recorder.stop();
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
 
     const Csv csv = ReadBack(path);
     QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
@@ -273,6 +275,7 @@ void TestRecorder::decimalsWithAFullStop()
     pty.write("Base:+128% Coldstart:+060%\r");
     QTRY_COMPARE(f.session->board().coldstartCorrection, 60);
     recorder.stop();
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
     const Csv csv = ReadBack(path);
     QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
     QVERIFY(!csv.rows.isEmpty());
@@ -311,6 +314,7 @@ void TestRecorder::writeFailureStopsOnceAndKeepsTheRows()
         QTRY_COMPARE(f.session->board().baseCorrection, 130);
     }
     recorder.stop(); // ended already: nothing more
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
     QCOMPARE(failures.size(), 1);
     QCOMPARE(changes.size(), 2);
     QCOMPARE(failures[0][0].toString(), path);

@@ -4,6 +4,7 @@
 #include "elidinglabel.h"
 #include "localisation.h"
 #include "mainwindowform.h"
+#include "recorder.h"
 #include "settingsdialogform.h"
 #include "tcomm.h"
 
@@ -1325,6 +1326,7 @@ void TestMainWindow::recordFromTheFileMenu()
     QCOMPARE(item->text(), record.section('/', 1));
     QVERIFY(!mark->isVisible());
     QVERIFY(!tick->isActive());
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
     const QList<QStringList> rows = RecordedRows(w.boxes.fileAnswer);
     QVERIFY(!rows.isEmpty());
     QCOMPARE(rows.first().value(2), "128");
@@ -1345,6 +1347,7 @@ void TestMainWindow::recordFromTheFileMenu()
     item->trigger();
     QCOMPARE(item->text(), stop);
     w.form.reset();
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
     const QList<QStringList> last = RecordedRows(w.boxes.fileAnswer);
     QVERIFY(!last.isEmpty());
     QCOMPARE(last.last().value(9), "stopped");
