@@ -184,6 +184,8 @@ private slots:
     void recordFromTheFileMenu();
     void recordingTroubleShowsOneBox_data();
     void recordingTroubleShowsOneBox();
+    void stopAndExitOnASlowDisk_data();
+    void stopAndExitOnASlowDisk();
     void recordingMarkLeavesThePanelsTheirRoom_data();
     void recordingMarkLeavesThePanelsTheirRoom();
 };
