@@ -177,6 +177,7 @@ private slots:
     void labelInName_data();
     void labelInName();
     void terminationIsAnOrderlyExit();
+    void exitWhileTheDiskDoesNotAnswer();
     void commandLineWithoutDisplay_data();
     void commandLineWithoutDisplay();
     void partialLineGoesWithHangUp();

@@ -63,3 +63,8 @@ void TestMainWindow::terminationIsAnOrderlyExit()
     QSKIP("Windows sends a desktop program no signals; the port and language are written when "
           "chosen");
 }
+
+void TestMainWindow::exitWhileTheDiskDoesNotAnswer()
+{
+    QSKIP("no FUSE file systems on Windows: a disk that does not answer cannot be made here");
+}
