@@ -25,7 +25,7 @@
 struct Recorder::Writer {
     explicit Writer(const QString& file) : path(file) {}
 
-    // Whether the file is still this far from behind; the bytes are queued either way.
+    // Whether the rows waiting are still within BacklogBytes; the bytes are queued either way.
     bool put(const QByteArray& bytes)
     {
         bool behind = false;
