@@ -23,8 +23,9 @@ class Recorder : public QObject
 {
     Q_OBJECT
 public:
-    // Rows waiting for the disk at most: an hour of a board at the line's limit is 12 MB, so a
-    // recording this far behind has a disk that does not keep up, rather than one slow write.
+    // Rows waiting for the disk at most: some eight minutes of a board at the line's limit (an
+    // hour is about 8 MB), so a recording this far behind has a disk that does not keep up,
+    // rather than one slow write.
     static constexpr std::size_t BacklogBytes = 1 << 20;
     // How long the program's end gives a recording's last rows to reach the disk; a write that
     // takes longer (a disk that stopped answering) is left to the system.

@@ -428,6 +428,16 @@ void TestRecorder::stopLeavesTheDiskItsTime()
     QCOMPARE(heard, 10);
     if (hung) {
         QVERIFY(!Recorder::WaitForFiles(0));
+        // Emptied under the rows still on their way, the file would take them at their old places.
+        try {
+            recorder.start(path);
+            QFAIL("started");
+        } catch (const std::runtime_error& error) {
+            QVERIFY2(
+                QString(error.what()).endsWith("the last recording to it is still being written."),
+                error.what());
+        }
+        QVERIFY(!recorder.recording());
         disk.answer();
     }
     QVERIFY(Recorder::WaitForFiles(30000));

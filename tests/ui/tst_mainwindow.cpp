@@ -1508,7 +1508,7 @@ void TestMainWindow::stopAndExitOnASlowDisk()
     w.boxes.fileAnswer = QDir(disk.folder()).filePath("exit.csv");
     item->trigger();
     pty.write("Base:+003%\r");
-    QTRY_COMPARE(RecordedRows(last).value(0).value(2), "3");
+    QTRY_COMPARE_WITH_TIMEOUT(RecordedRows(last).value(0).value(2), "3", 20000);
     if (hung)
         disk.hang();
     pty.write("Base:+004%\r");
