@@ -548,10 +548,10 @@ void TfrmBrenvo::mRecordClick()
 
 void CloseWindow(Session& session, std::unique_ptr<TfrmBrenvo> window)
 {
+    // Unmapped now (Qt hands the window system a hidden window at once), though a recording's
+    // last rows may keep the process a little longer.
     window->hide();
     // The settings go back to the store before the window closes the link.
     session.saveSettings();
     window.reset();
-    // Handed to the window system now, not once the process has ended.
-    QCoreApplication::processEvents();
 }
