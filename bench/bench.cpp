@@ -9,10 +9,12 @@
 #include "lineframer.h"
 #include "recorder.h"
 #include "settingsstore.h"
+#include "slowdisk.h"
 #include "text.h"
 #include "trendhistory.h"
 #include "trendwindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -633,6 +636,8 @@ void RecordingAnHour()
     SettingsStore store(dir.filePath("Brenvo.conf"));
     Session session(store);
     Recorder recorder(session);
+    bool behind = false;
+    QObject::connect(&recorder, &Recorder::fellBehind, [&behind] { behind = true; });
     const QString path = dir.filePath("hour.csv");
     recorder.start(path);
     const double cpuBefore = CpuSeconds();
@@ -649,10 +654,93 @@ void RecordingAnHour()
         emit session.sampled(sample);
     }
     recorder.stop();
+    Recorder::WaitForFiles(60000); // the writing thread's time is the recording's too
     const double cpu = CpuSeconds() - cpuBefore;
     const double megabytes = double(QFileInfo(path).size()) / 1e6;
-    Row("recording, an hour at 32 lines/s", Format("%.1f MB, %.2f s CPU", megabytes, cpu),
-        "<= 36 s CPU", cpu <= 36 ? "ok" : "over");
+    // Fed far faster than a board sends, a disk slow to sync may leave it behind.
+    Row("recording, an hour at 32 lines/s",
+        Format("%.1f MB, %.2f s CPU%s", megabytes, cpu, behind ? ", fell behind" : ""),
+        "<= 36 s CPU", Verdict(cpu <= 36 && !behind));
+}
+
+// The window's longest time away from its event loop while it runs for `ms`, with `during` done
+// first, from inside it.
+double LongestStall(int ms, const std::function<void()>& during = {})
+{
+    double longest = 0;
+    Clock::time_point last = Clock::now();
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, Ms(now - last));
+        last = now;
+    });
+    everyTurn.start();
+    QEventLoop loop;
+    if (during)
+        QTimer::singleShot(0, &loop, during);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return longest;
+}
+
+// File > Record... onto a disk whose writes take 0.5 to 2 s ("slow"), and onto one that stops
+// answering ("hung"), with the board sweeping ten lines a second: the longest stall of the
+// window at Stop recording and at the program's end (from the end's start until the window and
+// the link are gone), and how long the end then gives the last rows.
+void RecordingOnASlowDisk()
+{
+    SlowDisk disk;
+    if (!disk.problem().isEmpty()) {
+        Row("recording on a slow disk", disk.problem().toStdString(), "", "");
+        return;
+    }
+    for (const bool hung : {false, true}) {
+        const char* kind = hung ? "hung disk" : "slow disk";
+        harness::Simulator sim({"--status-interval", "100", "--sweep"});
+        harness::Window window(sim.port(), false);
+        WaitExposed(window.form());
+        QAction* record = window.form().findChild<QAction*>("mRecord");
+        auto slowDown = [&] {
+            if (hung)
+                disk.hang();
+            else
+                disk.slow(500, 2000);
+        };
+        window.boxes().fileAnswer = QDir(disk.folder()).filePath("stop.csv");
+        record->trigger();
+        LongestStall(1000);
+        slowDown();
+        LongestStall(2500); // rows on their way
+        const double stop = LongestStall(3000, [&] { record->trigger(); });
+        Row(Format("stall, Stop recording, %s", kind).c_str(), Format("%.1f ms longest", stop),
+            "<= 50 ms", Verdict(stop <= 50));
+        disk.answer();
+        Recorder::WaitForFiles(60000);
+
+        disk.slow(0, 0);
+        window.boxes().fileAnswer = QDir(disk.folder()).filePath("exit.csv");
+        record->trigger();
+        LongestStall(1000);
+        slowDown();
+        LongestStall(2500);
+        const auto closing = Clock::now();
+        window.close();
+        const double exit = Ms(Clock::now() - closing);
+        const auto waiting = Clock::now();
+        const bool written = Recorder::WaitForFiles(Recorder::FinishWaitMs);
+        const double last = Ms(Clock::now() - waiting);
+        Row(Format("stall, exit, %s", kind).c_str(), Format("%.1f ms", exit), "<= 50 ms",
+            Verdict(exit <= 50));
+        Row(Format("exit's wait for rows, %s", kind).c_str(),
+            Format("%.0f ms, %s", last, written ? "written" : "left to the system"),
+            Format("<= %d ms", Recorder::FinishWaitMs).c_str(),
+            Verdict(last <= Recorder::FinishWaitMs + 100));
+        disk.answer();
+        Recorder::WaitForFiles(60000);
+        disk.slow(0, 0);
+    }
 }
 
 void StartUpAndIdle(const QString& brenvo, const QString& minimal)
@@ -742,6 +830,8 @@ int main(int argc, char** argv)
     }
     if (wanted("record"))
         RecordingAnHour();
+    if (wanted("disk"))
+        RecordingOnASlowDisk();
     if (wanted("trend")) {
         Trend();
         GuiStall(false, true);

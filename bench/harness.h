@@ -30,6 +30,12 @@ struct PrintedBoxes : MessageBoxes {
         return false;
     }
     void warning(QWidget*, const QString& caption, const QString& text) override;
+    // The file dialog hands back this path (empty: cancelled).
+    QString fileAnswer;
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return fileAnswer;
+    }
 };
 
 // The values of a status line the simulator reported having sent.
@@ -67,6 +73,10 @@ public:
     ~Window();
     TfrmBrenvo& form() { return *m_form; }
     Session& session() { return *m_session; }
+    PrintedBoxes& boxes() { return m_boxes; }
+    // The end of the program's run, as main() has it once its event loop has returned; the
+    // recording's last rows are left to Recorder::WaitForFiles.
+    void close() { CloseWindow(*m_session, std::move(m_form)); }
     // Sends "V" as the engineering panel's send box would.
     void sendCommand()
     {

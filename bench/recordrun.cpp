@@ -91,6 +91,8 @@ int main(int argc, char** argv)
     const int result = app.exec();
     recorder.stop();
     session.detach();
+    if (!Recorder::WaitForFiles(Recorder::FinishWaitMs))
+        std::fprintf(stderr, "the recording's last rows were not written in time\n");
     std::printf("%lld lines recorded in %d s, %.2f s CPU\n", rows, seconds,
                 CpuSeconds() - cpuBefore);
     return result;

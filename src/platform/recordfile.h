@@ -20,7 +20,8 @@ public:
 
     // The empty text on success, otherwise why the file could not be made.
     std::string open(const std::filesystem::path& path);
-    // Writes all of bytes; the empty text, or why not (what went before stays in the file).
+    // Writes all of bytes; the empty text, or why not. A write that fails is taken back, so that
+    // the file ends as the writes before it left it: in whole rows.
     std::string write(std::string_view bytes);
     // Waits until the system has put what was written on the disk; the empty text, or why not.
     std::string sync();
@@ -29,4 +30,5 @@ public:
 
 private:
     std::intptr_t m_handle = -1; // a descriptor, or a Windows HANDLE
+    std::uint64_t m_length = 0;  // what the whole writes have put in the file
 };

@@ -36,20 +36,27 @@ std::string RecordFile::open(const std::filesystem::path& path)
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return refuse(std::strerror(errno));
     m_handle = fd;
+    m_length = 0;
     return {};
 }
 
 std::string RecordFile::write(std::string_view bytes)
 {
+    const std::size_t size = bytes.size();
     while (!bytes.empty()) {
         const ssize_t written = ::write(int(m_handle), bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return std::strerror(errno);
+            const std::string why = std::strerror(errno);
+            // Best effort: a disk that refuses the write may refuse this too.
+            if (::ftruncate(int(m_handle), off_t(m_length)) == 0)
+                ::lseek(int(m_handle), off_t(m_length), SEEK_SET);
+            return why;
         }
         bytes.remove_prefix(std::size_t(written));
     }
+    m_length += size;
     return {};
 }
 

@@ -36,20 +36,32 @@ std::string RecordFile::open(const std::filesystem::path& path)
     if (!::SetEndOfFile(file))
         return refuse(SystemMessage(::GetLastError()));
     m_handle = reinterpret_cast<std::intptr_t>(file);
+    m_length = 0;
     return {};
 }
 
 std::string RecordFile::write(std::string_view bytes)
 {
+    const std::size_t size = bytes.size();
+    auto takeBack = [this](DWORD error) {
+        const std::string why = SystemMessage(error);
+        // Best effort: a disk that refuses the write may refuse this too.
+        LARGE_INTEGER end;
+        end.QuadPart = LONGLONG(m_length);
+        if (::SetFilePointerEx(Handle(m_handle), end, nullptr, FILE_BEGIN))
+            ::SetEndOfFile(Handle(m_handle));
+        return why;
+    };
     while (!bytes.empty()) {
         const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size(), std::size_t(1) << 30));
         DWORD written = 0;
         if (!::WriteFile(Handle(m_handle), bytes.data(), chunk, &written, nullptr))
-            return SystemMessage(::GetLastError());
+            return takeBack(::GetLastError());
         if (written == 0)
-            return SystemMessage(ERROR_WRITE_FAULT);
+            return takeBack(ERROR_WRITE_FAULT);
         bytes.remove_prefix(written);
     }
+    m_length += size;
     return {};
 }
 

@@ -5,94 +5,106 @@
 #include "recordfile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
-// Takes the rows on the GUI thread and writes them on its own: a write, then the wait for the
-// disk. Rows that come while it waits go out together with the next write.
-class Recorder::Writer
-{
-public:
-    Writer(Recorder& recorder, unsigned generation) : m_recorder(recorder), m_generation(generation)
-    {
-    }
-    ~Writer() { finish(); }
+// What the GUI thread and the writing thread share. The thread holds it while it runs, so that
+// a thread left waiting on a disk that stopped answering touches nothing that has been freed;
+// and it touches nothing else but the recorder, which it tells of a failure only while the
+// recorder is there. A write, then the wait for the disk; rows that come meanwhile go out
+// together with the next write.
+struct Recorder::Writer {
+    explicit Writer(const QString& file) : path(file) {}
 
-    std::string open(const QString& path)
+    // Whether the rows waiting are still within BacklogBytes; the bytes are queued either way.
+    bool put(const QByteArray& bytes)
     {
-        return m_file.open(std::filesystem::path(path.toStdU16String()));
+        bool behind = false;
+        {
+            const std::lock_guard lock(mutex);
+            if (closing || failed)
+                return true; // the file takes no more; the recording is being ended
+            pending.append(bytes.constData(), std::size_t(bytes.size()));
+            behind = pending.size() + writing > BacklogBytes;
+        }
+        wake.notify_one();
+        return !behind;
     }
-    void run()
-    {
-        m_thread = std::thread([this] { loop(); });
-    }
-    void put(const QByteArray& bytes)
+    void finish()
     {
         {
-            const std::lock_guard lock(m_mutex);
-            if (!m_error.empty())
-                return; // the file cannot take them; the recording is being ended
-            m_pending.append(bytes.constData(), std::size_t(bytes.size()));
+            const std::lock_guard lock(mutex);
+            closing = true;
         }
-        m_wake.notify_one();
+        wake.notify_one();
     }
-    // Writes what is queued and closes the file. Returns why a write failed, once.
-    std::string finish()
+    static void Run(const std::shared_ptr<Writer>& self)
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_closing = true;
-        }
-        m_wake.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
-        m_file.close();
-        return std::exchange(m_error, {});
-    }
-
-private:
-    void loop()
-    {
-        std::unique_lock lock(m_mutex);
+        Writer& w = *self;
+        std::unique_lock lock(w.mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return !m_pending.empty() || m_closing; });
-            if (m_pending.empty())
-                return;
-            const std::string bytes = std::exchange(m_pending, {});
+            w.wake.wait(lock, [&w] { return !w.pending.empty() || w.closing; });
+            if (w.pending.empty())
+                break;
+            const std::string bytes = std::exchange(w.pending, {});
+            w.writing = bytes.size();
             lock.unlock();
-            std::string why = m_file.write(bytes);
+            std::string why = w.file.write(bytes);
             if (why.empty())
-                why = m_file.sync();
+                why = w.file.sync();
             lock.lock();
+            w.writing = 0;
             if (!why.empty()) {
-                m_error = why;
-                QMetaObject::invokeMethod(
-                    &m_recorder,
-                    [recorder = &m_recorder, generation = m_generation] {
-                        recorder->writeFailed(generation);
-                    },
-                    Qt::QueuedConnection);
-                return;
+                w.failed = true;
+                w.pending.clear();
+                if (Recorder* recorder = w.recorder) {
+                    QMetaObject::invokeMethod(
+                        recorder,
+                        [recorder, self, reason = QString::fromStdString(why)] {
+                            recorder->writeFailed(self, reason);
+                        },
+                        Qt::QueuedConnection);
+                }
+                break;
             }
         }
+        lock.unlock();
+        w.file.close();
+        lock.lock();
+        w.done = true;
+        w.closed.notify_all();
     }
 
-    Recorder& m_recorder;
-    const unsigned m_generation;
-    RecordFile m_file;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::string m_pending;
-    std::string m_error;
-    bool m_closing = false;
+    const QString path;
+    RecordFile file; // the thread's once it runs
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable closed;
+    std::string pending;
+    std::size_t writing = 0; // bytes of the write under way
+    bool closing = false;
+    bool failed = false;
+    bool done = false;
+    Recorder* recorder = nullptr; // to tell of a failure; none once it has gone
 };
+
+// Every writer of the process whose thread may still run, for the program's last wait. Only the
+// GUI thread touches the list; a thread holds its own writer.
+std::vector<std::weak_ptr<Recorder::Writer>>& Recorder::Writers()
+{
+    static std::vector<std::weak_ptr<Recorder::Writer>> writers;
+    std::erase_if(writers, [](const auto& writer) { return writer.expired(); });
+    return writers;
+}
 
 Recorder::Recorder(Session& session, QObject* parent) : QObject(parent), m_session(session)
 {
@@ -105,20 +117,56 @@ Recorder::~Recorder()
     // Whoever listened may be going too: the file is finished without a word.
     blockSignals(true);
     stop();
+    for (const auto& weak : Writers()) {
+        if (const auto writer = weak.lock()) {
+            const std::lock_guard lock(writer->mutex);
+            if (writer->recorder == this)
+                writer->recorder = nullptr;
+        }
+    }
+}
+
+bool Recorder::WaitForFiles(int timeoutMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool all = true;
+    for (const auto& weak : Writers()) {
+        const auto writer = weak.lock();
+        if (!writer)
+            continue;
+        std::unique_lock lock(writer->mutex);
+        // One that still records is not waited for: nothing would end it.
+        all = writer->closed.wait_until(lock, until, [&writer] {
+            return writer->done || !(writer->closing || writer->failed);
+        }) && all;
+    }
+    return all;
 }
 
 void Recorder::start(const QString& path)
 {
     stop();
-    auto writer = std::make_unique<Writer>(*this, ++m_generation);
-    if (const std::string why = writer->open(path); !why.empty()) {
-        throw std::runtime_error(
-            m_session.text(added::RecordingNotMade)
-                .arg(QDir::toNativeSeparators(path), QString::fromStdString(why))
-                .toStdString());
+    auto refuse = [&](const QString& why) {
+        return std::runtime_error(m_session.text(added::RecordingNotMade)
+                                      .arg(QDir::toNativeSeparators(path), why)
+                                      .toStdString());
+    };
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const auto& weak : Writers()) {
+        // Emptied under it, the file would take the last rows at their old places.
+        if (const auto writer = weak.lock();
+            writer && QFileInfo(writer->path).absoluteFilePath() == absolute)
+            throw refuse("the last recording to it is still being written");
     }
+    auto writer = std::make_shared<Writer>(path);
+    if (const std::string why = writer->file.open(std::filesystem::path(path.toStdU16String()));
+        !why.empty())
+        throw refuse(QString::fromStdString(why));
     writer->put(RecordingHeadLines(m_session.recordingHead(QDateTime::currentDateTime())));
-    writer->run();
+    writer->recorder = this;
+    // Never joined: the program goes on, and may end, while a disk takes its time.
+    std::thread([writer] { Writer::Run(writer); }).detach();
+    Writers().push_back(writer);
     m_writer = std::move(writer);
     m_file = path;
     m_clock.start();
@@ -135,18 +183,17 @@ void Recorder::stop()
 
 void Recorder::end()
 {
-    const std::string why = m_writer->finish();
+    m_writer->finish();
     m_writer.reset();
     m_clock.invalidate();
     emit recordingChanged(false);
-    if (!why.empty())
-        emit failed(m_file, QString::fromStdString(why));
 }
 
-void Recorder::writeFailed(unsigned generation)
+void Recorder::writeFailed(const std::shared_ptr<Writer>& writer, const QString& reason)
 {
-    if (m_writer && generation == m_generation)
+    if (writer == m_writer)
         end();
+    emit failed(writer->path, reason);
 }
 
 void Recorder::sampled(const BoardSample& sample)
@@ -154,16 +201,27 @@ void Recorder::sampled(const BoardSample& sample)
     m_last = sample;
     // Only the board's own lines carry values: the board answers.
     if (m_writer)
-        write(sample.time, {}, LinkState::Answering);
+        record(sample.time, {}, LinkState::Answering);
 }
 
 void Recorder::happened(const SessionEvent& event)
 {
     if (m_writer)
-        write(event.time, event.token(), event.link);
+        record(event.time, event.token(), event.link);
 }
 
-void Recorder::write(const QDateTime& time, const QString& event, LinkState link)
+void Recorder::record(const QDateTime& time, const QString& event, LinkState link)
 {
-    m_writer->put(RecordingRowLine({time, double(elapsedMs()) / 1000.0, m_last, link, event}));
+    if (write(time, event, link))
+        return;
+    // One row past the bound, so that the file says where and why it ends.
+    write(time, "fell behind", link);
+    end();
+    emit fellBehind(m_file);
+}
+
+bool Recorder::write(const QDateTime& time, const QString& event, LinkState link)
+{
+    return m_writer->put(
+        RecordingRowLine({time, double(elapsedMs()) / 1000.0, m_last, link, event}));
 }

@@ -7,26 +7,39 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 // A recording of a drive (File > Record...): from start() to stop(), every sample and every
 // event of the session becomes a row of a CSV file (recordingcsv.h). The rows are written by a
 // thread of their own, each handed to the system as it comes and put on the disk at once, so
-// that a crash or a pulled plug loses at most the row being written and a slow stick never
-// holds up the window. A write that fails ends the recording: `failed` says so once, and what
-// was written stays.
+// that a crash or a pulled plug loses at most the row being written. Nothing here waits for the
+// disk: stop() hands the last row over and returns, and the thread finishes the file on its
+// own time. A write that fails ends the recording: `failed` says so once, and what was written
+// stays, in whole rows. Rows the disk has not taken are held up to BacklogBytes; a recording
+// that falls further behind ends with a last row saying so, and `fellBehind`.
 class Recorder : public QObject
 {
     Q_OBJECT
 public:
+    // Rows waiting for the disk at most: some eight minutes of a board at the line's limit (an
+    // hour is about 8 MB), so a recording this far behind has a disk that does not keep up,
+    // rather than one slow write.
+    static constexpr std::size_t BacklogBytes = 1 << 20;
+    // How long the program's end gives a recording's last rows to reach the disk; a write that
+    // takes longer (a disk that stopped answering) is left to the system.
+    static constexpr int FinishWaitMs = 5000;
+
     explicit Recorder(Session& session, QObject* parent = nullptr);
-    // Stops a recording that runs.
+    // Stops a recording that runs, without a word and without waiting for the disk.
     ~Recorder() override;
 
     // Makes the file at path (one already there is replaced) and writes its "#" lines and its
     // header. Throws a std::runtime_error naming the file and the reason when it cannot be made.
     void start(const QString& path);
-    // The last row, "stopped", and the file closed. Nothing when no recording runs.
+    // The last row, "stopped", handed to the thread, which closes the file when the disk has
+    // taken it. Nothing when no recording runs.
     void stop();
     bool recording() const { return m_writer != nullptr; }
     // The file of the recording that runs, or ran last.
@@ -34,23 +47,33 @@ public:
     // Since the start, on a clock that the system's time setting does not move.
     qint64 elapsedMs() const { return m_clock.isValid() ? m_clock.elapsed() : 0; }
 
+    // Waits at most `timeoutMs` until every recording of the process that was stopped has its
+    // file closed; whether they all have.
+    static bool WaitForFiles(int timeoutMs);
+
 signals:
     void recordingChanged(bool recording);
-    // A write failed: the recording has stopped. `reason` is the system's.
+    // A write failed: the recording has stopped (or had, and its last rows are lost). `reason`
+    // is the system's.
     void failed(const QString& file, const QString& reason);
+    // The disk did not keep up: the recording has stopped, its rows so far are written.
+    void fellBehind(const QString& file);
 
 private:
-    class Writer;
+    struct Writer;
+    static std::vector<std::weak_ptr<Writer>>& Writers();
     void sampled(const BoardSample& sample);
     void happened(const SessionEvent& event);
-    void write(const QDateTime& time, const QString& event, LinkState link);
-    void writeFailed(unsigned generation);
+    // A row, and the end of a recording that falls too far behind.
+    void record(const QDateTime& time, const QString& event, LinkState link);
+    // Whether the recording is still within BacklogBytes of the disk.
+    bool write(const QDateTime& time, const QString& event, LinkState link);
+    void writeFailed(const std::shared_ptr<Writer>& writer, const QString& reason);
     void end();
 
     Session& m_session;
-    std::unique_ptr<Writer> m_writer;
-    // Of the writer that runs: a failure told late may belong to an older one.
-    unsigned m_generation = 0;
+    // Shared with its thread, which may outlive the recording and this recorder.
+    std::shared_ptr<Writer> m_writer;
     QString m_file;
     QElapsedTimer m_clock;
     BoardSample m_last; // what the board had told by its last line, also before the start

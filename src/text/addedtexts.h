@@ -211,8 +211,9 @@ inline constexpr AddedText FindResults{"nameFindResults", "Ports listened to"};
 
 // A recording of a drive (File > Record...): the menu item while none runs and while one does,
 // the file dialog, the status bar's mark (%1 the time it has run) and its hint (%1 the file),
-// and the file that could not be made or written (%1 the file, %2 the system's reason). The
-// menu item ends in an ellipsis, 0x85 in Windows-1250 as in the files.
+// the file that could not be made or written (%1 the file, %2 the system's reason), and the
+// recording that the disk did not keep up with (%1 the file). The menu item ends in an
+// ellipsis, 0x85 in Windows-1250 as in the files.
 inline constexpr AddedText RecordMenu{"menuRecord", "&Record\x85"};
 inline constexpr AddedText StopRecordingMenu{"menuStopRecording", "Stop &recording"};
 inline constexpr AddedText RecordTitle{"recordTitle", "Record to a file"};
@@ -224,6 +225,9 @@ inline constexpr AddedText RecordingNotMade{"recordingNotMade",
 inline constexpr AddedText RecordingFailed{
     "recordingFailed",
     "The recording %1 could not be written: %2. It has stopped; what was written before is kept."};
+inline constexpr AddedText RecordingFellBehind{
+    "recordingFellBehind", "The recording %1 has stopped: the disk did not keep up with the "
+                           "board's lines. What was written before is kept."};
 
 // The trend window: its menu item, title, strips, buttons, read-out and what an export that
 // fails says (%1 the file, %2 the reason). %1 of a step is its group and size ("B+").
@@ -380,6 +384,7 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     RecordingHint,
                                     RecordingNotMade,
                                     RecordingFailed,
+                                    RecordingFellBehind,
                                     TrendMenu,
                                     TrendTitle,
                                     TrendBase,

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "portlist.h"
+#include "recorder.h"
 #include "session.h"
 #include "settingsstore.h"
 #include "termination.h"
@@ -105,8 +106,8 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, frmBrenvo.get(), [&] { frmBrenvo->showFirstTime(); });
     app.exec();
 
-    // The settings go back to the store before the window closes the link.
-    session.saveSettings();
-    frmBrenvo.reset();
+    CloseWindow(session, std::move(frmBrenvo));
+    // A disk that stopped answering is left to the system.
+    Recorder::WaitForFiles(Recorder::FinishWaitMs);
     return 0;
 }

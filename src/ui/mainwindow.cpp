@@ -1,7 +1,6 @@
 #include "mainwindow.h"
 
 #include "boardinfo.h"
-#include "datafiles.h"
 #include "elidinglabel.h"
 #include "formbuilder.h"
 #include "formfont.h"
@@ -11,7 +10,7 @@
 #include "logpane.h"
 #include "mainwindowform.h"
 #include "messageboxes.h"
-#include "recorder.h"
+#include "recordingcontrols.h"
 #include "settingswiring.h"
 #include "text.h"
 #include "trendwindow.h"
@@ -22,8 +21,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +40,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <stdexcept>
 
 using namespace mainform;
 
@@ -61,23 +57,8 @@ TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
     buildMenus();
     m_settingsDialog = new TfrmSettings(this);
     ConnectSettingsDialog(*m_settingsDialog, m_session);
-    m_recorder = new Recorder(m_session, this);
-    tRecording = new QTimer(this);
-    tRecording->setObjectName("tRecording");
-    tRecording->setInterval(1000);
-    connect(tRecording, &QTimer::timeout, this, &TfrmBrenvo::showRecording);
-    connect(m_recorder, &Recorder::recordingChanged, this, &TfrmBrenvo::showRecording);
-    // From the event loop: the failure is found while the session hands on a board's line.
-    connect(
-        m_recorder, &Recorder::failed, this,
-        [this](const QString& file, const QString& reason) {
-            m_session.guarded([&] {
-                throw std::runtime_error(m_session.text(added::RecordingFailed)
-                                             .arg(QDir::toNativeSeparators(file), reason)
-                                             .toStdString());
-            });
-        },
-        Qt::QueuedConnection);
+    m_recording =
+        new RecordingControls(m_session, m_boxes, *this, *form::Find<QAction>(this, "mRecord"));
     connectSession();
     m_session.guarded([this] { FormCreate(); });
 }
@@ -183,7 +164,7 @@ void TfrmBrenvo::showFirstTime()
 
 void TfrmBrenvo::FormDestroy()
 {
-    m_recorder->stop();
+    m_recording->stop();
     // The link closes while the window can still take what it delivers.
     m_session.detach();
 }
@@ -527,8 +508,8 @@ void TfrmBrenvo::languageChosen()
 void TfrmBrenvo::languageChanged()
 {
     ApplyLanguage(m_session.languageStrings(), this, nullptr); // the dialog follows by itself
-    showTitle();     // the demo's mark in the language in use
-    showRecording(); // the file's text is the item's while no recording runs
+    showTitle();                  // the demo's mark in the language in use
+    m_recording->showRecording(); // the file's text is the item's while no recording runs
     showLinkTexts();
     nameValues();
     describeSteps();
@@ -551,54 +532,15 @@ void TfrmBrenvo::pClearClick()
 
 void TfrmBrenvo::mRecordClick()
 {
-    if (m_recorder->recording()) {
-        m_recorder->stop();
-        return;
-    }
-    const QString name =
-        "brenvo-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + ".csv";
-    const QString path = m_boxes.saveFileName(this, m_session.text(added::RecordTitle),
-                                              QDir(m_session.recordingFolder()).filePath(name),
-                                              m_session.text(added::RecordFilter));
-    if (path.isEmpty())
-        return;
-    m_session.setRecordingFolder(QFileInfo(path).absolutePath());
-    m_session.guarded([&] { m_recorder->start(path); });
+    m_recording->toggle();
 }
 
-void TfrmBrenvo::showRecording()
+void CloseWindow(Session& session, std::unique_ptr<TfrmBrenvo> window)
 {
-    const bool recording = m_recorder->recording();
-    mRecord->setText(m_session.text(recording ? added::StopRecordingMenu : added::RecordMenu));
-    if (!recording) {
-        tRecording->stop();
-        lblRecording->hide();
-        return;
-    }
-    if (!tRecording->isActive())
-        tRecording->start();
-    // Rounded: the tick may come a little before the second is full.
-    const qint64 seconds = (m_recorder->elapsedMs() + 500) / 1000;
-    // 0:05, 12:34, 1:02:03
-    const QString minutesAndSeconds =
-        QString("%1:%2").arg(seconds / 60 % 60).arg(seconds % 60, 2, 10, QChar('0'));
-    const QString elapsed =
-        seconds < 3600
-            ? minutesAndSeconds
-            : QString("%1:%2").arg(seconds / 3600).arg(minutesAndSeconds.rightJustified(5, '0'));
-    const QString mark = m_session.text(added::RecordingMark);
-    lblRecording->setText(mark.arg(elapsed));
-    const QString hint =
-        m_session.text(added::RecordingHint).arg(QDir::toNativeSeparators(m_recorder->file()));
-    lblRecording->setToolTip(PlainToolTip(hint));
-    lblRecording->setAccessibleName(hint);
-    // The menu bar places its corner when the corner is shown: room for ten hours from the
-    // start, so that the growing time is never cut off.
-    const int width = lblRecording->fontMetrics().horizontalAdvance(mark.arg("9:59:59")) +
-                      lblRecording->contentsMargins().right();
-    if (lblRecording->minimumWidth() != width) {
-        lblRecording->setMinimumWidth(width);
-        lblRecording->hide();
-    }
-    lblRecording->show();
+    // Unmapped now (Qt hands the window system a hidden window at once), though a recording's
+    // last rows may keep the process a little longer.
+    window->hide();
+    // The settings go back to the store before the window closes the link.
+    session.saveSettings();
+    window.reset();
 }

@@ -11,8 +11,8 @@
 //   LogPane      the protocol and debug panes of debug mode.
 //   TfrmSettings the settings dialog (settingsdialog.h), reached from the Tools menu; the port
 //                it hands back goes to the session.
-//   Recorder     the recording of a drive (recorder.h, widget-free); the window owns its menu
-//                item, the file dialog, the REC mark and the box of a failed write.
+//   RecordingControls  the recording of a drive from the File menu (recordingcontrols.h): its
+//                menu item, file dialog, REC mark and boxes, over the widget-free Recorder.
 
 #include "devicestate.h"
 #include "session.h"
@@ -38,8 +38,7 @@ class TfrmBoardInfo;
 class TfrmTrend;
 class TrendHistory;
 class QSlider;
-class QTimer;
-class Recorder;
+class RecordingControls;
 
 inline constexpr const char* ApplicationTitle = "Brenvo injector pulse modifier";
 inline constexpr const char* EnglishTitle = "Brenvo injector pulse modifier - v1.0";
@@ -123,7 +122,6 @@ private:
     void closeEvent(QCloseEvent* event) override;
     void showLink(const LinkStatus& status);
     void showPortName();
-    void showRecording(); // the menu item's text and the REC mark
     // SessionWindow
     void showErrorBox(const std::string& message, const QString& informative) override;
     void showSaveResult(const QString& caption, const QString& text) override;
@@ -169,14 +167,15 @@ private:
     QLabel* sbUnsaved = nullptr; // left of it while values are not saved to the EEPROM
     bool m_exitSaving = false;   // the close waits for the board's answer to a save
     bool m_closeConfirmed = false;
-    Recorder* m_recorder = nullptr;
-    QAction* mRecord = nullptr;
-    // "REC" and the time it has run, while a recording runs, at the menu bar's right end: the
-    // normal window's status bar has no room left beside its panels and marks.
-    QLabel* lblRecording = nullptr;
-    QTimer* tRecording = nullptr; // runs only while a recording does
+    RecordingControls* m_recording = nullptr;
     QLabel* m_linkMark = nullptr;
     QLabel* m_linkWord = nullptr;
     // Below the normal window's edge: shown, and reachable, in debug mode only.
     std::vector<QWidget*> m_engineeringControls;
 };
+
+// The end of a run once the event loop has returned, as main() has it: the window goes at once
+// (also when a signal ended the loop), the settings go back to the store, a recording that runs
+// is stopped and the link closed, none of it waiting for a disk. What is left is the recording's
+// last rows (Recorder::WaitForFiles).
+void CloseWindow(Session& session, std::unique_ptr<TfrmBrenvo> window);

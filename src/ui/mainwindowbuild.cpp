@@ -176,18 +176,6 @@ void TfrmBrenvo::buildMenus()
         }
     }
     mClear = control<QAction>("mClear");
-    mRecord = control<QAction>("mRecord");
-    // The normal window's status bar is full with its four panels, "Not saved" and the link; the
-    // menu bar has room to the right of its menus.
-    lblRecording = form::Label(menuBar(), "lblRecording", {});
-    QPalette recording = lblRecording->palette();
-    recording.setColor(QPalette::WindowText, QColor(0xb7, 0x1c, 0x1c));
-    lblRecording->setPalette(recording);
-    lblRecording->setForegroundRole(QPalette::WindowText); // not the menu bar's button text
-    lblRecording->setContentsMargins(0, 0, 6, 0);
-    lblRecording->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    lblRecording->hide();
-    menuBar()->setCornerWidget(lblRecording, Qt::TopRightCorner);
     mEnglish = control<QAction>("mEnglish");
     mMagyar = control<QAction>("mMagyar");
     describeSteps();

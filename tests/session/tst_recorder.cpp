@@ -5,6 +5,7 @@
 #include "decimalcomma.h"
 #include "recordingcsv.h"
 #include "sessionfixture.h"
+#include "slowdisk.h"
 #include "specialfiles.h"
 #include "testpty.h"
 #include "writelimit.h"
@@ -25,7 +26,7 @@
 // A recording of a drive over a pseudo-terminal that plays the board, read back with a reader of
 // the test's own: its "#" lines, its header, and its rows in the order the lines and the
 // operator's commands came; a hang-up and a return; a locale that writes decimal commas; a disk
-// that fills up.
+// that fills up, one whose writes are slow, one that stops answering, and one that falls behind.
 
 namespace
 {
@@ -103,6 +104,9 @@ private slots:
     void fileThatCannotBeMade_data();
     void fileThatCannotBeMade();
     void folderIsKeptForTheNextRun();
+    void stopLeavesTheDiskItsTime_data();
+    void stopLeavesTheDiskItsTime();
+    void fallingBehindEndsTheRecordingOnce();
 };
 
 void TestRecorder::rowFormat_data()
@@ -164,6 +168,7 @@ void TestRecorder::rowsFollowTheBoardAndTheOperator()
     pty.write("!Ok\r");
     QTRY_VERIFY(!f.session->unsaved());
     recorder.stop();
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
     QVERIFY(!recorder.recording());
     QCOMPARE(changes.size(), 2);
     QVERIFY(failures.isEmpty());
@@ -228,6 +233,7 @@ void TestRecorder::hangUpAndReturn()
     second.write("Base:+052%\r");
     QTRY_COMPARE(f.session->link().state, LinkState::Answering);
     recorder.stop();
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
 
     const Csv csv = ReadBack(path);
     QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
@@ -272,6 +278,7 @@ void TestRecorder::decimalsWithAFullStop()
     pty.write("Base:+128% Coldstart:+060%\r");
     QTRY_COMPARE(f.session->board().coldstartCorrection, 60);
     recorder.stop();
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
     const Csv csv = ReadBack(path);
     QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
     QVERIFY(!csv.rows.isEmpty());
@@ -310,6 +317,7 @@ void TestRecorder::writeFailureStopsOnceAndKeepsTheRows()
         QTRY_COMPARE(f.session->board().baseCorrection, 130);
     }
     recorder.stop(); // ended already: nothing more
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
     QCOMPARE(failures.size(), 1);
     QCOMPARE(changes.size(), 2);
     QCOMPARE(failures[0][0].toString(), path);
@@ -376,6 +384,111 @@ void TestRecorder::folderIsKeptForTheNextRun()
     // A folder that went away with its stick: not proposed.
     dir.reset();
     QCOMPARE(next.recordingFolder(), first);
+}
+
+void TestRecorder::stopLeavesTheDiskItsTime_data()
+{
+    QTest::addColumn<bool>("hung");
+    QTest::newRow("writes of 0.5 to 2 s") << false;
+    QTest::newRow("a disk that stopped answering") << true;
+}
+
+void TestRecorder::stopLeavesTheDiskItsTime()
+{
+    QFETCH(bool, hung);
+    SlowDisk disk;
+    if (!disk.problem().isEmpty())
+        QSKIP(qPrintable(disk.problem()));
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.start();
+    const QString path = QDir(disk.folder()).filePath("drive.csv");
+    Recorder recorder(*f.session);
+    QSignalSpy failures(&recorder, &Recorder::failed);
+    recorder.start(path);
+    pty.write("Base:+001%\r");
+    QTRY_COMPARE(Story(ReadBack(disk.backing("drive.csv"))), (QStringList{"link live", "base 1"}));
+    if (hung)
+        disk.hang();
+    else
+        disk.slow(500, 2000);
+    pty.write("Base:+002%\r");
+    QTRY_COMPARE(f.session->board().baseCorrection, 2);
+    if (hung)
+        QVERIFY(disk.waitForWaitingWrites(1, 10000));
+    recorder.stop();
+    QVERIFY(!recorder.recording());
+    // The board is heard on, every line, while the disk takes its time.
+    int heard = 0;
+    connect(f.session.get(), &Session::sampled, this, [&heard] { ++heard; });
+    for (int base = 3; base <= 12; ++base)
+        pty.write(QByteArray("Base:+0") + QByteArray::number(base).rightJustified(2, '0') + "%\r");
+    QTRY_COMPARE(f.session->board().baseCorrection, 12);
+    QCOMPARE(heard, 10);
+    if (hung) {
+        QVERIFY(!Recorder::WaitForFiles(0));
+        // Emptied under the rows still on their way, the file would take them at their old places.
+        try {
+            recorder.start(path);
+            QFAIL("started");
+        } catch (const std::runtime_error& error) {
+            QVERIFY2(
+                QString(error.what()).endsWith("the last recording to it is still being written."),
+                error.what());
+        }
+        QVERIFY(!recorder.recording());
+        disk.answer();
+    }
+    QVERIFY(Recorder::WaitForFiles(30000));
+    QVERIFY(failures.isEmpty());
+    const Csv csv = ReadBack(disk.backing("drive.csv"));
+    QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
+    QVERIFY(csv.tail.isEmpty());
+    QCOMPARE(Story(csv), (QStringList{"link live", "base 1", "base 2", "stopped"}));
+}
+
+void TestRecorder::fallingBehindEndsTheRecordingOnce()
+{
+    SlowDisk disk;
+    if (!disk.problem().isEmpty())
+        QSKIP(qPrintable(disk.problem()));
+    Fixture f(NoSuchPort());
+    const QString path = QDir(disk.folder()).filePath("drive.csv");
+    Recorder recorder(*f.session);
+    QSignalSpy behind(&recorder, &Recorder::fellBehind);
+    QSignalSpy changes(&recorder, &Recorder::recordingChanged);
+    QSignalSpy failures(&recorder, &Recorder::failed);
+    recorder.start(path);
+    disk.hang();
+    // A board's lines as they come, far more than the bound holds while nothing is written.
+    BoardSample sample;
+    const QDateTime start = QDateTime::currentDateTime();
+    const int most = int(Recorder::BacklogBytes / 20);
+    int sent = 0;
+    for (; behind.isEmpty() && sent < most; ++sent) {
+        sample.time = start.addMSecs(sent);
+        sample.baseRaw = sent % 256;
+        emit f.session->sampled(sample);
+    }
+    QCOMPARE(behind.size(), 1);
+    QCOMPARE(behind[0][0].toString(), path);
+    QVERIFY(!recorder.recording());
+    QCOMPARE(changes.size(), 2);
+    // Later lines are not the recording's; nothing is told twice.
+    for (int more = 0; more < 100; ++more)
+        emit f.session->sampled(sample);
+    QCOMPARE(behind.size(), 1);
+    disk.answer();
+    QVERIFY(Recorder::WaitForFiles(60000));
+    QVERIFY(failures.isEmpty());
+    // Every row up to the end, in order, and the end said.
+    const Csv csv = ReadBack(disk.backing("drive.csv"));
+    QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
+    QVERIFY(csv.tail.isEmpty());
+    QCOMPARE(csv.rows.size(), sent + 1);
+    for (int n = 0; n < sent; ++n)
+        QCOMPARE(csv.rows[n][BaseRaw], QString::number(n % 256));
+    QCOMPARE(csv.rows.last()[Event], "fell behind");
 }
 
 QTEST_GUILESS_MAIN(TestRecorder)

@@ -4,12 +4,14 @@
 #include "elidinglabel.h"
 #include "localisation.h"
 #include "mainwindowform.h"
+#include "recorder.h"
 #include "settingsdialogform.h"
 #include "tcomm.h"
 
 #include "../session/csvreader.h"
 #include "formcheck.h"
 #include "sessionseam.h"
+#include "slowdisk.h"
 #include "systemtexts.h"
 #include "testpty.h"
 #include "writelimit.h"
@@ -75,6 +77,16 @@ QList<QStringList> RecordedRows(const QString& path)
         return {};
     const Csv csv = ReadCsv(file.readAll());
     return csv.error.isEmpty() ? csv.rows : QList<QStringList>();
+}
+
+// How often this process has the file open (the tests that use it run on Linux only).
+int TimesOpen(const QString& path)
+{
+    int times = 0;
+    const QDir descriptors("/proc/self/fd");
+    for (const QFileInfo& fd : descriptors.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        times += fd.symLinkTarget() == path;
+    return times;
 }
 
 } // namespace
@@ -1333,6 +1345,7 @@ void TestMainWindow::recordFromTheFileMenu()
     QCOMPARE(item->text(), record.section('/', 1));
     QVERIFY(!mark->isVisible());
     QVERIFY(!tick->isActive());
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
     const QList<QStringList> rows = RecordedRows(w.boxes.fileAnswer);
     QVERIFY(!rows.isEmpty());
     QCOMPARE(rows.value(1).value(2), "128");
@@ -1353,6 +1366,7 @@ void TestMainWindow::recordFromTheFileMenu()
     item->trigger();
     QCOMPARE(item->text(), stop);
     w.form.reset();
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
     const QList<QStringList> last = RecordedRows(w.boxes.fileAnswer);
     QVERIFY(!last.isEmpty());
     QCOMPARE(last.last().value(9), "stopped");
@@ -1360,32 +1374,58 @@ void TestMainWindow::recordFromTheFileMenu()
 
 void TestMainWindow::recordingTroubleShowsOneBox_data()
 {
-    QTest::addColumn<bool>("made"); // the file could be made, a write then failed
+    QTest::addColumn<QString>("trouble");
     QTest::addColumn<QString>("text");
-    QTest::newRow("the disk fills up") << true << "could not be written: ";
-    QTest::newRow("the folder is gone") << false << "could not be made: ";
+    QTest::newRow("the disk fills up") << "full"
+                                       << "could not be written: ";
+    QTest::newRow("the folder is gone") << "gone"
+                                        << "could not be made: ";
+    QTest::newRow("the disk falls behind")
+        << "behind"
+        << "has stopped: the disk did not keep up with the board's lines. What was written before "
+           "is kept.";
 }
 
 void TestMainWindow::recordingTroubleShowsOneBox()
 {
-    QFETCH(bool, made);
+    QFETCH(QString, trouble);
     QFETCH(QString, text);
+    std::unique_ptr<SlowDisk> disk;
+    if (trouble == "behind") {
+        disk = std::make_unique<SlowDisk>();
+        if (!disk->problem().isEmpty())
+            QSKIP(qPrintable(disk->problem()));
+    }
     QTemporaryDir dir; // outlives the recording, which may still run at a skip
     Pty pty;
     Window w(pty.path().toStdString(), false);
     w.show();
-    const QString path = dir.filePath(made ? "drive.csv" : "gone/drive.csv");
+    const QString folder = disk ? disk->folder() : dir.path();
+    const QString path = QDir(folder).filePath(trouble == "gone" ? "gone/drive.csv" : "drive.csv");
+    const QString stored = disk ? disk->backing("drive.csv") : path;
     w.boxes.fileAnswer = path;
     QAction* item = w.form->findChild<QAction*>("mRecord");
     item->trigger();
     std::unique_ptr<WriteLimit> full;
-    if (made) {
+    if (trouble != "gone") {
         pty.write("Base:+128%\r");
-        QTRY_COMPARE(RecordedRows(path).size(), 2); // "link live" and the line's
+        QTRY_COMPARE(RecordedRows(stored).size(), 2); // "link live" and the line's
+    }
+    if (trouble == "full") {
         full = std::make_unique<WriteLimit>(path, QFile(path).size() + 20);
         if (!full->problem().isEmpty())
             QSKIP(qPrintable(full->problem()));
         pty.write("Base:+129%\r");
+    } else if (trouble == "behind") {
+        disk->hang();
+        // The board's lines as the session tells them, until the rows waiting pass the bound.
+        BoardSample sample;
+        sample.baseRaw = 129;
+        for (std::size_t n = 0; n < Recorder::BacklogBytes / 20 && item->text() != "&Record\u2026";
+             ++n) {
+            sample.time = QDateTime::currentDateTime();
+            emit w.session->sampled(sample);
+        }
     }
     QTRY_COMPARE(w.boxes.shown.size(), 1);
     full.reset();
@@ -1400,10 +1440,98 @@ void TestMainWindow::recordingTroubleShowsOneBox()
     pty.write("Base:+130%\r");
     QTRY_COMPARE(w.session->board().baseCorrection, 130);
     QCOMPARE(w.boxes.shown.size(), 1);
-    if (made) {
+    if (disk)
+        disk->answer();
+    QVERIFY(Recorder::WaitForFiles(60000));
+    if (trouble != "gone") {
         // What was written is there to read.
-        QCOMPARE(RecordedRows(path).value(1).value(2), "128");
+        QCOMPARE(RecordedRows(stored).value(1).value(2), "128");
     }
+}
+
+void TestMainWindow::stopAndExitOnASlowDisk_data()
+{
+    QTest::addColumn<bool>("hung");
+    QTest::newRow("writes of 0.5 to 2 s") << false;
+    QTest::newRow("a disk that stopped answering") << true;
+}
+
+void TestMainWindow::stopAndExitOnASlowDisk()
+{
+    // The window goes on while the disk takes its time: its event loop runs (a timer ticks) and
+    // the board is heard, every line, while the recording's last rows are still on their way.
+    QFETCH(bool, hung);
+    SlowDisk disk;
+    if (!disk.problem().isEmpty())
+        QSKIP(qPrintable(disk.problem()));
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    const QString stored = disk.backing("drive.csv");
+    w.boxes.fileAnswer = QDir(disk.folder()).filePath("drive.csv");
+    QAction* item = w.form->findChild<QAction*>("mRecord");
+    item->trigger();
+    pty.write("Base:+001%\r");
+    QTRY_COMPARE(RecordedRows(stored).size(), 2);
+    if (hung)
+        disk.hang();
+    else
+        disk.slow(500, 2000);
+    pty.write("Base:+002%\r");
+    QTRY_COMPARE(w.session->board().baseCorrection, 2);
+
+    auto written = [&stored] { return RecordedRows(stored).value(3).value(9) == "stopped"; };
+    int ticks = 0, heard = 0, sent = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] {
+        if (!written())
+            ++ticks;
+    });
+    connect(w.session.get(), &Session::sampled, this, [&] {
+        if (!written())
+            ++heard;
+    });
+    QTimer board;
+    connect(&board, &QTimer::timeout, this, [&] {
+        ++sent;
+        pty.write("Base:+" + QByteArray::number(100 + sent % 100) + "%\r");
+    });
+    tick.start(10);
+    board.start(50);
+    item->trigger();
+    QCOMPARE(item->text(), "&Record\u2026");
+    if (hung) {
+        QTRY_VERIFY(heard >= 10);
+        disk.answer();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(written(), 30000);
+    board.stop();
+    tick.stop();
+    QVERIFY(ticks > 0);
+    QVERIFY(heard > 0);
+    QTRY_COMPARE(w.session->board().baseCorrection, 100 + sent % 100);
+
+    // At the end as well: the window and the link go, the last rows after them.
+    const QString last = disk.backing("exit.csv");
+    w.boxes.fileAnswer = QDir(disk.folder()).filePath("exit.csv");
+    item->trigger();
+    pty.write("Base:+003%\r");
+    QTRY_COMPARE_WITH_TIMEOUT(RecordedRows(last).value(0).value(2), "3", 20000);
+    if (hung)
+        disk.hang();
+    pty.write("Base:+004%\r");
+    QTRY_COMPARE(w.session->board().baseCorrection, 4);
+    const int open = TimesOpen(pty.path());
+    CloseWindow(*w.session, std::move(w.form));
+    QCOMPARE(TimesOpen(pty.path()), open - 1);
+    if (hung) {
+        QVERIFY(!Recorder::WaitForFiles(0));
+        disk.answer();
+    }
+    QVERIFY(Recorder::WaitForFiles(30000));
+    const QList<QStringList> rows = RecordedRows(last);
+    QCOMPARE(rows.size(), 3); // 3, 4, stopped
+    QCOMPARE(rows.last().value(9), "stopped");
 }
 
 void TestMainWindow::recordingMarkLeavesThePanelsTheirRoom_data()

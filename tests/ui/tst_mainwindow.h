@@ -180,6 +180,7 @@ private slots:
     void labelInName_data();
     void labelInName();
     void terminationIsAnOrderlyExit();
+    void exitWhileTheDiskDoesNotAnswer();
     void commandLineWithoutDisplay_data();
     void commandLineWithoutDisplay();
     void partialLineGoesWithHangUp();
@@ -187,6 +188,8 @@ private slots:
     void recordFromTheFileMenu();
     void recordingTroubleShowsOneBox_data();
     void recordingTroubleShowsOneBox();
+    void stopAndExitOnASlowDisk_data();
+    void stopAndExitOnASlowDisk();
     void recordingMarkLeavesThePanelsTheirRoom_data();
     void recordingMarkLeavesThePanelsTheirRoom();
     void boxesNeverStopTheReading();

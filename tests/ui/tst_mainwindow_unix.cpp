@@ -2,7 +2,11 @@
 
 #include "testpty.h"
 
+#include "recorder.h"
 #include "settingsdialog.h"
+#include "slowdisk.h"
+
+#include "../session/csvreader.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -173,6 +177,44 @@ void TestMainWindow::terminationIsAnOrderlyExit()
     QCOMPARE(
         QSettings(home.filePath("Brenvo.conf"), QSettings::IniFormat).value("Language").toString(),
         QString("EN"));
+}
+
+void TestMainWindow::exitWhileTheDiskDoesNotAnswer()
+{
+    // A write that never comes back does not keep the program: it ends as a logout ends it,
+    // gives the last rows their time, and leaves the write to the system. What the disk holds
+    // is whole rows.
+    SlowDisk disk;
+    if (!disk.problem().isEmpty())
+        QSKIP(qPrintable(disk.problem()));
+    Pty pty;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(DATA_DIR);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(RECORD_AND_EXIT_PATH, {pty.path(), QDir(disk.folder()).filePath("drive.csv")});
+    QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 30000);
+    QCOMPARE(program.readLine(), "recording\n");
+    auto stored = [&disk] {
+        QFile file(disk.backing("drive.csv"));
+        return file.open(QIODevice::ReadOnly) ? ReadCsv(file.readAll()) : Csv{};
+    };
+    pty.write("Base:+001%\r");
+    QTRY_COMPARE(stored().rows.size(), 2); // the line's and "link live"
+    disk.hang();
+    pty.write("Base:+002%\r");
+    QVERIFY(disk.waitForWaitingWrites(1, 10000));
+    program.terminate();
+    QVERIFY(program.waitForFinished(Recorder::FinishWaitMs + 20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const Csv csv = stored();
+    QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
+    QVERIFY(csv.tail.isEmpty());
+    QCOMPARE(csv.rows.size(), 2);
+    disk.answer();
 }
 
 void TestMainWindow::commandLineWithoutDisplay_data()

@@ -75,3 +75,8 @@ void TestMainWindow::silentSinceInLocalTime()
 {
     QSKIP("the time zone is the system's on Windows; Linux's run sets one of its own");
 }
+
+void TestMainWindow::exitWhileTheDiskDoesNotAnswer()
+{
+    QSKIP("no FUSE file systems on Windows: a disk that does not answer cannot be made here");
+}
