@@ -13,9 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 // Scripted sessions, over a pty that plays the board and over the demo board, each written down
 // as one ordered list of what the session notified and what it asked of its window, and compared
@@ -178,8 +181,8 @@ public:
                          [this](const SessionEvent& event) { add("happened " + event.token()); });
     }
 
-    // `from` stands as `to` in every entry from now on; the longer of two texts that start
-    // alike is to be given first.
+    // `from` stands as `to` in every entry from now on; a text that holds another is to be
+    // given before it.
     void mask(const QString& from, const QString& to)
     {
         if (!from.isEmpty())
