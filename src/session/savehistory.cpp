@@ -24,8 +24,12 @@ QString SaveHistory::record(const Row& row) const
                              QString::number(row.baseRaw),
                              row.basePercent,
                              row.coldstartPercent};
-    if (!QDir().mkpath(QFileInfo(m_file).absolutePath()))
+    const QFileInfo info(m_file);
+    if (!QDir().mkpath(info.absolutePath()))
         return "its folder cannot be made";
+    // A FIFO in its place would hold the save until a reader came; a device would take the row.
+    if (info.exists() && !info.isFile())
+        return "it is not a regular file";
     QFile file(m_file);
     const bool fresh = !file.exists() || file.size() == 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
