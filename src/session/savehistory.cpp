@@ -24,14 +24,23 @@ QString SaveHistory::record(const Row& row) const
                              QString::number(row.baseRaw),
                              row.basePercent,
                              row.coldstartPercent};
-    if (!QDir().mkpath(QFileInfo(m_file).absolutePath()))
+    const QFileInfo info(m_file);
+    if (!QDir().mkpath(info.absolutePath()))
         return "its folder cannot be made";
+    // A FIFO in its place would hold the save until a reader came; a device would take the row.
+    if (info.exists() && !info.isFile())
+        return "it is not a regular file";
     QFile file(m_file);
     const bool fresh = !file.exists() || file.size() == 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
         return file.errorString();
-    const QByteArray lines =
-        (fresh ? CsvRecord(QString(Header).split(',')) : QByteArray()) + CsvRecord(fields);
+    QByteArray lines = fresh ? CsvRecord(QString(Header).split(',')) : QByteArray();
+    // A last row cut short (a crash, a full disk) must not take this one into it.
+    if (!fresh && file.seek(file.size() - 1) && file.read(1) != "\n")
+        lines = "\r\n";
+    lines += CsvRecord(fields);
+    // Unix appends whatever was read; Windows writes where the reading left the file.
+    file.seek(file.size());
     if (file.write(lines) != lines.size() || !file.flush())
         return file.errorString();
     return {};
