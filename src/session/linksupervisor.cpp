@@ -42,7 +42,9 @@ void LinkSupervisor::heard(const QDateTime& arrival, unsigned reported)
     live(Reported::Coldstart, m_ages.coldstart);
     live(Reported::PowerupCount, m_ages.powerupCount);
     live(Reported::FirmwareVersion | Reported::FirmwareDate, m_ages.firmware);
+    m_changeAt = arrival;
     refresh();
+    m_changeAt = {};
 }
 
 void LinkSupervisor::hungUp()
@@ -142,6 +144,6 @@ void LinkSupervisor::refresh() noexcept
         return;
     const LinkState previous = std::exchange(m_status, now).state;
     if (now.state != previous)
-        emit stateChanged(now.state);
+        emit stateChanged(now.state, m_changeAt.isValid() ? m_changeAt : m_clock.now());
     emit changed(m_status);
 }

@@ -62,8 +62,8 @@ public:
 
 signals:
     void changed(const LinkStatus& status);
-    // The state alone changed: the moment it did, for the events.
-    void stateChanged(LinkState state);
+    // The state alone changed, at `at`: a line's arrival when the line brought the board back.
+    void stateChanged(LinkState state, const QDateTime& at);
     // The port was closed by the supervision (a device that did not answer as the board): a
     // partial line of it must not join the next device's first.
     void released();
@@ -83,6 +83,7 @@ private:
     ValueAges m_ages;
     QDateTime m_openedAt;
     QDateTime m_lastBoardLine;
+    QDateTime m_changeAt; // the moment of the change being told, when not now
     bool m_wasOpen = false;
     bool m_wentAway = false;
     // The node that opened by itself and did not answer as the board: not opened again until

@@ -64,11 +64,13 @@ Session::~Session()
 void Session::connectOwners()
 {
     connect(&m_link, &LinkSupervisor::changed, this, &Session::linkChanged);
-    connect(&m_link, &LinkSupervisor::stateChanged, this, [this](LinkState state) {
-        event(state == LinkState::NoPort   ? SessionEvent::Kind::LinkClosed
-              : state == LinkState::Silent ? SessionEvent::Kind::LinkSilent
-                                           : SessionEvent::Kind::LinkLive);
-    });
+    connect(&m_link, &LinkSupervisor::stateChanged, this,
+            [this](LinkState state, const QDateTime& at) {
+                m_feed.event(state == LinkState::NoPort   ? SessionEvent::Kind::LinkClosed
+                             : state == LinkState::Silent ? SessionEvent::Kind::LinkSilent
+                                                          : SessionEvent::Kind::LinkLive,
+                             at, state);
+            });
     connect(&m_link, &LinkSupervisor::released, this, [this] {
         m_receiver.DiscardPartialLine();
         armCleanup(false);

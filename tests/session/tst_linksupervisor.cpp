@@ -46,14 +46,18 @@ struct Link {
     ManualClock clock;
     FakePort port;
     LinkSupervisor link{port, clock};
-    QList<LinkState> states; // each stateChanged
+    QList<LinkState> states; // each stateChanged, and its moment
+    QList<QDateTime> moments;
     int changes = 0;
     int releases = 0;
 
     Link()
     {
         QObject::connect(&link, &LinkSupervisor::stateChanged,
-                         [this](LinkState state) { states << state; });
+                         [this](LinkState state, const QDateTime& at) {
+                             states << state;
+                             moments << at;
+                         });
         QObject::connect(&link, &LinkSupervisor::changed, [this] { ++changes; });
         QObject::connect(&link, &LinkSupervisor::released, [this] { ++releases; });
     }
@@ -367,12 +371,14 @@ void TestLinkSupervisor::silenceFromArrival()
     const QDateTime arrival = l.clock.now().addMSecs(-handledAfterMs);
     l.hear(Status, handledAfterMs);
     QCOMPARE(l.state(), LinkState::Answering);
+    QCOMPARE(l.moments.last(), arrival); // the board came back when its line did
     l.clock.advance(answeringMs - 1);
     QCOMPARE(l.state(), LinkState::Answering);
     l.clock.advance(1);
     QCOMPARE(l.state(), LinkState::Silent);
     QCOMPARE(l.link.status().since, arrival);
     QCOMPARE(l.states, (QList{LinkState::Silent, LinkState::Answering, LinkState::Silent}));
+    QCOMPARE(l.moments.last(), l.clock.now());
 }
 
 void TestLinkSupervisor::answeringBoardIsOneChange()
