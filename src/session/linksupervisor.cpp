@@ -6,7 +6,8 @@
 #include <algorithm>
 
 LinkSupervisor::LinkSupervisor(SupervisedPort& port, Clock& clock, QObject* parent)
-    : QObject(parent), m_port(port), m_clock(clock), m_silence(clock.timer([this] { refresh(); })),
+    : QObject(parent), m_port(port), m_clock(clock),
+      m_silence(clock.timer([this] { silenceDue(); })),
       m_returnWatch(clock.timer([this] { lookForDevice(); }, true)),
       m_probation(clock.timer([this] { probationOver(); }))
 {
@@ -28,12 +29,16 @@ void LinkSupervisor::openOrWatch()
 
 void LinkSupervisor::heard(const QDateTime& arrival, unsigned reported)
 {
-    m_lastBoardLine = arrival;
-    // Counted from the line's arrival, not from when the window got round to it.
-    const qint64 since = std::max<qint64>(arrival.msecsTo(m_clock.now()), 0);
-    m_silence->start(int(std::max<qint64>(AnswerWindowMs - since, 0)));
+    // A stamp a little ahead of the clock (the two are read apart) is now.
+    const QDateTime at = std::min(arrival, m_clock.now());
+    m_lastBoardLine = std::max(at, m_lastBoardLine);
+    // Counted from the line's arrival, not from when the window got round to it. A timer that
+    // runs is left to run: its end looks at the last line then, so a flood restarts no timer.
+    if (!m_silence->isActive())
+        m_silence->start(int(std::max<qint64>(AnswerWindowMs - sinceLastLine(), 0)));
     m_probation->stop(); // the port opened by itself is the board's
     m_refusedNode.reset();
+    const ValueAges before = m_ages;
     const auto live = [&](unsigned flags, ValuesAge& age) {
         if (reported & flags)
             age = ValuesAge::Live;
@@ -42,9 +47,29 @@ void LinkSupervisor::heard(const QDateTime& arrival, unsigned reported)
     live(Reported::Coldstart, m_ages.coldstart);
     live(Reported::PowerupCount, m_ages.powerupCount);
     live(Reported::FirmwareVersion | Reported::FirmwareDate, m_ages.firmware);
-    m_changeAt = arrival;
+    if (m_status.state == LinkState::Answering && m_ages == before)
+        return; // nothing to tell
+    m_changeAt = at;
     refresh();
     m_changeAt = {};
+}
+
+qint64 LinkSupervisor::sinceLastLine() const
+{
+    return std::max<qint64>(m_lastBoardLine.msecsTo(m_clock.now()), 0);
+}
+
+void LinkSupervisor::silenceDue()
+{
+    // The wall clock set back since the last line: the line counts as now, so silence is still
+    // told within the window rather than once the clock has caught up.
+    if (const QDateTime now = m_clock.now(); m_lastBoardLine > now)
+        m_lastBoardLine = now;
+    if (const qint64 since = sinceLastLine(); since < AnswerWindowMs) {
+        m_silence->start(int(AnswerWindowMs - since));
+        return;
+    }
+    refresh();
 }
 
 void LinkSupervisor::hungUp()

@@ -71,6 +71,8 @@ signals:
     void noted(const QString& line);
 
 private:
+    qint64 sinceLastLine() const;
+    void silenceDue();
     void lookForDevice();
     void probationOver();
 

@@ -129,6 +129,7 @@ private slots:
     void silenceFromArrival_data();
     void silenceFromArrival();
     void answeringBoardIsOneChange();
+    void wallClockSetBackStillTellsSilence();
     void valueAges_data();
     void valueAges();
     void valueNotReportedAgainStaysLastKnown();
@@ -368,17 +369,30 @@ void TestLinkSupervisor::silenceFromArrival()
     Link l;
     l.link.openOrWatch();
     l.clock.advance(5000);
-    const QDateTime arrival = l.clock.now().addMSecs(-handledAfterMs);
+    const QDateTime handled = l.clock.now();
+    const QDateTime arrival = handled.addMSecs(-handledAfterMs);
     l.hear(Status, handledAfterMs);
     QCOMPARE(l.state(), LinkState::Answering);
-    QCOMPARE(l.moments.last(), arrival); // the board came back when its line did
+    QCOMPARE(l.moments.last(), std::min(arrival, handled)); // when its line came
     l.clock.advance(answeringMs - 1);
     QCOMPARE(l.state(), LinkState::Answering);
     l.clock.advance(1);
     QCOMPARE(l.state(), LinkState::Silent);
-    QCOMPARE(l.link.status().since, arrival);
+    QCOMPARE(l.link.status().since, std::min(arrival, handled)); // a stamp ahead is now
     QCOMPARE(l.states, (QList{LinkState::Silent, LinkState::Answering, LinkState::Silent}));
     QCOMPARE(l.moments.last(), l.clock.now());
+}
+
+void TestLinkSupervisor::wallClockSetBackStillTellsSilence()
+{
+    // The system's time is set back an hour just after the board's last line: silence is told
+    // within two windows, not an hour later.
+    Link l;
+    l.link.openOrWatch();
+    l.hear();
+    l.clock.setNow(l.clock.now().addSecs(-3600));
+    l.clock.advance(2 * Answer);
+    QCOMPARE(l.state(), LinkState::Silent);
 }
 
 void TestLinkSupervisor::answeringBoardIsOneChange()
