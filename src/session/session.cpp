@@ -150,15 +150,19 @@ void Session::showError(const std::string& message, bool* failing,
     } catch (...) {
         // the error itself is still told
     }
-    // Reading the port never waits for a box: one asked for while receiving comes after.
-    if (m_inReceive) {
+    // Reading the port never waits for a box, and boxes do not stand on one another: one asked
+    // for while receiving or while another is open comes after it.
+    if (m_inReceive || m_boxOpen) {
         queueBox({Box::Kind::Error, {}, informative, message, {}});
         return;
     }
-    m_errorBoxOpen = true;
+    m_boxOpen = m_errorBoxOpen = true;
     m_window->releaseLogs();
     m_window->showErrorBox(message, informative);
-    m_errorBoxOpen = false;
+    m_boxOpen = m_errorBoxOpen = false;
+    // What the board's lines asked to show meanwhile.
+    if (!m_boxes.empty())
+        QMetaObject::invokeMethod(this, &Session::showBoxes, Qt::QueuedConnection);
 }
 
 void Session::queueBox(Box box)
