@@ -25,11 +25,16 @@ double BasePercent(int raw)
     return std::clamp(raw, 0, BaseBarMaximum) * 0.19607843137254902;
 }
 
+int ColdstartPercent(int raw)
+{
+    return std::clamp(raw, 0, ColdstartBarMaximum);
+}
+
 DisplayValues ComputeDisplay(const DeviceState& board, const LanguageTexts& texts)
 {
     DisplayValues values;
     values.basePosition = std::clamp(board.baseCorrection, 0, BaseBarMaximum);
-    values.coldstartPosition = std::clamp(board.coldstartCorrection, 0, ColdstartBarMaximum);
+    values.coldstartPosition = ColdstartPercent(board.coldstartCorrection);
     values.baseText = FormatPercent(BasePercent(board.baseCorrection));
     values.coldstartText = std::to_string(values.coldstartPosition) + "%";
     values.versionPanel = board.firmwareVersion;

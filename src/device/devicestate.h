@@ -67,6 +67,8 @@ inline constexpr int ColdstartBarMaximum = 400;
 // The base correction as a percentage, as every view shows it: the raw value clamped to the
 // bar's range, times 50/255.
 double BasePercent(int raw);
+// The coldstart correction as shown: clamped to the bar's range.
+int ColdstartPercent(int raw);
 
 // What the window shows of the board's values. The bars never leave their ranges and the
 // percentage texts are computed from the clamped positions.

@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <utility>
 
+QDateTime MomentOf(Arrival arrival)
+{
+    return QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(arrival.time_since_epoch()).count(),
+        Qt::UTC);
+}
+
 std::optional<int> BoardFeed::line(const DeviceState& board, const HeardLine& heard)
 {
     if (!heard.boardForm)
@@ -21,17 +28,14 @@ std::optional<int> BoardFeed::line(const DeviceState& board, const HeardLine& he
     if (!(heard.reported & values))
         return restartedFrom;
     BoardSample sample;
-    sample.time = QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(heard.arrival.time_since_epoch())
-            .count(),
-        Qt::UTC);
+    sample.time = MomentOf(heard.arrival);
     sample.reported = heard.reported;
     if (m_received & Reported::Base) {
         sample.baseRaw = board.baseCorrection;
         sample.basePercent = BasePercent(board.baseCorrection);
     }
     if (m_received & Reported::Coldstart)
-        sample.coldstartPercent = std::clamp(board.coldstartCorrection, 0, ColdstartBarMaximum);
+        sample.coldstartPercent = ColdstartPercent(board.coldstartCorrection);
     if (m_received & Reported::Adc)
         sample.adc = board.adcValue;
     if (m_received & Reported::EngineTemperature)

@@ -46,6 +46,9 @@ struct SessionEvent {
     QString token() const;
 };
 
+// A line's arrival as the session's moments are: UTC.
+QDateTime MomentOf(Arrival arrival);
+
 // The one publisher of what the board's lines carried and of what happened, in the order it
 // happened; the trend, the recording and board information follow it, and none reads the link.
 class BoardFeed : public QObject

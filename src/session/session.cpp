@@ -276,10 +276,7 @@ void Session::onBytes(TComm& sender, int count)
 
 void Session::heardLine(const HeardLine& line)
 {
-    m_lineArrival = QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(line.arrival.time_since_epoch())
-            .count(),
-        Qt::UTC);
+    m_lineArrival = MomentOf(line.arrival);
     if (m_unsaved.acknowledged(line.reported))
         recordSave();
     // Only the board's own lines say that it answers: a shell's or another device's do not.

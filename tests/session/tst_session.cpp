@@ -454,12 +454,16 @@ void TestSession::saveBoxDoesNotSilenceTheBoard()
     Fixture f(pty.path(), false);
     f.start();
     std::vector<LinkState> whileOpen;
+    std::vector<int> baseWhileOpen;
     f.window.whileSaveBoxOpen = [&] {
-        // The operator reads the box for five seconds; the board goes on reporting.
-        for (int i = 0; i < 10; ++i) {
-            pty.write("Base:+128% Coldstart:+398% ADC:255 Powerupcount:000100\r");
+        // The operator reads the box for five seconds; the board goes on reporting, and each of
+        // its lines is read and interpreted before the box closes.
+        for (int base = 100; base < 110; ++base) {
+            pty.write("Base:+" + QByteArray::number(base) +
+                      "% Coldstart:+398% ADC:255 Powerupcount:000100\r");
             QTest::qWait(500);
             whileOpen.push_back(f.session->link().state);
+            baseWhileOpen.push_back(f.session->board().baseCorrection);
         }
     };
     f.session->save();
@@ -467,7 +471,8 @@ void TestSession::saveBoxDoesNotSilenceTheBoard()
     pty.write("!Ok\r");
     QTRY_COMPARE_WITH_TIMEOUT(whileOpen.size(), std::size_t(10), 10000);
     QCOMPARE(std::count(whileOpen.begin(), whileOpen.end(), LinkState::Answering), 10);
-    QTRY_COMPARE(f.session->link().ages.base, ValuesAge::Live); // the lines that waited
+    QCOMPARE(baseWhileOpen.front(), 100);
+    QCOMPARE(baseWhileOpen.back(), 109);
 }
 
 void TestSession::anotherProgramOnAReusedPortIsReleased()
