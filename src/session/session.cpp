@@ -41,7 +41,8 @@ Session::Session(SettingsStore& store, Clock& clock, QObject* parent)
           clock,
           {ParameterCommands::RescanCommands.size(),
            [this](std::size_t step) { return command([&] { m_parameters.RescanStep(step); }); }},
-          int(ParameterCommands::RescanPause.count()))
+          int(ParameterCommands::RescanPause.count())),
+      m_boxes(NoWindowYet)
 {
     m_comm.OnRxChar = [this](TComm& sender, int count) { onBytes(sender, count); };
     m_comm.OnHangUp = [this](TComm&) { onHangUp(); };
@@ -92,6 +93,7 @@ std::optional<std::string> Session::Port::node() const
 void Session::attach(SessionWindow& window)
 {
     m_window = &window;
+    m_boxes.setWindow(window);
     emit displayChanged(m_display);
     emit linkChanged(link());
 }
@@ -101,6 +103,7 @@ void Session::detach() noexcept
     m_comm.Close();
     m_link.refresh();
     m_boxes.clear();
+    m_boxes.setWindow(NoWindowYet);
     m_window = &NoWindowYet;
 }
 
@@ -138,7 +141,7 @@ void Session::showError(const std::string& message, bool* failing,
     if (failing)
         *failing = true;
     // Errors while a box is open, or repeats of one, must not pile box upon box.
-    if (m_errorBoxOpen || repeated) {
+    if (m_boxes.errorOpen() || repeated) {
         if (m_board.debugMode)
             m_window->appendDebugLog("* " + QString::fromStdString(message));
         return;
@@ -150,55 +153,8 @@ void Session::showError(const std::string& message, bool* failing,
     } catch (...) {
         // the error itself is still told
     }
-    // Reading the port never waits for a box, and boxes do not stand on one another: one asked
-    // for while receiving or while another is open comes after it.
-    if (m_inReceive || m_boxOpen) {
-        queueBox({Box::Kind::Error, {}, informative, message, {}});
-        return;
-    }
-    m_boxOpen = m_errorBoxOpen = true;
-    m_window->releaseLogs();
-    m_window->showErrorBox(message, informative);
-    m_boxOpen = m_errorBoxOpen = false;
-    // What the board's lines asked to show meanwhile.
-    if (!m_boxes.empty())
-        QMetaObject::invokeMethod(this, &Session::showBoxes, Qt::QueuedConnection);
-}
-
-void Session::queueBox(Box box)
-{
-    m_boxes.push_back(std::move(box));
-    QMetaObject::invokeMethod(this, &Session::showBoxes, Qt::QueuedConnection);
-}
-
-void Session::showBoxes()
-{
-    // One at a time: a box asked for while another is open waits behind it. The port is read
-    // meanwhile, in the box's own event loop.
-    if (m_boxOpen)
-        return;
-    m_boxOpen = true;
-    while (!m_boxes.empty()) {
-        Box box = std::move(m_boxes.front());
-        m_boxes.pop_front();
-        m_window->releaseLogs(); // the lines up to it are in view while it is open
-        switch (box.kind) {
-        case Box::Kind::Error:
-            m_errorBoxOpen = true;
-            m_window->showErrorBox(box.message, box.text);
-            m_errorBoxOpen = false;
-            break;
-        case Box::Kind::SaveResult:
-            m_window->showSaveResult(box.caption, box.text);
-            break;
-        case Box::Kind::Notice:
-            m_window->showNotice(box.caption, box.text);
-            break;
-        }
-        if (box.after)
-            box.after();
-    }
-    m_boxOpen = false;
+    // Reading the port never waits for a box: one asked for while receiving comes after.
+    m_boxes.show({Box::Kind::Error, {}, informative, message, {}}, !m_inReceive);
 }
 
 QString Session::portAdvice(const ECommError& error) noexcept
@@ -247,11 +203,12 @@ void Session::saveResult(SaveResult result, const QDateTime& at)
                               : result == SaveResult::Failed
                                   ? m_texts.savingFailedText
                                   : LanguageText(m_texts, added::SaveNotConfirmed);
-    queueBox({Box::Kind::SaveResult,
-              Decode(m_texts.savingCaptionText),
-              Decode(text),
-              {},
-              [this, result] { emit saveOutcome(result); }});
+    m_boxes.show({Box::Kind::SaveResult,
+                  Decode(m_texts.savingCaptionText),
+                  Decode(text),
+                  {},
+                  [this, result] { emit saveOutcome(result); }},
+                 false);
 }
 
 void Session::showDisplay(const DisplayValues& values)
@@ -300,14 +257,15 @@ void Session::restarted(int previous)
     // It runs on what its EEPROM holds: nothing is unsaved from here on, whatever the box says.
     if (m_unsaved.restarted()) {
         const DisplayValues now = ComputeDisplay(m_board, m_texts);
-        queueBox({Box::Kind::Notice,
-                  text(added::RestartedCaption),
-                  text(added::RestartedLost)
-                      .arg(previous)
-                      .arg(m_board.powerupCount)
-                      .arg(Decode(now.baseText), Decode(now.coldstartText)),
-                  {},
-                  {}});
+        m_boxes.show({Box::Kind::Notice,
+                      text(added::RestartedCaption),
+                      text(added::RestartedLost)
+                          .arg(previous)
+                          .arg(m_board.powerupCount)
+                          .arg(Decode(now.baseText), Decode(now.coldstartText)),
+                      {},
+                      {}},
+                     false);
     }
     m_feed.event(SessionEvent::Kind::Restarted, m_lineArrival, link().state,
                  QString::number(m_board.powerupCount));

@@ -17,6 +17,7 @@
 
 #include "addedtexts.h"
 #include "boardfeed.h"
+#include "boxqueue.h"
 #include "commandsender.h"
 #include "commandsequencer.h"
 #include "detailederror.h"
@@ -46,25 +47,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-class SessionWindow
-{
-public:
-    virtual ~SessionWindow() = default;
-    // The standard error box, modal: the message as the error put it, and what exactly failed
-    // and what to do about it (may be empty).
-    virtual void showErrorBox(const std::string& message, const QString& informative) = 0;
-    // The save result's box, modal.
-    virtual void showSaveResult(const QString& caption, const QString& text) = 0;
-    // Something the operator must know of, in a modal box (a restart that lost what was not
-    // saved).
-    virtual void showNotice(const QString& caption, const QString& text) = 0;
-    // While held, log lines wait and reach the panes in one edit on release.
-    virtual void holdLogs() = 0;
-    virtual void releaseLogs() = 0;
-    virtual void appendProtocolLog(const QString& line) = 0;
-    virtual void appendDebugLog(const QString& line) = 0;
-};
 
 class Session : public QObject, private DeviceView
 {
@@ -224,14 +206,7 @@ private:
         void close() noexcept override { s.m_comm.Close(); }
         std::optional<std::string> node() const override;
     };
-    // A box the board's lines or a timer ask for: shown from the event loop, one at a time.
-    struct Box {
-        enum class Kind { Error, SaveResult, Notice } kind;
-        QString caption;
-        QString text;
-        std::string message; // an error's
-        std::function<void()> after;
-    };
+    using Box = BoxQueue::Box;
 
     // DeviceView: the protocol code's traces and results, handed on to the window.
     void appendProtocolLog(const std::string& line) override;
@@ -256,8 +231,6 @@ private:
     void showError(const std::string& message, bool* failing = nullptr,
                    const std::function<QString()>& detail = {}) noexcept;
     QString portAdvice(const ECommError& error) noexcept;
-    void queueBox(Box box);
-    void showBoxes();
     void saveResult(SaveResult result, const QDateTime& at);
     void loadLanguage();
     void openOrWatch();
@@ -291,12 +264,10 @@ private:
     BoardFeed m_feed;
     SaveHistory m_history;
     QTimer m_cleanupTimer;
-    std::deque<Box> m_boxes;
-    bool m_boxOpen = false;
+    BoxQueue m_boxes;
     bool m_inReceive = false;
     QDateTime m_lineArrival;      // of the line being interpreted
     bool m_historyFailed = false; // told once
     QString m_recordingFolder;    // empty: the documents folder
-    bool m_errorBoxOpen = false;
     bool m_versionQueryFailing = false;
 };
