@@ -4,13 +4,14 @@
 //   Session           the composition root: it owns what is known of the board (DeviceState),
 //                     the link (TComm: only the session opens and closes it), the settings store,
 //                     the language in use, the commands and the receive handler, and the owners
-//                     below; it keeps the start-up order, the one guard and the boxes. Its public
+//                     below; it keeps the start-up order and the one guard. Its public
 //                     face is commands and read-only views with change notifications.
 //   LinkSupervisor    open or watch, probation, silence, hang-up and return, the values' ages.
 //   UnsavedTracker    what is not saved yet, and the EEPROM answers awaited.
 //   CommandSequencer  the rescan's steps and the commands held meanwhile, the periodic query.
 //   BoardFeed         the one publisher of the per-line samples and of the events.
 //   SaveHistory       the file of confirmed saves.
+//   BoxQueue          the boxes, one at a time, never from inside the receive path.
 //   SessionWindow     what the session needs of the one window: its boxes and its log panes.
 // main() composes store -> session -> window; the window (TfrmBrenvo) shows what the session
 // reports and forwards each handler to it in one line.
