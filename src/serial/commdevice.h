@@ -5,9 +5,9 @@
 #include <string>
 
 // The platform's half of TComm: one opened port device. Each platform's file defines the
-// device, OpenCommDevice, SystemDevicePath and SystemDevicePresent; the rest of the link (handing
-// notifications over to the GUI thread, the queue of bytes a device could not take at once) is
-// shared, and so is the demo board's device (demodevice.h).
+// device, OpenCommDevice, SystemDevicePath, SystemDevicePresent and TComm's device folder; the rest
+// of the link (handing notifications over to the GUI thread, the queue of bytes a device could not
+// take at once) is shared, and so is the demo board's device (demodevice.h).
 class CommDevice
 {
 public:

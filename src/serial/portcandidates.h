@@ -4,10 +4,11 @@
 #include <QStringList>
 
 // Device nodes that may carry a board though the system's port list leaves them out: on Linux
-// every ttyUSB*, ttyACM* and serial/by-id/* under the device folder there is now (the list has
-// only what udev announced, and in a container it announces nothing); none on Windows, whose list
-// is the registry's own. The folder is the system's but for tests.
-QStringList UnlistedPortNames(const QString& deviceFolder = "/dev");
+// every ttyUSB*, ttyACM* and serial/by-id/* there is now in the folder bare names lead to
+// (TComm::DeviceFolder) or in `deviceFolder` (the list has only what udev announced, and in a
+// container it announces nothing); none on Windows, whose list is the registry's own.
+QStringList UnlistedPortNames();
+QStringList UnlistedPortNames(const QString& deviceFolder);
 
 // What two names of one port share: on Linux the node the name leads to, links followed (a
 // /dev/serial/by-id/ link and its /dev/ttyUSB0); on Windows the port's name in capitals. A name

@@ -57,6 +57,11 @@ QStringList UnlistedPortNames(const QString& deviceFolder)
     return names;
 }
 
+QStringList UnlistedPortNames()
+{
+    return UnlistedPortNames(QFile::decodeName(TComm::DeviceFolder().c_str()));
+}
+
 QString PortIdentity(const QString& name)
 {
     struct stat node {

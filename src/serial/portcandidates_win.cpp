@@ -1,5 +1,10 @@
 #include "portcandidates.h"
 
+QStringList UnlistedPortNames()
+{
+    return {};
+}
+
 QStringList UnlistedPortNames(const QString&)
 {
     return {};

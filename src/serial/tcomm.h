@@ -46,13 +46,19 @@ public:
 
     const std::string& DeviceName() const { return m_deviceName; }
     void SetDeviceName(const std::string& name);
-    // The path that Open uses. Linux: an absolute name as it is, any other under /dev; Windows:
-    // the name in the device namespace (\\.\COM3). The demo board's name is its own path.
+    // The path that Open uses. Linux: an absolute name as it is, any other in DeviceFolder();
+    // Windows: the name in the device namespace (\\.\COM3). The demo board's name is its own
+    // path.
     std::string DevicePath() const { return PathFor(m_deviceName); }
     static std::string PathFor(const std::string& deviceName);
     // Whether the device of that name is there now (an adapter plugged in, a link in place); the
     // demo board always is.
     static bool Present(const std::string& deviceName);
+    // Where a bare name (ttyUSB0) leads on Linux: /dev, or a folder a test gives so that its bare
+    // names meet no device of the machine's; an empty one gives /dev back. Windows' bare names
+    // are COM ports in the device namespace, \\., whatever is given.
+    static void SetDeviceFolder(const std::string& folder);
+    static std::string DeviceFolder();
 
     // The port served by the board model inside the program (demodevice.h), on every system.
     // Exactly this name: it is what is stored.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/epoll.h>
@@ -177,11 +178,38 @@ ECommError::Kind KindOfErrno(int error)
     }
 }
 
+namespace
+{
+
+constexpr const char* SystemDeviceFolder = "/dev";
+
+std::string& TheDeviceFolder()
+{
+    static std::string folder = SystemDeviceFolder;
+    return folder;
+}
+
+} // namespace
+
+void TComm::SetDeviceFolder(const std::string& folder)
+{
+    std::string path = folder.empty() ? std::string(SystemDeviceFolder) : folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    TheDeviceFolder() = std::move(path);
+}
+
+std::string TComm::DeviceFolder()
+{
+    return TheDeviceFolder();
+}
+
 std::string SystemDevicePath(const std::string& deviceName)
 {
     if (!deviceName.empty() && deviceName.front() == '/')
         return deviceName;
-    return "/dev/" + deviceName;
+    const std::string folder = TComm::DeviceFolder();
+    return folder + (folder.ends_with('/') ? "" : "/") + deviceName;
 }
 
 bool SystemDevicePresent(const std::string& deviceName)

@@ -418,6 +418,13 @@ bool WriteErrorMeansGone(std::uint32_t error)
     }
 }
 
+void TComm::SetDeviceFolder(const std::string&) {}
+
+std::string TComm::DeviceFolder()
+{
+    return std::string(DevicePrefix.substr(0, DevicePrefix.size() - 1));
+}
+
 std::string SystemDevicePath(const std::string& deviceName)
 {
     return std::string(DevicePrefix) + PortNameOf(deviceName);

@@ -6,6 +6,7 @@
 
 #include "../device/recordingview.h"
 #include "../device/registerwrites.h"
+#include "devicefolder.h"
 #include "testpty.h"
 
 #include <QTest>
@@ -68,6 +69,9 @@ private slots:
     void typedText();
     void simulationWithPortClosed();
     void debugModeOffLogsNothing();
+
+private:
+    OwnDeviceFolder m_devices; // bare port names lead to no device of the machine's
 };
 
 void TestCommands::stepsFromStartUp()

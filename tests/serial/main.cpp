@@ -1,3 +1,5 @@
+#include "devicefolder.h"
+
 #include <QCoreApplication>
 #include <QTest>
 
@@ -26,6 +28,7 @@ bool HasFunction(const QObject& test, const char* argument)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const OwnDeviceFolder devices; // bare port names lead to no device of the machine's
     const QList<QByteArray> valueOptions = {"-o",        "-maxwarnings", "-eventdelay",
                                             "-keydelay", "-mousedelay",  "-seed",
                                             "-platform", "-repeat"};

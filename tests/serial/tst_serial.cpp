@@ -81,6 +81,7 @@ void TestSerial::devicePath()
 {
     QFETCH(QString, name);
     QFETCH(QString, path);
+    path.replace("%folder", QString::fromStdString(TComm::DeviceFolder()));
     TComm comm;
     comm.SetDeviceName(Std(name));
     QCOMPARE(QString::fromStdString(comm.DevicePath()), path);

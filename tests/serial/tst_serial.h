@@ -73,6 +73,7 @@ class TestSerial : public QObject
 private slots:
     void devicePath_data();
     void devicePath();
+    void bareNameLeadsIntoTheDeviceFolder();
     void errorNumbers_data();
     void errorNumbers();
     void presentFollowsThePort();

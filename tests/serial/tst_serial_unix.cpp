@@ -1,5 +1,7 @@
 #include "tst_serial.h"
 
+#include "portcandidates.h"
+#include "portnode.h"
 #include "tcomm_unix.h"
 #include "testpty.h"
 
@@ -23,18 +25,55 @@ void TestSerial::devicePath_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
+    // %folder: where bare names lead, /dev but for the suite's own.
     QTest::newRow("port name") << "ttyUSB0"
-                               << "/dev/ttyUSB0";
+                               << "%folder/ttyUSB0";
     QTest::newRow("absolute path") << "/tmp/brenvo-board"
                                    << "/tmp/brenvo-board";
     QTest::newRow("placeholder") << "COM??"
-                                 << "/dev/COM??";
+                                 << "%folder/COM??";
     QTest::newRow("empty") << ""
-                           << "/dev/";
+                           << "%folder/";
     QTest::newRow("the demo board, inside the program") << "Demo"
                                                         << "Demo";
     QTest::newRow("the demo's name in other letter case") << "demo"
-                                                          << "/dev/demo";
+                                                          << "%folder/demo";
+}
+
+void TestSerial::bareNameLeadsIntoTheDeviceFolder()
+{
+    // /dev unless a test gives a folder of its own; a bare name is then a name in that folder,
+    // there while a port is and opening it, and a path stays as it is.
+    struct Restore {
+        std::string folder = TComm::DeviceFolder();
+        ~Restore() { TComm::SetDeviceFolder(folder); }
+    } restore;
+    TComm::SetDeviceFolder({});
+    QCOMPARE(TComm::DeviceFolder(), std::string("/dev"));
+    QCOMPARE(TComm::PathFor("ttyUSB0"), std::string("/dev/ttyUSB0"));
+
+    QTemporaryDir folder;
+    TComm::SetDeviceFolder(Std(folder.path()) + "/"); // as typed, with a slash at its end
+    QCOMPARE(QString::fromStdString(TComm::DeviceFolder()), folder.path());
+    const QString node = folder.filePath("ttyUSB0");
+    QCOMPARE(QString::fromStdString(TComm::PathFor("ttyUSB0")), node);
+    QCOMPARE(TComm::PathFor("/tmp/brenvo-board"), std::string("/tmp/brenvo-board"));
+    QVERIFY(!TComm::Present("ttyUSB0"));
+    QVERIFY(!PortNode("ttyUSB0"));
+    QVERIFY(UnlistedPortNames().isEmpty());
+
+    Pty pty(node);
+    QVERIFY(pty.valid());
+    QVERIFY(TComm::Present("ttyUSB0"));
+    QVERIFY(PortNode("ttyUSB0"));
+    QCOMPARE(PortNode("ttyUSB0"), PortNode(Std(node)));
+    QCOMPARE(PortIdentity("ttyUSB0"), PortIdentity(node));
+    QCOMPARE(UnlistedPortNames(), QStringList{node});
+    TComm comm;
+    comm.SetDeviceName("ttyUSB0");
+    comm.Open();
+    comm.Write("V\r", 2);
+    QCOMPARE(pty.readFor(2, 2000), QByteArray("V\r"));
 }
 
 void TestSerial::errorNumbers_data()

@@ -37,6 +37,15 @@ void TestSerial::devicePath_data()
                                                           << "\\\\.\\demo";
 }
 
+void TestSerial::bareNameLeadsIntoTheDeviceFolder()
+{
+    // A bare name is a COM port in the device namespace, whatever folder a test gives.
+    TComm::SetDeviceFolder("C:\\brenvo-devices");
+    QCOMPARE(TComm::DeviceFolder(), std::string("\\\\."));
+    QCOMPARE(TComm::PathFor("COM3"), std::string("\\\\.\\COM3"));
+    TComm::SetDeviceFolder({});
+}
+
 void TestSerial::errorNumbers_data()
 {
     // Wine gives few of these (2, 3 and 123 for a missing port): the rest is what Windows and

@@ -3,6 +3,7 @@
 #include "../boardmodel/boardanswers.h"
 #include "../device/recordingview.h"
 #include "datafiles.h"
+#include "devicefolder.h"
 #include "sessionfixture.h"
 #include "sessionseam.h"
 #include "systemtexts.h"
@@ -75,6 +76,9 @@ private slots:
     void demoBoardAnswersAsTheSimulator_data();
     void demoBoardAnswersAsTheSimulator();
     void demoBoardServesTheSessionAsABoard();
+
+private:
+    OwnDeviceFolder m_devices; // bare port names lead to no device of the machine's
 };
 
 void TestSession::guardReportsEveryKindOfError_data()

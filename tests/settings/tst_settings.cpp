@@ -131,8 +131,10 @@ void TestSettings::selection()
     QFETCH(int, items);
     QFETCH(QString, chosen);
     Pty pty;
+    const QString other = AnotherNameOf(pty);
+    QVERIFY(!other.isEmpty());
     for (QString* text : {&configured, &selected, &chosen})
-        text->replace("%other", AnotherNameOf(pty))
+        text->replace("%other", other)
             .replace("%pty", pty.path())
             .replace("%absent", Pty::AbsentPortName("ttyUSB7"));
     StoreFixture store;
@@ -178,8 +180,10 @@ void TestSettings::popupShowsWholeLabels()
 {
     StoreFixture store;
     Dialog d;
+    // A long by-id path, in the suite's own device folder.
     store.setText("ConfiguredSerialPort",
-                  "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+                  QString::fromStdString(
+                      TComm::PathFor("serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0")));
     d.create();
     d.ports = Listed({"ttyS0=/dev/ttyS0",
                       "ttyUSB1=/dev/ttyUSB1=CP2102 USB to UART Bridge Controller=Silicon Labs"});

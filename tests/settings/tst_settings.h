@@ -6,6 +6,7 @@
 #include "settingsstore.h"
 #include "settingswiring.h"
 
+#include "devicefolder.h"
 #include "testpty.h"
 
 #include <QComboBox>
@@ -117,8 +118,9 @@ struct Dialog : SessionWindow {
     void appendDebugLog(const QString& line) override { debugLog << line; }
 };
 
-// The pty's port by a second name that reaches it: on Linux its name under /dev, on Windows its
-// COM name in other letter case.
+// The pty's port by a second name that reaches it: on Linux a bare name, a link to the pty made
+// in the folder bare names lead to, as udev names an adapter's node; on Windows its COM name in
+// other letter case.
 QString AnotherNameOf(const Pty& pty);
 // The name a user types for the pty's port: on Linux a link to it made in `links`, on Windows its
 // COM name. Empty when it could not be made.
@@ -168,4 +170,7 @@ private slots:
     void findBoardCancelled();
     void findBoardOnTheLinksPort();
     void findBoardFromFirstStartBox();
+
+private:
+    OwnDeviceFolder m_devices; // bare port names lead to no device of the machine's
 };

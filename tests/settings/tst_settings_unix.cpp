@@ -78,7 +78,11 @@ constexpr const char* LanguageValue = SettingsStore::LanguageValue;
 
 QString AnotherNameOf(const Pty& pty)
 {
-    return pty.path().mid(5); // pts/N, found under /dev
+    // Numbered past the names the tests list, and never given twice: a link outlives its pty.
+    static int count = 100;
+    const QString name = QString("ttyUSB%1").arg(++count);
+    const QString link = QDir(QFile::decodeName(TComm::DeviceFolder().c_str())).filePath(name);
+    return QFile::link(pty.path(), link) ? name : QString();
 }
 
 QString TypedNameOf(const Pty& pty, const QTemporaryDir& links)

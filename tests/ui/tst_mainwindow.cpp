@@ -754,9 +754,10 @@ void TestMainWindow::portPanelKeepsTheNameEnd_data()
     QTest::newRow("a short name") << "COM3";
     QTest::newRow("port 10 and above") << "COM12";
     QTest::newRow("a placeholder") << "COM??";
-    QTest::newRow("a device path") << "/dev/ttyUSB1";
+    // %dev/: the device path of the name, in the suite's own device folder (\\.\ on Windows).
+    QTest::newRow("a device path") << "%dev/ttyUSB1";
     QTest::newRow("a long link")
-        << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+        << "%dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
 }
 
 void TestMainWindow::portPanelKeepsTheNameEnd()
@@ -764,6 +765,8 @@ void TestMainWindow::portPanelKeepsTheNameEnd()
     // The panel is 45 pixels wide: a name that does not fit is drawn shortened at its start, so
     // that COM12 never reads as COM1; the whole name stays its text.
     QFETCH(QString, port);
+    if (port.startsWith("%dev/"))
+        port = QString::fromStdString(TComm::PathFor(port.mid(5).toStdString()));
     Window w(port.toStdString(), false);
     w.show();
     auto* panel = dynamic_cast<ElidingLabel*>(w.form->statusPanel(0));

@@ -5,6 +5,8 @@
 #include "settingsstore.h"
 #include "teststore.h"
 
+#include "devicefolder.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
@@ -75,8 +77,8 @@ struct RecordedBoxes : MessageBoxes {
 // The system's error number for a port named COM??, the store's "no port chosen yet".
 extern const int NoPortYetError;
 // A port's name as an operator types it, without the device folder, for a port that is not
-// there whatever the machine has: on Linux relative to /dev (leading out of it to a folder of the
-// test's own), on Windows a COM port of the suite's own.
+// there whatever the machine has: on Linux a bare name, which leads into the suite's own device
+// folder, on Windows a COM port of the suite's own.
 QString BareNameOfAbsentPort();
 
 // The program as main() composes it: a store of the test's own that names the port, the
@@ -194,4 +196,7 @@ private slots:
     void recordingMarkLeavesThePanelsTheirRoom();
     void boxesNeverStopTheReading();
     void silentSinceInLocalTime(); // on Linux only: a zone of the test's own
+
+private:
+    OwnDeviceFolder m_devices; // bare port names lead to no device of the machine's
 };

@@ -37,7 +37,7 @@ const int NoPortYetError = ENOENT; // COM?? is a file name that is not there
 
 QString BareNameOfAbsentPort()
 {
-    return QDir("/dev").relativeFilePath(Pty::AbsentPortName("ttyUSB0"));
+    return "ttyUSB0"; // nothing is made in the suite's device folder under that name
 }
 
 void TestMainWindow::endToEndWithSimulator()
