@@ -28,7 +28,7 @@ std::optional<int> BoardFeed::line(const DeviceState& board, const HeardLine& he
     if (!(heard.reported & values))
         return restartedFrom;
     BoardSample sample;
-    sample.time = MomentOf(heard.arrival);
+    sample.time = inOrder(MomentOf(heard.arrival));
     sample.reported = heard.reported;
     if (m_received & Reported::Base) {
         sample.baseRaw = board.baseCorrection;
@@ -49,7 +49,18 @@ std::optional<int> BoardFeed::line(const DeviceState& board, const HeardLine& he
 void BoardFeed::event(SessionEvent::Kind kind, const QDateTime& time, LinkState link,
                       const QString& detail)
 {
-    emit happened(SessionEvent{kind, time, detail, link});
+    emit happened(SessionEvent{kind, inOrder(time), detail, link});
+}
+
+QDateTime BoardFeed::inOrder(const QDateTime& time)
+{
+    // A line that arrived while a command was being sent is handled after the command's event:
+    // it is told at the event's moment, milliseconds later, so that what follows the feed (a
+    // recording's rows, the trend) never runs back. A wall clock set back is taken as it is.
+    if (m_last.isValid() && time < m_last && time.msecsTo(m_last) <= ClockSetBackMs)
+        return m_last;
+    m_last = time;
+    return time;
 }
 
 void BoardFeed::portChanged()

@@ -67,6 +67,9 @@ public:
     // Another port: what comes now is another board's.
     void portChanged();
 
+    // A moment further back than this from the last one told is the wall clock set back.
+    static constexpr qint64 ClockSetBackMs = 2000;
+
 signals:
     // A line off the link carried a value (base, coldstart, ADC, engine temperature or power-up
     // count): what is known of the board at that moment. One per line, as it is interpreted.
@@ -76,6 +79,9 @@ signals:
     void happened(const SessionEvent& event);
 
 private:
+    QDateTime inOrder(const QDateTime& time);
+
     unsigned m_received = 0;
+    QDateTime m_last;        // the latest moment told
     int m_knownPowerup = -1; // the board's count as last reported on this port
 };

@@ -67,8 +67,7 @@ public:
     // bound: three lines a second for a day.
     static constexpr std::size_t MaxPoints = 3 * 24 * 60 * 60;
     static constexpr int AdcNarrowMaximum = 255;
-    // A moment further back than this from the last is the wall clock set back.
-    static constexpr qint64 ClockSetBackMs = 2000;
+    static constexpr qint64 ClockSetBackMs = BoardFeed::ClockSetBackMs;
 
     // Each sample and event is placed at its own time (a line's at its arrival); `clock` gives
     // the wall time in milliseconds since the epoch for the axis's end; tests pass their own.

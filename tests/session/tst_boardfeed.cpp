@@ -68,6 +68,8 @@ class TestBoardFeed : public QObject
 private slots:
     void valuesOnceReportedOnThisPort();
     void sampleAtTheLineArrival();
+    void toldInOrder_data();
+    void toldInOrder();
     void linesWithoutASample_data();
     void linesWithoutASample();
     void shownPercentages_data();
@@ -106,6 +108,29 @@ void TestBoardFeed::sampleAtTheLineArrival()
     QCOMPARE(f.samples.size(), 1);
     QCOMPARE(f.samples[0].time, QDateTime::fromMSecsSinceEpoch(Start + 1234, Qt::UTC));
     QCOMPARE(f.samples[0].time.timeSpec(), Qt::UTC);
+}
+
+void TestBoardFeed::toldInOrder_data()
+{
+    // A command's event at Start, then a line handled after it that arrived `earlierMs` before.
+    QTest::addColumn<qint64>("earlierMs");
+    QTest::addColumn<qint64>("toldAtMs"); // from Start
+    QTest::newRow("arrived after the event") << qint64(-40) << qint64(40);
+    QTest::newRow("arrived while the command went out") << qint64(30) << qint64(0);
+    QTest::newRow("two seconds before") << BoardFeed::ClockSetBackMs << qint64(0);
+    QTest::newRow("the wall clock set back an hour") << qint64(3'600'000) << qint64(-3'600'000);
+}
+
+void TestBoardFeed::toldInOrder()
+{
+    QFETCH(qint64, earlierMs);
+    QFETCH(qint64, toldAtMs);
+    Feed f;
+    f.feed.event(SessionEvent::Kind::Step, QDateTime::fromMSecsSinceEpoch(Start, Qt::UTC),
+                 LinkState::Answering, "B+");
+    f.feed.line(Board(), Line(Status, Start - earlierMs));
+    QCOMPARE(f.samples.size(), 1);
+    QCOMPARE(f.samples[0].time, QDateTime::fromMSecsSinceEpoch(Start + toldAtMs, Qt::UTC));
 }
 
 void TestBoardFeed::linesWithoutASample_data()
