@@ -4,6 +4,7 @@
 #include "interpreter.h"
 #include "portadvice.h"
 #include "portnode.h"
+#include "restorepoints.h"
 
 #include <QDir>
 
@@ -351,6 +352,14 @@ void Session::recordSave()
         m_window->appendDebugLog("* The save history " +
                                  QDir::toNativeSeparators(m_history.file()) +
                                  " cannot be written: " + reason);
+    }
+    // The values the board confirmed, to come back to; beside the history, wherever it is.
+    const RestorePoints points(RestorePoints::FolderBeside(m_history.file()));
+    const QString why =
+        points.add(ValuesFileOf(m_board, received(), QDateTime::currentDateTime(), {}));
+    if (!why.isEmpty() && !std::exchange(m_restorePointFailed, true) && m_board.debugMode) {
+        m_window->appendDebugLog("* No restore point could be kept in " +
+                                 QDir::toNativeSeparators(points.folder()) + ": " + why);
     }
 }
 

@@ -269,6 +269,7 @@ private:
     bool m_inReceive = false;
     QDateTime m_lineArrival;      // of the line being interpreted
     bool m_historyFailed = false; // told once
+    bool m_restorePointFailed = false;
     QString m_recordingFolder;    // empty: the documents folder
     bool m_versionQueryFailing = false;
 };

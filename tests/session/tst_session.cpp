@@ -4,12 +4,14 @@
 #include "../device/recordingview.h"
 #include "datafiles.h"
 #include "devicefolder.h"
+#include "restorepoints.h"
 #include "sessionfixture.h"
 #include "sessionseam.h"
 #include "systemtexts.h"
 #include "testpty.h"
 #include "teststore.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -672,6 +674,16 @@ void TestSession::confirmedSavesAreKeptInTheHistory()
     QCOMPARE(row.mid(1), (QStringList{pty.path(), "BRV,\"2\"", "v01.00", "128", "25.10", "60"}));
     QVERIFY2(QDateTime::fromString(row[0], Qt::ISODateWithMs).isValid(), qPrintable(row[0]));
     QVERIFY(row[0].contains(QRegularExpression("([+-]\\d\\d:\\d\\d|Z)$")));
+    // Each confirmed save leaves its values to come back to, beside the history.
+    const RestorePoints points(data.filePath("Brenvo/restore-points"));
+    QCOMPARE(points.files().size(), 1);
+    QVERIFY2(points.files().first().endsWith("Z-BRV--2-.brenvo"), qPrintable(points.files()[0]));
+    const ValuesFileRead point =
+        ReadValuesFileAt(QDir(points.folder()).filePath(points.files()[0]));
+    QVERIFY2(point.values, qPrintable(point.problem));
+    QCOMPARE(point.values->baseRaw, 128);
+    QCOMPARE(point.values->coldstartPercent, 60);
+    QCOMPARE(point.values->productId, QString("BRV,\"2\""));
 
     // A history that cannot be written is told once, and saving goes on.
     QFile blocker(data.filePath("file"));
@@ -684,6 +696,7 @@ void TestSession::confirmedSavesAreKeptInTheHistory()
         QTRY_VERIFY(!f.session->unsaved());
     }
     QCOMPARE(f.window.debugLines.filter("cannot be written").size(), 1);
+    QCOMPARE(f.window.debugLines.filter("No restore point").size(), 1);
 }
 
 void TestSession::demoBoardAnswersAsTheSimulator_data()
