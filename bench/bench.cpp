@@ -59,6 +59,37 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The longest time the event loop spent between two of its turns while the probe ran: how long
+// the window did not answer. `eachTurn` runs at every turn.
+class StallProbe
+{
+public:
+    explicit StallProbe(std::function<void()> eachTurn = {}) : m_eachTurn(std::move(eachTurn))
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            m_longest = std::max(m_longest, Ms(now - m_last));
+            m_last = now;
+            if (m_eachTurn)
+                m_eachTurn();
+        });
+    }
+    void start()
+    {
+        m_last = Clock::now();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    double longest() const { return m_longest; }
+
+private:
+    std::function<void()> m_eachTurn;
+    QTimer m_timer;
+    Clock::time_point m_last;
+    double m_longest = 0;
+};
+
 // One row of the table.
 void Row(const char* figure, const std::string& measured, const char* goal, const char* verdict)
 {
@@ -330,23 +361,16 @@ void GuiStall(bool debug, bool trend = false)
         WaitExposed(*chart->window());
     }
     const int refreshesBefore = chart ? chart->refreshes() : 0;
-    double longest = 0;
-    Clock::time_point last = Clock::now();
-    QTimer everyTurn;
-    everyTurn.setInterval(0);
-    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        longest = std::max(longest, Ms(now - last));
-        last = now;
-    });
+    StallProbe probe;
     window.sendCommand(); // the flood starts with the first command
-    everyTurn.start();
+    probe.start();
     QEventLoop loop;
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     QElapsedTimer flooded;
     flooded.start();
     loop.exec();
-    everyTurn.stop();
+    probe.stop();
+    const double longest = probe.longest();
     const int refreshes = chart ? chart->refreshes() - refreshesBefore : 0;
     const double seconds = double(flooded.elapsed()) / 1000.0;
     const auto sent = sim.askStatus();
@@ -439,17 +463,10 @@ void ExportStall(Session& session, qint64 seconds, const char* figure)
         [&](QWidget*, const QString&, const QString&, const QString&) { return path; });
     trend.show();
     WaitExposed(trend);
-    double longest = 0;
-    Clock::time_point last = Clock::now();
     Clock::time_point clicked;
     bool begun = false;
     QEventLoop loop;
-    QTimer everyTurn;
-    everyTurn.setInterval(0);
-    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        longest = std::max(longest, Ms(now - last));
-        last = now;
+    StallProbe probe([&] {
         if (begun && !trend.exporter().running())
             loop.quit();
     });
@@ -458,9 +475,10 @@ void ExportStall(Session& session, qint64 seconds, const char* figure)
         trend.saveCsv(); // in a turn of its own: the copy of the history counts as a stall
         begun = true;
     });
-    everyTurn.start();
+    probe.start();
     QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
     loop.exec();
+    const double longest = probe.longest();
     const double total = Ms(Clock::now() - clicked);
     Row(figure,
         Format("%.1f ms longest (%.0f ms, %.1f MB)", longest, total,
@@ -667,22 +685,14 @@ void RecordingAnHour()
 // first, from inside it.
 double LongestStall(int ms, const std::function<void()>& during = {})
 {
-    double longest = 0;
-    Clock::time_point last = Clock::now();
-    QTimer everyTurn;
-    everyTurn.setInterval(0);
-    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        longest = std::max(longest, Ms(now - last));
-        last = now;
-    });
-    everyTurn.start();
+    StallProbe probe;
+    probe.start();
     QEventLoop loop;
     if (during)
         QTimer::singleShot(0, &loop, during);
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-    return longest;
+    return probe.longest();
 }
 
 // File > Record... onto a disk whose writes take 0.5 to 2 s ("slow"), and onto one that stops
