@@ -35,6 +35,8 @@
 #include "settingsstore.h"
 #include "tcomm.h"
 #include "unsavedtracker.h"
+#include "valuesapply.h"
+#include "valuesfile.h"
 
 #include <QList>
 #include <QObject>
@@ -171,6 +173,36 @@ public:
     QString recordingFolder() const;
     void setRecordingFolder(const QString& folder);
 
+    // Values files and the verified apply.
+    // The two values when both are live, that is, reported by the board that answers now.
+    std::optional<BoardValues> liveValues() const;
+    // Why the values cannot be kept in a file now, in the language in use; empty when they can.
+    QString valuesUnavailable() const;
+    // The live values and what the board told of itself, with the operator's note, at this
+    // moment; only when liveValues() has them.
+    ValuesFile valuesFile(const QString& note) const;
+    // The product id the board told, when it did.
+    std::optional<QString> productId() const;
+    // The way from the live values to `target`, with the step sizes learnt so far; sends
+    // nothing. Empty while the values are not live.
+    std::optional<ApplyPlan> planApply(const BoardValues& target) const;
+    // Brings the board to `target` (to the plan's nearest reachable value when not exact), then,
+    // with `save`, saves and verifies. The end comes as applyFinished, also when it cannot start.
+    void apply(const BoardValues& target, bool save = true);
+    // The operator's Escape.
+    void stopApply();
+    bool applying() const;
+    // The step sizes learnt from the board's answers.
+    StepSizes stepSizes(AdjustGroup group) const;
+    // Undo and redo of the operator's steps and zeroes since the last confirmed save or reload,
+    // each by the same verified stepping, without a save.
+    bool canUndo() const;
+    bool canRedo() const;
+    void undo();
+    void redo();
+    // The restore points kept, oldest first.
+    QStringList restorePoints() const;
+
     static constexpr int VersionQueryIntervalMs = 500;
     static constexpr int AnswerWindowMs = LinkSupervisor::AnswerWindowMs;
     static constexpr int AcknowledgementMs = UnsavedTracker::AcknowledgementMs;
@@ -194,6 +226,11 @@ signals:
     // The board feed's: see BoardFeed.
     void sampled(const BoardSample& sample);
     void happened(const SessionEvent& event);
+    // An apply's steps, save and verification as they go, and its end.
+    void applyProgress(const ApplyProgress& progress);
+    void applyFinished(const ApplyResult& result);
+    // canUndo() or canRedo() may have changed.
+    void undoChanged();
 
 private:
     friend struct SessionSeam; // the suites' look behind the public face
@@ -270,6 +307,6 @@ private:
     QDateTime m_lineArrival;      // of the line being interpreted
     bool m_historyFailed = false; // told once
     bool m_restorePointFailed = false;
-    QString m_recordingFolder;    // empty: the documents folder
+    QString m_recordingFolder; // empty: the documents folder
     bool m_versionQueryFailing = false;
 };
