@@ -264,6 +264,33 @@ inline constexpr AddedText TrendEventSaveNotConfirmed{"trendEventSaveNotConfirme
 inline constexpr AddedText TrendEventReload{"trendEventReload", "reload"};
 inline constexpr AddedText TrendEventRestart{"trendEventRestart", "board restarted"};
 
+// The verified apply: why the values cannot be kept or applied, and how an apply ended. %1 and %2
+// are the base value (percentage and raw) and the coldstart percentage.
+inline constexpr AddedText UnliveNoPort{"unliveNoPort", "No board is connected"};
+inline constexpr AddedText UnliveNotReadYet{"unliveNotReadYet",
+                                            "The board has not reported both values yet"};
+inline constexpr AddedText UnliveLastKnown{
+    "unliveLastKnown", "The values are last known: the board does not answer now"};
+inline constexpr AddedText ApplyValues{"applyValues", "base %1, coldstart %2"};
+inline constexpr AddedText ApplyVerified{"applyVerified", "Applied and verified"};
+inline constexpr AddedText ApplyReached{
+    "applyReached", "The board holds these values; they are not saved to the EEPROM"};
+inline constexpr AddedText ApplySilent{"applySilent", "Stopped: the board fell silent"};
+inline constexpr AddedText ApplyUnanswered{
+    "applyUnanswered", "Stopped: the board did not answer a step within a second, twice"};
+inline constexpr AddedText ApplyUnexpected{"applyUnexpected",
+                                           "Stopped: the board reported something unexpected (%1)"};
+inline constexpr AddedText ApplyOtherBoard{"applyOtherBoard", "Stopped: another board answers now"};
+inline constexpr AddedText ApplyStopped{"applyStopped", "Stopped by the operator"};
+inline constexpr AddedText ApplyOperatorStep{"applyOperatorStep",
+                                             "Stopped: a command of the operator's was sent"};
+inline constexpr AddedText ApplySaveFailed{"applySaveFailed",
+                                           "Stopped: the board did not confirm the save"};
+inline constexpr AddedText ApplyNoPort{"applyNoPort", "Stopped: the port is closed"};
+inline constexpr AddedText ApplyUnreachable{
+    "applyUnreachable",
+    "The board's steps cannot reach these values exactly; the nearest they reach is %1"};
+
 inline constexpr AddedText All[] = {PortNotPresent,
                                     DemoPort,
                                     NoPermission,
@@ -412,5 +439,20 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     TrendEventSaveFailed,
                                     TrendEventSaveNotConfirmed,
                                     TrendEventReload,
-                                    TrendEventRestart};
+                                    TrendEventRestart,
+                                    UnliveNoPort,
+                                    UnliveNotReadYet,
+                                    UnliveLastKnown,
+                                    ApplyValues,
+                                    ApplyVerified,
+                                    ApplyReached,
+                                    ApplySilent,
+                                    ApplyUnanswered,
+                                    ApplyUnexpected,
+                                    ApplyOtherBoard,
+                                    ApplyStopped,
+                                    ApplyOperatorStep,
+                                    ApplySaveFailed,
+                                    ApplyNoPort,
+                                    ApplyUnreachable};
 } // namespace added
