@@ -201,7 +201,7 @@ public:
     bool canRedo() const;
     void undo();
     void redo();
-    // The restore points kept, oldest first.
+    // The restore points kept, as paths, oldest first.
     QStringList restorePoints() const;
 
     static constexpr int VersionQueryIntervalMs = 500;

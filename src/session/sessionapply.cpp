@@ -4,6 +4,8 @@
 #include "interpreter.h"
 #include "restorepoints.h"
 
+#include <QDir>
+
 // Values files, the verified apply, undo and redo.
 
 namespace
@@ -287,5 +289,9 @@ void Session::redo()
 
 QStringList Session::restorePoints() const
 {
-    return RestorePoints(RestorePoints::FolderBeside(m_history.file())).files();
+    const RestorePoints points(RestorePoints::FolderBeside(m_history.file()));
+    QStringList paths;
+    for (const QString& name : points.files())
+        paths << QDir(points.folder()).filePath(name);
+    return paths;
 }

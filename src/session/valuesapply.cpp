@@ -262,6 +262,7 @@ void ValuesApply::next()
         return;
     }
     ++m_sent;
+    m_heardSinceStep = false;
     m_timer->start(StepAnswerMs);
     tell();
 }
@@ -274,6 +275,7 @@ void ValuesApply::heard(unsigned reported, const BoardValues& now)
     const bool coldstart = reported & Reported::Coldstart;
     if (!base && !coldstart)
         return;
+    m_heardSinceStep = true;
     if (m_phase == Phase::Verifying) {
         if (!base || !coldstart)
             return;
@@ -359,7 +361,7 @@ void ValuesApply::answerOverdue()
     switch (m_phase) {
     case Phase::Stepping:
         if (++m_misses >= 2) {
-            end(ApplyEnd::Unanswered);
+            end(m_heardSinceStep ? ApplyEnd::Unanswered : ApplyEnd::Silent);
             return;
         }
         // Where the board is now comes with its next report, within its period.
@@ -367,7 +369,8 @@ void ValuesApply::answerOverdue()
         m_timer->start(StepAnswerMs + StepAnswerMs / 2);
         return;
     case Phase::Resyncing:
-        end(ApplyEnd::Unanswered);
+        // Not even its reports came: the board is silent, not deaf to the step.
+        end(m_heardSinceStep ? ApplyEnd::Unanswered : ApplyEnd::Silent);
         return;
     case Phase::Verifying:
         end(ApplyEnd::Silent);

@@ -187,6 +187,7 @@ private:
     int m_sent = 0;
     int m_planned = 0;
     int m_misses = 0;
+    bool m_heardSinceStep = false; // a value line came since the last step went out
     std::optional<PlannedStep> m_pending;
     int m_pendingBefore = 0;
     BoardValues m_reaches;
