@@ -291,6 +291,9 @@ inline constexpr AddedText ApplyUnreachable{
     "applyUnreachable",
     "The board's steps cannot reach these values exactly; the nearest they reach is %1"};
 
+// A box of the settings store, in the language in use. %1 is the value's name in the store.
+inline constexpr AddedText SetDataFailed{"settingsSetDataFailed", "Failed to set data for '%1'"};
+
 inline constexpr AddedText All[] = {PortNotPresent,
                                     DemoPort,
                                     NoPermission,
@@ -454,5 +457,6 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     ApplyOperatorStep,
                                     ApplySaveFailed,
                                     ApplyNoPort,
-                                    ApplyUnreachable};
+                                    ApplyUnreachable,
+                                    SetDataFailed};
 } // namespace added
