@@ -264,6 +264,18 @@ inline constexpr AddedText TrendEventSaveNotConfirmed{"trendEventSaveNotConfirme
 inline constexpr AddedText TrendEventReload{"trendEventReload", "reload"};
 inline constexpr AddedText TrendEventRestart{"trendEventRestart", "board restarted"};
 
+// Files left torn or misplaced, and the reasons in the language in use: why a file could not be
+// written, in words of the program's own for the reasons the system commonly gives (each follows
+// "could not be written: "), and a recording whose file is no longer where it was written.
+inline constexpr AddedText ReasonNoSpace{"reasonNoSpace", "there is no space left on the disk"};
+inline constexpr AddedText ReasonReadOnly{"reasonReadOnly", "the disk is read-only"};
+inline constexpr AddedText ReasonNoPermission{"reasonNoPermission",
+                                              "your account has no permission for it"};
+inline constexpr AddedText ReasonNoFolder{"reasonNoFolder", "its folder does not exist"};
+inline constexpr AddedText RecordingGone{
+    "recordingGone",
+    "the file is no longer where it was: its disk was removed, or the file was moved or deleted"};
+
 inline constexpr AddedText All[] = {PortNotPresent,
                                     DemoPort,
                                     NoPermission,
@@ -412,5 +424,11 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     TrendEventSaveFailed,
                                     TrendEventSaveNotConfirmed,
                                     TrendEventReload,
-                                    TrendEventRestart};
+                                    TrendEventRestart,
+
+                                    ReasonNoSpace,
+                                    ReasonReadOnly,
+                                    ReasonNoPermission,
+                                    ReasonNoFolder,
+                                    RecordingGone};
 } // namespace added
