@@ -290,6 +290,17 @@ inline constexpr AddedText ApplyNoPort{"applyNoPort", "Stopped: the port is clos
 inline constexpr AddedText ApplyUnreachable{
     "applyUnreachable",
     "The board's steps cannot reach these values exactly; the nearest they reach is %1"};
+// Files left torn or misplaced, and the reasons in the language in use: why a file could not be
+// written, in words of the program's own for the reasons the system commonly gives (each follows
+// "could not be written: "), and a recording whose file is no longer where it was written.
+inline constexpr AddedText ReasonNoSpace{"reasonNoSpace", "there is no space left on the disk"};
+inline constexpr AddedText ReasonReadOnly{"reasonReadOnly", "the disk is read-only"};
+inline constexpr AddedText ReasonNoPermission{"reasonNoPermission",
+                                              "your account has no permission for it"};
+inline constexpr AddedText ReasonNoFolder{"reasonNoFolder", "its folder does not exist"};
+inline constexpr AddedText RecordingGone{
+    "recordingGone",
+    "the file is no longer where it was: its disk was removed, or the file was moved or deleted"};
 
 // A box of the settings store, in the language in use. %1 is the value's name in the store.
 inline constexpr AddedText SetDataFailed{"settingsSetDataFailed", "Failed to set data for '%1'"};
@@ -405,7 +416,6 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     FindNotOpened,
                                     FindProgress,
                                     FindResults,
-
                                     RecordMenu,
                                     StopRecordingMenu,
                                     RecordTitle,
@@ -458,5 +468,10 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     ApplySaveFailed,
                                     ApplyNoPort,
                                     ApplyUnreachable,
-                                    SetDataFailed};
+                                    SetDataFailed,
+                                    ReasonNoSpace,
+                                    ReasonReadOnly,
+                                    ReasonNoPermission,
+                                    ReasonNoFolder,
+                                    RecordingGone};
 } // namespace added

@@ -1,5 +1,6 @@
 #include "trendwindow.h"
 
+#include "filereason.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "text.h"
@@ -361,15 +362,25 @@ void TfrmTrend::closeEvent(QCloseEvent* event)
 void TfrmTrend::reportWriteError(const QString& path, const QString& reason)
 {
     m_boxes.error(
-        this, ApplicationTitle,
+        this, m_exportTitle,
         m_session.text(added::TrendWriteFailed).arg(QDir::toNativeSeparators(path), reason));
 }
 
 QString TfrmTrend::choose(const AddedText& caption, const char* extension, const AddedText& filter)
 {
+    // Not the working folder: started from the Start menu, that is the program's own, where a
+    // standard user may not write.
     const QString suggested =
-        "trend-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + "." + extension;
-    return m_chooser(this, m_session.text(caption).remove('&'), suggested, m_session.text(filter));
+        QDir(m_session.recordingFolder())
+            .filePath("trend-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + "." +
+                      extension);
+    const QString title = m_session.text(caption).remove('&');
+    const QString path = m_chooser(this, title, suggested, m_session.text(filter));
+    if (path.isEmpty())
+        return path;
+    m_session.setRecordingFolder(QFileInfo(path).absolutePath());
+    m_exportTitle = title.endsWith("...") ? title.chopped(3) : title;
+    return path;
 }
 
 void TfrmTrend::exportTo(const QString& path, TrendExport::Build build)
@@ -393,15 +404,15 @@ void TfrmTrend::nameExport()
     m_progress->setAccessibleName(m_writing->text());
 }
 
-void TfrmTrend::exportEnded(const QString& path, const QString& error)
+void TfrmTrend::exportEnded(const QString& path, const SystemError& error)
 {
     m_export.cancel(); // the Cancel button and a closed window; nothing once it has ended
     for (QWidget* widget : std::initializer_list<QWidget*>{m_writing, m_progress, m_cancel})
         widget->hide();
     m_picture->setEnabled(true);
     m_csv->setEnabled(true);
-    if (!error.isEmpty())
-        reportWriteError(path, error);
+    if (error.failed())
+        reportWriteError(path, ReasonText(m_session, error));
 }
 
 void TfrmTrend::savePicture()

@@ -2,16 +2,19 @@
 
 #include "gate.h"
 #include "sessionevents.h"
+#include "slowdisk.h"
 #include "testpty.h"
 #include "trendwindow.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 
 // The trend window over the real main window and its history, with a pseudo-terminal as the
 // board; the chart itself is also drawn from a history of the test's own, on a clock of its
@@ -148,6 +151,7 @@ private slots:
     void openedFromTheMenuWithTheCursorReadout();
     void keptBeforeTheWindowOpened();
     void exportsPictureAndCsv();
+    void exportErrorNamesTheFile_data();
     void exportErrorNamesTheFile();
     void exportOnAHungDiskLeavesTheWindowAnswering();
 };
@@ -354,11 +358,13 @@ void TestTrend::exportsPictureAndCsv()
     w.session->zero();
     TfrmTrend* trend = OpenTrend(w);
     QVERIFY(trend);
+    QStringList proposed;
     QStringList asked;
     QString answer;
     trend->setFileChooser(
         [&](QWidget*, const QString& caption, const QString& suggested, const QString& filter) {
-            asked << caption + "|" + suggested.left(6) + "|" + filter;
+            asked << caption + "|" + QFileInfo(suggested).fileName().left(6) + "|" + filter;
+            proposed << QFileInfo(suggested).absolutePath();
             return answer;
         });
 
@@ -388,6 +394,14 @@ void TestTrend::exportsPictureAndCsv()
                                 "128,25.10,60,100,,256,live,zero\r"}));
     QCOMPARE(asked, (QStringList{"Save picture...|trend-|PNG pictures (*.png)",
                                  "Save CSV...|trend-|CSV files (*.csv)"}));
+    // Not the working folder (the program's own when started from the menu): at first the
+    // documents folder (the home folder where none was made), then the one saved to last, also
+    // for a recording.
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(documents).isDir())
+        documents = QDir::homePath();
+    QCOMPARE(proposed, (QStringList{QFileInfo(documents).absoluteFilePath(), w.data.path()}));
+    QCOMPARE(w.session->recordingFolder(), w.data.path());
     QVERIFY(w.boxes.shown.isEmpty());
 
     answer.clear(); // cancelled: nothing written, nothing said
@@ -395,27 +409,67 @@ void TestTrend::exportsPictureAndCsv()
     QVERIFY(w.boxes.shown.isEmpty());
 }
 
+void TestTrend::exportErrorNamesTheFile_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    const QStringList english{"Save picture", "Save CSV"};
+    const QStringList hungarian{"K\u00e9p ment\u00e9se", "CSV ment\u00e9se"};
+    QTest::newRow("English, no such folder")
+        << "EN"
+        << "missing folder" << english << "The file %1 could not be written: %2."
+        << "its folder does not exist";
+    QTest::newRow("Hungarian, no such folder")
+        << "HU"
+        << "missing folder" << hungarian << "A(z) %1 f\u00e1jlt nem siker\u00fclt \u00edrni: %2."
+        << "a mapp\u00e1ja nem l\u00e9tezik";
+    QTest::newRow("English, a full disk")
+        << "EN"
+        << "full" << english << "The file %1 could not be written: %2."
+        << "there is no space left on the disk";
+    QTest::newRow("Hungarian, a full disk")
+        << "HU"
+        << "full" << hungarian << "A(z) %1 f\u00e1jlt nem siker\u00fclt \u00edrni: %2."
+        << "nincs t\u00f6bb szabad hely a lemezen";
+}
+
 void TestTrend::exportErrorNamesTheFile()
 {
-    Window w(NoSuchPort(), false);
+    QFETCH(QString, language);
+    QFETCH(QString, disk);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    std::unique_ptr<SlowDisk> full;
+    if (disk == "full") {
+        full = std::make_unique<SlowDisk>();
+        if (!full->problem().isEmpty())
+            QSKIP(qPrintable(full->problem()));
+        full->fill(100);
+    }
+    Window w(NoSuchPort(), false, language);
     w.show();
     TfrmTrend* trend = OpenTrend(w);
     QVERIFY(trend);
-    const QString path = w.data.filePath("no-such-folder/trend");
-    for (const char* button : {"btnTrendPicture", "btnTrendCsv"}) {
+    const QString path =
+        full ? QDir(full->folder()).filePath("trend") : w.data.filePath("no-such-folder/trend");
+    for (int i = 0; i < 2; ++i) {
+        const bool csv = i == 1;
         trend->setFileChooser([&](QWidget*, const QString&, const QString&, const QString&) {
-            return path + (QString(button).endsWith("Csv") ? ".csv" : ".png");
+            return path + (csv ? ".csv" : ".png");
         });
         w.boxes.shown.clear();
-        trend->findChild<QPushButton*>(button)->click();
+        trend->findChild<QPushButton*>(csv ? "btnTrendCsv" : "btnTrendPicture")->click();
         QTRY_COMPARE(w.boxes.shown.size(), 1);
-        const QString prefix = QString("error|") + ApplicationTitle + "|The file " +
-                               QDir::toNativeSeparators(path) + ".";
-        QVERIFY2(w.boxes.shown[0].startsWith(prefix), qPrintable(w.boxes.shown[0]));
-        QVERIFY2(w.boxes.shown[0].contains(" could not be written: "),
-                 qPrintable(w.boxes.shown[0]));
-        QVERIFY(!w.boxes.shown[0].endsWith("written: ."));
+        QCOMPARE(w.boxes.shown[0],
+                 "error|" + titles[i] + "|" +
+                     text.arg(QDir::toNativeSeparators(path + (csv ? ".csv" : ".png")), reason));
     }
+    if (full) // nothing left of either
+        QCOMPARE(QDir(full->folder()).entryList(QDir::Files), QStringList());
 }
 
 void TestTrend::exportOnAHungDiskLeavesTheWindowAnswering()
