@@ -263,6 +263,12 @@ void Session::heardLine(const HeardLine& line)
     heardValues(line);
 }
 
+void Session::debugNote(const QString& line)
+{
+    if (m_board.debugMode)
+        m_window->appendDebugLog("* " + line);
+}
+
 void Session::restarted(int previous)
 {
     // A restarted board has forgotten which group its short steps address.

@@ -132,6 +132,9 @@ public:
     // so). Returns whether the texts were read.
     bool setLanguage(const std::string& code);
 
+    // A line for the debug log, in debug mode.
+    void debugNote(const QString& line);
+
     // Read-only views.
     bool debugMode() const { return m_board.debugMode; }
     const std::string& language() const { return m_language; }
