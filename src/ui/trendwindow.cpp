@@ -3,10 +3,12 @@
 #include "filereason.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
+#include "screenfit.h"
 #include "text.h"
 #include "trendplot.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -229,11 +231,29 @@ void TrendChart::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
 }
 
+namespace
+{
+
+// A top-level QWidget is a "filler" to screen readers; the trend is a window of its own.
+QAccessibleInterface* TrendWindowAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TfrmTrend") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
 TfrmTrend::TfrmTrend(Session& session, const TrendHistory& history, MessageBoxes& boxes,
                      QWidget* parent)
     : QWidget(parent, Qt::Window), m_session(session), m_history(history), m_boxes(boxes)
 {
     setObjectName("frmTrend");
+    static const bool roleKnown = [] {
+        QAccessible::installFactory(TrendWindowAccessible);
+        return true;
+    }();
+    (void)roleKnown;
     m_chooser = [](QWidget* parent, const QString& caption, const QString& suggested,
                    const QString& filter) {
         return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
@@ -329,14 +349,17 @@ TfrmTrend::TfrmTrend(Session& session, const TrendHistory& history, MessageBoxes
         TellNameChanged(m_readout);
     });
     connect(&session, &Session::languageChanged, this, &TfrmTrend::retranslate);
+    connect(&session, &Session::portChanged, this, &TfrmTrend::retranslate);
     retranslate();
-    resize(1000, 640);
+    resize(FittedSize(*this, QSize(1000, 640)));
     m_chart->setFocus();
 }
 
 void TfrmTrend::retranslate()
 {
-    setWindowTitle(m_session.text(added::TrendTitle));
+    // Marked as the main window is while the demo board answers: nothing here is a board's.
+    const QString title = m_session.text(added::TrendTitle);
+    setWindowTitle(m_session.demo() ? title + " " + m_session.text(added::DemoTitle) : title);
     const AddedText spans[] = {added::TrendMinute, added::TrendTenMinutes, added::TrendHour,
                                added::TrendAll};
     for (std::size_t i = 0; i < m_spanButtons.size(); ++i)
@@ -350,6 +373,16 @@ void TfrmTrend::retranslate()
     nameExport();
     m_readout->setText(m_chart->readout());
     m_readout->setAccessibleName(m_chart->readout());
+}
+
+void TfrmTrend::keyPressEvent(QKeyEvent* event)
+{
+    // What the chart left: Escape without a cursor to clear closes the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmTrend::closeEvent(QCloseEvent* event)

@@ -124,6 +124,7 @@ public:
 protected:
     // Closing the window cancels an export that runs.
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString choose(const AddedText& caption, const char* extension, const AddedText& filter);

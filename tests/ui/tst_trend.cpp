@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QWindow>
 
 // The trend window over the real main window and its history, with a pseudo-terminal as the
 // board; the chart itself is also drawn from a history of the test's own, on a clock of its
@@ -123,10 +125,20 @@ struct Chart {
 const QColor Blue(0x1f, 0x5f, 0xbf);  // base correction
 const QColor Green(0x2e, 0x7d, 0x32); // ADC reading
 
+// The trend is a window of its own, not the main window's child.
+TfrmTrend* FindTrend()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* trend = qobject_cast<TfrmTrend*>(window))
+            return trend;
+    }
+    return nullptr;
+}
+
 TfrmTrend* OpenTrend(Window& w)
 {
     QTest::keyClick(w.form.get(), Qt::Key_T, Qt::ControlModifier);
-    auto* trend = w.form->findChild<TfrmTrend*>("frmTrend");
+    auto* trend = FindTrend();
     return trend && QTest::qWaitForWindowExposed(trend) ? trend : nullptr;
 }
 
@@ -150,6 +162,7 @@ private slots:
     void openedFromTheMenuWithTheCursorReadout_data();
     void openedFromTheMenuWithTheCursorReadout();
     void keptBeforeTheWindowOpened();
+    void aWindowOfItsOwnWithTheMainWindowsKeys();
     void exportsPictureAndCsv();
     void exportErrorNamesTheFile_data();
     void exportErrorNamesTheFile();
@@ -339,13 +352,54 @@ void TestTrend::keptBeforeTheWindowOpened()
     QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(1));
     pty.write("Base:+131% Coldstart:+060% ADC:101 Powerupcount:000100\r");
     QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(2));
-    QVERIFY(!w.form->findChild<TfrmTrend*>("frmTrend"));
+    QVERIFY(!FindTrend());
     const TrendHistory& history = w.form->trendHistory();
     QVERIFY(history.points()[0].startsRun && !history.points()[1].startsRun);
     QVERIFY(history.gaps().front().to != TrendGap::Open); // the board spoke: the gap ended
     TfrmTrend* trend = OpenTrend(w);
     QVERIFY(trend);
     QCOMPARE(trend->findChild<QLabel*>("trendValue0")->text(), QString("25.69%"));
+}
+
+void TestTrend::aWindowOfItsOwnWithTheMainWindowsKeys()
+{
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(1));
+    TfrmTrend* trend = OpenTrend(w);
+    QVERIFY(trend);
+    // Not owned by the main window, which can be raised above it.
+    QVERIFY(!trend->parentWidget());
+    QVERIFY(!trend->windowHandle()->transientParent());
+    QCOMPARE(QAccessible::queryAccessibleInterface(trend)->role(), QAccessible::Window);
+    // Inside the screen's available area, beside or over the main window but not hiding it.
+    const QRect area = trend->screen()->availableGeometry();
+    QVERIFY2(area.contains(trend->frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
+                                                                   .arg(trend->x())
+                                                                   .arg(trend->y())
+                                                                   .arg(trend->width())
+                                                                   .arg(trend->height())));
+    // The main window's keys act while the trend has the focus.
+    QApplication::setActiveWindow(trend);
+    QVERIFY(QTest::qWaitForWindowActive(trend));
+    QTest::keyClick(trend->chart(), Qt::Key_F4);
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B+\r"));
+    QTest::keyClick(trend->chart(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(pty.readFor(2, 2000), QByteArray("S\r"));
+    // Escape clears the cursor first, then closes the window.
+    trend->chart()->setFocus();
+    QTest::keyClick(trend->chart(), Qt::Key_Right);
+    QVERIFY(trend->chart()->cursorTime());
+    QTest::keyClick(trend->chart(), Qt::Key_Escape);
+    QVERIFY(trend->isVisible());
+    QTest::keyClick(trend->chart(), Qt::Key_Escape);
+    QTRY_VERIFY(!trend->isVisible());
+    // On the demo board it is marked as the main window is.
+    QVERIFY(!trend->windowTitle().contains("(demo)"));
+    w.session->choosePort(TComm::DemoName);
+    QTRY_VERIFY(trend->windowTitle().endsWith(" (demo)"));
 }
 
 void TestTrend::exportsPictureAndCsv()
