@@ -365,9 +365,15 @@ void TfrmBrenvo::nameValues()
                                    ages.firmware};
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         QLabel* panel = m_panels[i];
-        const bool empty = panel->text().isEmpty();
-        name(panel, panel->property(RoleNameProperty).toString() + ": " + panel->text() +
-                        (empty ? QString() : mark(panelAges[i])));
+        QString shown = panel->text();
+        // The power-up panel's own label ("Powerup:256") would say the role twice.
+        if (i == 1)
+            shown = shown.section(':', -1).trimmed();
+        const QString role = panel->property(RoleNameProperty).toString() + ": ";
+        if (shown.isEmpty() && panelAges[i] != ValuesAge::Live)
+            name(panel, role + m_session.text(added::ValuesNotReadYet));
+        else
+            name(panel, role + shown + (shown.isEmpty() ? QString() : mark(panelAges[i])));
     }
 }
 

@@ -948,8 +948,10 @@ void TestMainWindow::valuesGreyOneByOne()
     pty.write("Base:+064% Coldstart:+100% ADC:010 Powerupcount:000100\r");
     QTRY_VERIFY(w.find<QLabel>("stTemp")->isEnabled());
     QVERIFY(w.form->statusPanel(1)->isEnabled());
-    QCOMPARE(w.form->statusPanel(1)->accessibleName(), QString("Power-up count: Powerup:256"));
+    // The number once, not the panel's own label again.
+    QCOMPARE(w.form->statusPanel(1)->accessibleName(), QString("Power-up count: 256"));
     QVERIFY(!w.form->statusPanel(2)->isEnabled()); // no version told
+    QCOMPARE(w.form->statusPanel(2)->accessibleName(), QString("Firmware version: not read yet"));
     // Hungarian at once, also for the panel the board filled in English.
     QTest::keyClick(w.form.get(), Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(w.form->statusPanel(1)->text(), QString("Bekapcsolás:256"));
