@@ -94,6 +94,8 @@ QString SessionEvent::token() const
         return "link live";
     case Kind::Restarted:
         return "restart " + detail;
+    case Kind::PortChosen:
+        return "port " + detail;
     }
     return {};
 }

@@ -35,7 +35,8 @@ struct SessionEvent {
         LinkClosed,
         LinkSilent,
         LinkLive,
-        Restarted, // the power-up count changed; detail: the new count
+        Restarted,  // the power-up count changed; detail: the new count
+        PortChosen, // another port is used from here on; detail: its name
     };
     Kind kind;
     QDateTime time; // UTC; a board's answer at its line's arrival

@@ -329,6 +329,9 @@ void Session::choosePort(const std::string& name)
             m_link.portChanged();
             m_steps.forgetSizes();
             forgetUndo();
+            // A recording or an export names the port from which its rows come at each change.
+            m_feed.event(SessionEvent::Kind::PortChosen, m_clock.now(), LinkState::NoPort,
+                         QString::fromStdString(portName));
         }
         emit portChanged();
         m_window->appendDebugLog("Configured serial port: " + QString::fromStdString(portName));

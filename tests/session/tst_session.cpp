@@ -10,6 +10,7 @@
 #include "systemtexts.h"
 #include "testpty.h"
 #include "teststore.h"
+#include "trendhistory.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -78,6 +79,7 @@ private slots:
     void demoBoardAnswersAsTheSimulator_data();
     void demoBoardAnswersAsTheSimulator();
     void demoBoardServesTheSessionAsABoard();
+    void eachPortIsNamedWhereItsRowsBegin();
 
 private:
     OwnDeviceFolder m_devices; // bare port names lead to no device of the machine's
@@ -778,6 +780,34 @@ void TestSession::demoBoardServesTheSessionAsABoard()
     f.session->choosePort(NoSuchPort());
     QVERIFY(!f.session->link().demo);
     QVERIFY(f.session->portPresent(TComm::DemoName));
+}
+
+void TestSession::eachPortIsNamedWhereItsRowsBegin()
+{
+    Pty pty;
+    Fixture f(TComm::DemoName);
+    TrendHistory history;
+    history.follow(*f.session);
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.session->liveValues().has_value(), 5000);
+    f.session->choosePort(pty.path().toStdString());
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_VERIFY(f.session->liveValues() == std::optional(BoardValues{128, 60}));
+    const QByteArray csv =
+        TrendCsv(history.snapshot(), f.session->recordingHead(QDateTime::currentDateTime()), {});
+    const QList<QStringList> rows = CsvRecords(csv);
+    // A line's row has no event; the demo's coldstart is 200, the pty board's 60.
+    qsizetype demoRow = -1, ptyRow = -1, ptyLine = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const bool line = rows[i].size() == 10 && rows[i].last().isEmpty();
+        if (line && rows[i][4] == "200" && demoRow < 0)
+            demoRow = i;
+        if (rows[i].last() == "port " + pty.path())
+            ptyRow = i;
+        if (line && rows[i][4] == "60" && ptyLine < 0)
+            ptyLine = i;
+    }
+    QVERIFY2(demoRow >= 0 && ptyRow > demoRow && ptyLine > ptyRow, csv.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSession)
