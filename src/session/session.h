@@ -254,6 +254,7 @@ private:
     void showSaveResult(SaveResult result) override;
     void showDisplay(const DisplayValues& values) override;
     void heardLine(const HeardLine& line) override;
+    bool boardLinesOnly() const override { return m_link.onProbation(); }
 
     void connectOwners();
     // A command of the operator's: guarded, and the link's status follows what it did.
