@@ -50,6 +50,8 @@ private slots:
     void findsTheBoard();
     void anotherDeviceIsNoBoard();
     void twoBoardsBothShown();
+    void boardsSpeakingAtDifferentMoments_data();
+    void boardsSpeakingAtDifferentMoments();
     void ownLinkIsNotOpened_data();
     void ownLinkIsNotOpened();
     void stopClosesEveryPort();
@@ -159,6 +161,56 @@ void TestBoardFinder::twoBoardsBothShown()
     QVERIFY(Finished(finished));
     again.stop();
     QCOMPARE(finder.boards(), (QStringList{first.path(), second.path()}));
+}
+
+void TestBoardFinder::boardsSpeakingAtDifferentMoments_data()
+{
+    // Three boards whose first lines come at different moments of the search, and a silent port:
+    // every board is heard, however late in its second it speaks.
+    QTest::addColumn<bool>("simulators");
+    QTest::newRow("ptys, first lines 0, 450 and 950 ms in") << false;
+    QTest::newRow("board simulators started 350 ms apart") << true;
+}
+
+void TestBoardFinder::boardsSpeakingAtDifferentMoments()
+{
+    QFETCH(bool, simulators);
+    Pty silent;
+    QVERIFY(silent.valid());
+    QStringList boards;
+    std::vector<std::unique_ptr<Pty>> ptys;
+    std::unique_ptr<QObject> sims;
+    if (simulators) {
+        sims = StartBoardSimulators(3, 350, boards);
+        if (!sims)
+            QSKIP("the board simulator does not run here");
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            ptys.push_back(std::make_unique<Pty>());
+            QVERIFY(ptys.back()->valid());
+            boards << ptys.back()->path();
+        }
+    }
+    BoardFinder finder;
+    QSignalSpy finished(&finder, &BoardFinder::finished);
+    finder.start(QStringList{silent.path()} + boards, {});
+    // Each pty reports once a second, as the board does, from its own moment on.
+    std::vector<std::unique_ptr<QTimer>> reports;
+    const int firstMs[] = {0, 450, 950};
+    for (std::size_t i = 0; i < ptys.size(); ++i) {
+        Pty* pty = ptys[i].get();
+        auto timer = std::make_unique<QTimer>();
+        connect(timer.get(), &QTimer::timeout, [pty, t = timer.get()] {
+            pty->write(StatusLine);
+            t->start(1000);
+        });
+        timer->setSingleShot(true);
+        timer->start(firstMs[i]);
+        reports.push_back(std::move(timer));
+    }
+    QVERIFY(Finished(finished));
+    QCOMPARE(finder.boards(), boards);
+    QCOMPARE(OutcomeOf(finder, silent.path())->kind, Kind::Silent);
 }
 
 void TestBoardFinder::ownLinkIsNotOpened_data()

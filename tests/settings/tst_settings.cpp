@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 void LoadRefused(const QString& message, const QString& port, const QStringList& panel,
                  const QString& language)
@@ -555,6 +556,29 @@ void TestSettings::findBoardCancelled()
     d.form.findChild<QPushButton*>("btnCancel")->click();
     QVERIFY(d.form.isHidden());
     QCOMPARE(d.port(), QString("COM??"));
+}
+
+void TestSettings::findBoardWithTwoBoardsChoosesNone()
+{
+    // The second board speaks most of a second after the first: both are told, neither chosen.
+    StoreFixture store;
+    Pty first;
+    Pty second;
+    QVERIFY(first.valid() && second.valid());
+    Dialog d;
+    d.create();
+    d.ports = Listed({first.path() + "=" + first.path(), second.path() + "=" + second.path()});
+    d.show();
+    d.form.findChild<QPushButton*>("btnFindBoard")->click();
+    first.write(StatusLine);
+    QTimer::singleShot(800, [&] { second.write(StatusLine); });
+    QTRY_VERIFY_WITH_TIMEOUT(!d.form.finding(), BoardFinder::ListenMs + 5000);
+    const QStringList lines = Lines(d.form.findChild<QListWidget*>("lstFindResults"));
+    QVERIFY2(lines.contains(first.path() + ": board found"), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains(second.path() + ": board found"), qPrintable(lines.join('\n')));
+    QCOMPARE(d.form.findChild<QLabel*>("lblFindStatus")->text(),
+             QString("More than one board found: choose the port yourself."));
+    QCOMPARE(d.portBox()->currentIndex(), -1);
 }
 
 void TestSettings::findBoardOnTheLinksPort()

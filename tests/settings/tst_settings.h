@@ -168,6 +168,7 @@ private slots:
     void findBoard_data();
     void findBoard();
     void findBoardCancelled();
+    void findBoardWithTwoBoardsChoosesNone();
     void findBoardOnTheLinksPort();
     void findBoardFromFirstStartBox();
 
