@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -579,6 +581,42 @@ void TestSettings::findBoardWithTwoBoardsChoosesNone()
     QCOMPARE(d.form.findChild<QLabel*>("lblFindStatus")->text(),
              QString("More than one board found: choose the port yourself."));
     QCOMPARE(d.portBox()->currentIndex(), -1);
+}
+
+void TestSettings::findResultsAllReachable()
+{
+    // Twenty-one ports, none there: every line of the results can be seen, the dialog grows
+    // within the screen and can be made larger still, the list with it.
+    StoreFixture store;
+    Dialog d;
+    d.create();
+    QStringList ports;
+    for (int i = 0; i < 21; ++i)
+        ports << QString("ttyUSB%1=/dev/ttyUSB%1").arg(i);
+    d.ports = Listed(ports);
+    d.show();
+    d.form.findChild<QPushButton*>("btnFindBoard")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.form.finding(), BoardFinder::ListenMs + 5000);
+    auto* results = d.form.findChild<QListWidget*>("lstFindResults");
+    QCOMPARE(results->count(), 21);
+    const QRect available = d.form.screen()->availableGeometry();
+    QVERIFY(available.contains(d.form.frameGeometry()));
+    QVERIFY(d.form.rect().contains(results->geometry()));
+    const QRect view = results->viewport()->rect();
+    int shown = 0;
+    for (int i = 0; i < results->count(); ++i)
+        shown += view.contains(results->visualItemRect(results->item(i))) ? 1 : 0;
+    // Only a screen too small for them all leaves some a scroll away.
+    if (d.form.frameGeometry().height() < available.height())
+        QCOMPARE(shown, 21);
+    else
+        QVERIFY(results->verticalScrollBar()->isVisible());
+
+    QVERIFY(d.form.minimumSize() != d.form.maximumSize());
+    const int listHeight = results->height();
+    d.form.resize(d.form.width() + 40, d.form.height() + 40);
+    QCOMPARE(results->height(), listHeight + 40);
+    QCOMPARE(results->width(), d.form.width() - 11);
 }
 
 void TestSettings::findBoardOnTheLinksPort()

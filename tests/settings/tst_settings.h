@@ -169,6 +169,9 @@ private slots:
     void findBoard();
     void findBoardCancelled();
     void findBoardWithTwoBoardsChoosesNone();
+    void findBoardWithoutPermission_data();
+    void findBoardWithoutPermission();
+    void findResultsAllReachable();
     void findBoardOnTheLinksPort();
     void findBoardFromFirstStartBox();
 
