@@ -2,6 +2,7 @@
 
 #include "formbuilder.h"
 #include "formfont.h"
+#include "portcandidates.h"
 #include "portlist.h"
 #include "settingsdialogform.h"
 #include "tcomm.h"
@@ -146,8 +147,15 @@ void TfrmSettings::ListSerialPorts()
     fillPortList(m_listed, m_portInUse);
 }
 
-void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& selected)
+void TfrmSettings::fillPortList(const QList<PortEntry>& listed, const QString& selected)
 {
+    // The demo board first, then COM2 before COM10, whatever order the system lists them in.
+    QList<PortEntry> entries = listed;
+    std::stable_sort(entries.begin(), entries.end(), [](const PortEntry& a, const PortEntry& b) {
+        if (IsDemo(a.name) != IsDemo(b.name))
+            return IsDemo(a.name);
+        return PortNameLess(a.name, b.name);
+    });
     cbSerialPort->clear();
     for (const PortEntry& port : entries) {
         if (IsDemo(port.name)) {
@@ -445,7 +453,12 @@ void TfrmSettings::showFindTexts()
     lblFindStatus->setAccessibleName(lblFindStatus->text());
     lstFindResults->clear();
     if (m_findState == FindState::Done) {
-        for (const BoardFinder::Outcome& outcome : m_finder.outcomes()) {
+        QList<BoardFinder::Outcome> outcomes = m_finder.outcomes();
+        std::stable_sort(outcomes.begin(), outcomes.end(),
+                         [](const BoardFinder::Outcome& a, const BoardFinder::Outcome& b) {
+                             return PortNameLess(a.port, b.port);
+                         });
+        for (const BoardFinder::Outcome& outcome : outcomes) {
             auto* item = new QListWidgetItem(outcomeText(outcome), lstFindResults);
             // A long path does not fit the line: the whole of it is a hover away.
             item->setToolTip(PlainToolTip(item->text()));

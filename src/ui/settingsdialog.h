@@ -92,7 +92,7 @@ protected:
 private:
     void FormShow();
     void ListSerialPorts();
-    // Fills the list from the entries and selects the port named `selected` (letter case aside),
+    // Fills the list from the entries, in the order of their names, and selects the port named `selected` (letter case aside),
     // adding it when the list lacks it, marked when it is not there.
     void fillPortList(const QList<PortEntry>& entries, const QString& selected);
     void followPorts();

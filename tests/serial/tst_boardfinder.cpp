@@ -57,6 +57,8 @@ private slots:
     void stopClosesEveryPort();
     void candidates();
     void unlistedNodes();
+    void portNamesInNaturalOrder_data();
+    void portNamesInNaturalOrder();
 };
 
 void TestBoardFinder::findsTheBoard_data()
@@ -303,6 +305,45 @@ void TestBoardFinder::unlistedNodes()
     const QStringList made = MakeDeviceNodes(pty, devices);
     QCOMPARE(UnlistedPortNames(devices.path()), made);
     QCOMPARE(BoardFinder::Candidates({}, {}, made), made.mid(0, 1));
+}
+
+void TestBoardFinder::portNamesInNaturalOrder_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("COM ports") << QStringList{"COM10", "COM1", "COM9", "COM7", "COM8"}
+                               << QStringList{"COM1", "COM7", "COM8", "COM9", "COM10"};
+    QTest::newRow("USB adapters") << QStringList{"ttyUSB10", "ttyUSB2", "ttyUSB1"}
+                                  << QStringList{"ttyUSB1", "ttyUSB2", "ttyUSB10"};
+    QTest::newRow("letter case aside")
+        << QStringList{"com3", "Com10", "COM2"} << QStringList{"COM2", "com3", "Com10"};
+    QTest::newRow("leading zeros aside")
+        << QStringList{"ttyS010", "ttyS9", "ttyS01"} << QStringList{"ttyS01", "ttyS9", "ttyS010"};
+    QTest::newRow("kinds of port") << QStringList{"ttyUSB0", "ttyACM1", "ttyS0", "ttyACM0"}
+                                   << QStringList{"ttyACM0", "ttyACM1", "ttyS0", "ttyUSB0"};
+    QTest::newRow("by-id links, numbers inside")
+        << QStringList{"/dev/serial/by-id/usb-FTDI_A10-if00-port0",
+                       "/dev/serial/by-id/usb-FTDI_A9-if01-port0",
+                       "/dev/serial/by-id/usb-FTDI_A9-if00-port0"}
+        << QStringList{"/dev/serial/by-id/usb-FTDI_A9-if00-port0",
+                       "/dev/serial/by-id/usb-FTDI_A9-if01-port0",
+                       "/dev/serial/by-id/usb-FTDI_A10-if00-port0"};
+    QTest::newRow("a name before its longer form")
+        << QStringList{"COM1A", "COM1"} << QStringList{"COM1", "COM1A"};
+    QTest::newRow("numbers longer than any integer")
+        << QStringList{"COM100000000000000000000", "COM99999999999999999999"}
+        << QStringList{"COM99999999999999999999", "COM100000000000000000000"};
+}
+
+void TestBoardFinder::portNamesInNaturalOrder()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, sorted);
+    SortPortNames(names);
+    QCOMPARE(names, sorted);
+    QStringList reversed(sorted.rbegin(), sorted.rend());
+    SortPortNames(reversed);
+    QCOMPARE(reversed, sorted);
 }
 
 QObject* NewBoardFinderTest()

@@ -170,10 +170,10 @@ void TestSettings::labelsShowTheAdapter()
         names << d.portBox()->itemData(i).toString();
     }
     QCOMPARE(labels,
-             (QStringList{"ttyUSB0 - FT232R USB UART (FTDI)", "ttyS0 (/dev/ttyS0)",
-                          "ttyACM0 - Uno (Arduino (www.arduino.cc))",
+             (QStringList{"ttyACM0 - Uno (Arduino (www.arduino.cc))", "ttyS0 (/dev/ttyS0)",
+                          "ttyUSB0 - FT232R USB UART (FTDI)",
                           "ttyUSB1 - CP2102 USB to UART Bridge Controller (Silicon Labs)"}));
-    QCOMPARE(names, (QStringList{"ttyUSB0", "ttyS0", "ttyACM0", "ttyUSB1"}));
+    QCOMPARE(names, (QStringList{"ttyACM0", "ttyS0", "ttyUSB0", "ttyUSB1"}));
     d.portBox()->setCurrentIndex(3);
     d.form.findChild<QPushButton*>("btnOk")->click();
     QCOMPARE(d.port(), QString("ttyUSB1")); // the bare name is what is stored
@@ -365,7 +365,7 @@ void TestSettings::listFollowsAdapters()
     QCOMPARE(d.portBox()->currentText(), gone + " - not present");
     d.portBox()->lineEdit()->setText("/tmp/brenvo-bo"); // being typed
     d.ports = Listed({"ttyUSB0=/dev/ttyUSB0", "ttyACM0=/dev/ttyACM0=Uno=Arduino"});
-    QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemData(0).toString(), QString("ttyUSB0"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemData(1).toString(), QString("ttyUSB0"), 3000);
     QCOMPARE(d.portBox()->currentText(), QString("/tmp/brenvo-bo"));
     d.form.findChild<QPushButton*>("btnCancel")->click();
     d.ports = Listed({});
@@ -617,6 +617,29 @@ void TestSettings::findResultsAllReachable()
     d.form.resize(d.form.width() + 40, d.form.height() + 40);
     QCOMPARE(results->height(), listHeight + 40);
     QCOMPARE(results->width(), d.form.width() - 11);
+}
+
+void TestSettings::portsInNaturalOrder()
+{
+    // As the system may list them: the dialog and Find board give numbers their order, the
+    // demo board first.
+    StoreFixture store;
+    Dialog d;
+    d.create();
+    d.ports = Listed({"COM10", "COM7", "ttyUSB10", "COM1", "COM9", "ttyUSB2", "COM8", "Demo"});
+    d.show();
+    QStringList names;
+    for (int i = 0; i < d.portBox()->count(); ++i)
+        names << d.portBox()->itemData(i).toString();
+    const QStringList sorted{"COM1", "COM7", "COM8", "COM9", "COM10", "ttyUSB2", "ttyUSB10"};
+    QCOMPARE(names, QStringList{"Demo"} + sorted);
+
+    d.form.findChild<QPushButton*>("btnFindBoard")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.form.finding(), BoardFinder::ListenMs + 5000);
+    QStringList heard;
+    for (const QString& line : Lines(d.form.findChild<QListWidget*>("lstFindResults")))
+        heard << line.section(':', 0, 0);
+    QCOMPARE(heard, sorted);
 }
 
 void TestSettings::findBoardOnTheLinksPort()

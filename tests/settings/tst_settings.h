@@ -172,6 +172,7 @@ private slots:
     void findBoardWithoutPermission_data();
     void findBoardWithoutPermission();
     void findResultsAllReachable();
+    void portsInNaturalOrder();
     void findBoardOnTheLinksPort();
     void findBoardFromFirstStartBox();
 
