@@ -125,6 +125,9 @@ public:
     // A line off the link was interpreted (simulated lines are no board's and are not told).
     // Called for each line, after its values are in the record and before the batch's display.
     virtual void heardLine(const HeardLine& line) { (void)line; }
+    // Whether only lines of the board's own forms may reach the record now: the port opened by
+    // itself and has not shown the board yet. Asked before each line.
+    virtual bool boardLinesOnly() const { return false; }
 };
 
 // Hands the display values to the view; the one writer of the bars, the percentage texts and

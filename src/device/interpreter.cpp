@@ -267,48 +267,110 @@ Outcome InterpretSegment(DeviceState& state, DeviceView& view, std::string_view 
     }
 }
 
-bool Digit(char c)
+bool Digits(std::string_view text, std::size_t from, std::size_t count)
 {
-    return c >= '0' && c <= '9';
+    if (text.size() < from + count)
+        return false;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
 }
 
-bool Sign(char c)
+// A value segment as the board writes it, of its exact length: its word, a sign, three digits
+// padded with zeros (of "B" and "C" then the unit, not read), and a blank when another segment
+// follows, else the line's CR.
+bool ValueSegmentForm(std::string_view line, std::string_view word, bool withSign,
+                      std::size_t length)
 {
-    return c == '+' || c == '-';
+    if (line.size() < length || line.substr(0, word.size()) != word)
+        return false;
+    std::size_t at = word.size();
+    if (withSign && line[at] != '+' && line[at] != '-')
+        return false;
+    if (!Digits(line, withSign ? at + 1 : at, 3))
+        return false;
+    const char end = line[length - 1];
+    return end == '\r' ? line.size() == length : end == ' ';
+}
+
+// A "$" record: two decimal digits, the separator, and of the value records a number where
+// the tool reads one.
+bool DollarForm(std::string_view line)
+{
+    if (line.size() < 5 || !Digits(line, 1, 2))
+        return false;
+    const std::string_view code = line.substr(1, 2);
+    if (code == "10")
+        return Digits(line, 4, 3);
+    if (code == "11") {
+        const std::size_t end = line.find(" *", 4);
+        if (end == std::string_view::npos || end == 4)
+            return false;
+        for (std::size_t i = 4; i < end; ++i) {
+            if (HexValue(line[i]) < 0)
+                return false;
+        }
+        return true;
+    }
+    if (code == "80" || code == "81")
+        return Digits(line, 4, 1);
+    return true;
 }
 
 } // namespace
 
 bool IsBoardForm(std::string_view line)
 {
-    auto startsWith = [&](std::string_view word) { return line.substr(0, word.size()) == word; };
-    auto at = [&](std::size_t offset) { return offset < line.size() ? line[offset] : '\0'; };
-    if (line.empty())
+    if (line.empty() || line.back() != '\r')
         return false;
     switch (line[0]) {
     case '!':
         return true;
     case '$':
-        return Digit(at(1)) && Digit(at(2)) && line.size() >= 4;
-    case 'A':
-        return startsWith("ADC:") && Digit(at(4));
-    case 'B':
-        return startsWith("Base:") && Sign(at(5)) && Digit(at(6));
-    case 'C':
-        return startsWith("Coldstart:") && Sign(at(10)) && Digit(at(11));
-    case 'P':
-        if (!startsWith("Powerupcount:") || line.size() < PowerupSegment)
-            return false;
-        for (std::size_t i = 13; i < 19; ++i) {
-            if (HexValue(line[i]) < 0)
-                return false;
-        }
-        return true;
+        return DollarForm(line);
     case 'v':
-        return line.size() >= std::size_t(VersionLineMinimum) && Digit(at(1)) && Digit(at(2)) &&
-               at(3) == '.' && Digit(at(4)) && Digit(at(5));
+        return line.size() >= std::size_t(VersionLineMinimum) && Digits(line, 1, 2) &&
+               line[3] == '.' && Digits(line, 4, 2);
     default:
-        return false;
+        break;
+    }
+    // Status segments, one after another: each of its exact length, a power-up segment ending
+    // what is read of the line (its rest is a line of its own).
+    for (;;) {
+        std::size_t length = 0;
+        bool form = false;
+        switch (line[0]) {
+        case 'A':
+            length = AdcSegment;
+            form = ValueSegmentForm(line, "ADC:", false, length);
+            break;
+        case 'B':
+            length = BaseSegment;
+            form = ValueSegmentForm(line, "Base:", true, length);
+            break;
+        case 'C':
+            length = ColdstartSegment;
+            form = ValueSegmentForm(line, "Coldstart:", true, length);
+            break;
+        case 'P':
+            if (line.size() <= std::size_t(PowerupSegment) || line.substr(0, 13) != "Powerupcount:")
+                return false;
+            for (std::size_t i = 13; i < 19; ++i) {
+                if (HexValue(line[i]) < 0)
+                    return false;
+            }
+            return true;
+        default:
+            // A CR alone after a segment's closing blank is no segment either.
+            return false;
+        }
+        if (!form)
+            return false;
+        line.remove_prefix(length);
+        if (line.empty())
+            return true;
     }
 }
 

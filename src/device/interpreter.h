@@ -31,10 +31,12 @@ inline constexpr unsigned ProductId = 1u << 12;
 inline constexpr unsigned Authors = 1u << 20;
 } // namespace Reported
 
-// Whether the line (its CR included, no leading line feeds) has one of the board's own forms, with
-// their fixed words: a status segment, a "$" record, a "!" acknowledgement, the version line. A
-// shell's output or another device's text does not, though the interpreter takes what it can
-// from any line.
+// Whether the line (its CR included, no leading line feeds) has one of the board's own forms, as
+// the board writes them: status segments of their exact lengths with their fixed words, three
+// digits and a blank between them (a power-up segment ends what is read; its rest is a line of
+// its own), a "$" record with its two digits and of a value record its number, a "!"
+// acknowledgement, a version line long enough for its date. A shell's output or another
+// device's text does not, though the interpreter takes what it can from any line.
 bool IsBoardForm(std::string_view line);
 
 struct LineOutcome {

@@ -12,6 +12,16 @@ void LineFramer::interpretLines()
             m_view.appendPortLog("* input from ", m_portName,
                                  ": " + std::string(line.substr(0, line.size() - 1)));
         }
+        if (line.size() > 1 && !m_injecting && m_view.boardLinesOnly() && !IsBoardForm(line)) {
+            // Another program's text on a port that may not be the board's counts as nothing:
+            // neither its values nor a save report reach the record. An empty line means
+            // nothing anyway.
+            if (m_board.debugMode)
+                m_view.appendDebugLog("* Not a line of the board's: not taken until the board "
+                                      "shows itself on the port");
+            removeFront(int(whole.size()));
+            continue;
+        }
         const LineOutcome outcome = InterpretLine(m_board, m_view, whole);
         if (!m_injecting) {
             const unsigned reported = outcome.boardForm

@@ -67,7 +67,8 @@ struct BoardFinder::Listener {
     std::atomic<bool> gone{false};
     LineSplitter lines; // framed as the link frames them
     bool heardBytes = false;
-    DeviceState heard; // what the board's lines told, for its version
+    qint64 lastBytesMs = 0; // on the search's clock: when bytes came last, or it was opened
+    DeviceState heard;      // what the board's lines told, for its version
 
     void close() noexcept
     {
@@ -193,7 +194,7 @@ QStringList BoardFinder::boards() const
     return ports;
 }
 
-bool BoardFinder::listen(Listener& listener)
+void BoardFinder::listen(Listener& listener)
 {
     Outcome& outcome = m_outcomes[listener.outcome];
     LineSplitter& lines = listener.lines;
@@ -206,12 +207,13 @@ bool BoardFinder::listen(Listener& listener)
             listener.close();
             if (outcome.kind != Kind::Board)
                 outcome.kind = Kind::NotPresent;
-            return false;
+            return;
         }
         if (n == 0)
             break;
         taken += n;
         listener.heardBytes = true;
+        listener.lastBytesMs = m_clock.elapsed();
         lines.added(n);
         for (std::string_view whole; !(whole = lines.firstLine()).empty();) {
             std::string_view line = WithoutLeadingLineFeeds(whole);
@@ -234,21 +236,24 @@ bool BoardFinder::listen(Listener& listener)
         outcome.kind = Kind::OtherData;
     if (!listener.heard.firmwareVersion.empty())
         outcome.firmwareVersion = QString::fromStdString(listener.heard.firmwareVersion);
-    return boardLine;
 }
 
 void BoardFinder::poll()
 {
-    bool found = false;
+    bool settled = true;
     for (auto& listener : m_listeners) {
-        if (listener->device && listen(*listener))
-            found = true;
+        if (!listener->device)
+            continue;
+        listen(*listener);
+        // A port still to be settled: neither has the board spoken there, nor has it been quiet
+        // for longer than the board ever is; one that sends something else is listened to
+        // until the time is up.
+        if (m_outcomes[listener->outcome].kind != Kind::Board &&
+            m_clock.elapsed() - listener->lastBytesMs < QuietMs)
+            settled = false;
     }
-    // The board the link already hears is known without listening: the others keep their time,
-    // so that a second board shows too.
-    const bool open = std::any_of(m_listeners.begin(), m_listeners.end(),
-                                  [](const auto& listener) { return bool(listener->device); });
-    if (found || !open || m_clock.elapsed() >= ListenMs)
+    // The board the link already hears is known without listening.
+    if (settled || m_clock.elapsed() >= ListenMs)
         finish();
 }
 

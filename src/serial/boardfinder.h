@@ -17,10 +17,11 @@
 
 // Finds the board by listening alone: it reports a status line every second by itself, so no
 // byte is ever written to a port, and another device on one is not upset. All candidates are
-// opened at once with the link's line settings, unshared, and listened to until a line of the
-// board's own forms comes on one of them or the time is up; then every port is closed before
-// `finished` tells the outcome. A port that the program's own link holds is not opened: the
-// link knows whether the board answers on it.
+// opened at once with the link's line settings, unshared, and listened to until each has carried
+// a line of the board's own forms or has been quiet for longer than the board's period, or the
+// time is up: a second board, whose line comes a moment later, is heard too. Then every port is
+// closed before `finished` tells the outcome. A port that the program's own link holds is not
+// opened: the link knows whether the board answers on it.
 class BoardFinder : public QObject
 {
     Q_OBJECT
@@ -52,6 +53,9 @@ public:
 
     static constexpr int ListenMs = 2500;
     static constexpr int PollMs = 50;
+    // A port quiet for this long carries no board: it reports every second, and a line takes
+    // a few tens of milliseconds; the rest is the margin for a late line and the poll.
+    static constexpr int QuietMs = 1500;
     // Names that no device node carries, served inside the program: nothing to listen to.
     static inline const QStringList InProgramPorts{TComm::DemoName};
 
@@ -84,8 +88,8 @@ private:
     struct Listener;
 
     void poll();
-    // Reads what the port holds; whether a line of the board's came.
-    bool listen(Listener& listener);
+    // Reads what the port holds, and tells its outcome so far.
+    void listen(Listener& listener);
     void finish();
     void closeAll() noexcept;
 

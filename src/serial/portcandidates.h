@@ -14,3 +14,9 @@ QStringList UnlistedPortNames(const QString& deviceFolder);
 // /dev/serial/by-id/ link and its /dev/ttyUSB0); on Windows the port's name in capitals. A name
 // that leads to nothing stands for itself.
 QString PortIdentity(const QString& name);
+
+// Ports in the order a person looks for them: by name, numbers compared as numbers, letter case
+// aside (COM2 before COM10, ttyUSB2 before ttyUSB10). Our own comparison: QCollator's numeric
+// mode is not there in the C locale, nor dependable in a Qt without ICU, Windows' usual build.
+bool PortNameLess(QStringView a, QStringView b);
+void SortPortNames(QStringList& names);

@@ -5,39 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <algorithm>
-#include <tuple>
-
 #include <sys/stat.h>
-
-namespace
-{
-
-// ttyUSB2 before ttyUSB10, as the system numbers them. Not QCollator's numeric mode: the C
-// locale, which a program started without a locale has, ignores it.
-bool NumberedBefore(const QString& a, const QString& b)
-{
-    auto split = [](const QString& name) {
-        qsizetype digits = name.size();
-        while (digits > 0 && name[digits - 1].isDigit())
-            --digits;
-        QStringView number = QStringView(name).mid(digits);
-        while (number.size() > 1 && number.front() == u'0')
-            number = number.mid(1);
-        return std::tuple(QStringView(name).left(digits), number.size(), number);
-    };
-    const auto [prefixA, lengthA, numberA] = split(a);
-    const auto [prefixB, lengthB, numberB] = split(b);
-    if (const int order = prefixA.compare(prefixB))
-        return order < 0;
-    if (lengthA != lengthB)
-        return lengthA < lengthB;
-    if (const int order = numberA.compare(numberB))
-        return order < 0;
-    return a < b;
-}
-
-} // namespace
 
 QStringList UnlistedPortNames(const QString& deviceFolder)
 {
@@ -50,7 +18,7 @@ QStringList UnlistedPortNames(const QString& deviceFolder)
         const QDir dir(folder);
         // Device nodes are "system" entries; a by-id link counts as what it leads to.
         QStringList entries = dir.entryList(patterns, QDir::System | QDir::NoDotAndDotDot);
-        std::sort(entries.begin(), entries.end(), NumberedBefore);
+        SortPortNames(entries); // ttyUSB2 before ttyUSB10, as the system numbers them
         for (const QString& entry : entries)
             names << dir.filePath(entry);
     }

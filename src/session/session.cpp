@@ -178,6 +178,17 @@ QString Session::portAdvice(const ECommError& error) noexcept
     }
 }
 
+QString Session::permissionAdvice(const std::string& name) const noexcept
+{
+    try {
+        const std::string path = TComm::PathFor(name);
+        const auto kind = ECommError::Kind::NoPermission;
+        return PortAdvice(m_texts, ProbePort(path, kind), kind, 0, false);
+    } catch (...) {
+        return {};
+    }
+}
+
 void Session::appendProtocolLog(const std::string& line)
 {
     m_window->appendProtocolLog(PaneText(line));

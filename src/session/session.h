@@ -146,6 +146,9 @@ public:
     // The path the port's name opens.
     std::string portPath() const { return TComm::PathFor(m_portName); }
     static bool portPresent(const std::string& name) { return TComm::Present(name); }
+    // What the error box advises for a port of that name that the account may not open, in the
+    // language in use.
+    QString permissionAdvice(const std::string& name) const noexcept;
     // The language file's values in order (empty: English), for the window's captions.
     const std::vector<std::string>& languageStrings() const { return m_texts.strings; }
     // An added text in the language in use.
@@ -258,6 +261,7 @@ private:
     void showSaveResult(SaveResult result) override;
     void showDisplay(const DisplayValues& values) override;
     void heardLine(const HeardLine& line) override;
+    bool boardLinesOnly() const override { return m_link.onProbation(); }
 
     void connectOwners();
     // A command of the operator's: guarded, and the link's status follows what it did.

@@ -304,6 +304,13 @@ inline constexpr AddedText RecordingGone{
 
 // A box of the settings store, in the language in use. %1 is the value's name in the store.
 inline constexpr AddedText SetDataFailed{"settingsSetDataFailed", "Failed to set data for '%1'"};
+// Faults found in use, Find board: no board found where ports could not be opened, none of them
+// or only some; the error box's permission advice follows on a paragraph of its own.
+inline constexpr AddedText FindNoneOpened{"findNoneOpened",
+                                          "No board found: no port could be opened."};
+inline constexpr AddedText FindNoneRefused{
+    "findNoneRefused", "No board found on the ports that could be opened. It may be on a port "
+                       "that your account may not open."};
 
 inline constexpr AddedText All[] = {PortNotPresent,
                                     DemoPort,
@@ -473,5 +480,7 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     ReasonReadOnly,
                                     ReasonNoPermission,
                                     ReasonNoFolder,
-                                    RecordingGone};
+                                    RecordingGone,
+                                    FindNoneOpened,
+                                    FindNoneRefused};
 } // namespace added

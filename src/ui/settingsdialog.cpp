@@ -2,6 +2,7 @@
 
 #include "formbuilder.h"
 #include "formfont.h"
+#include "portcandidates.h"
 #include "portlist.h"
 #include "settingsdialogform.h"
 #include "tcomm.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -145,8 +147,15 @@ void TfrmSettings::ListSerialPorts()
     fillPortList(m_listed, m_portInUse);
 }
 
-void TfrmSettings::fillPortList(const QList<PortEntry>& entries, const QString& selected)
+void TfrmSettings::fillPortList(const QList<PortEntry>& listed, const QString& selected)
 {
+    // The demo board first, then COM2 before COM10, whatever order the system lists them in.
+    QList<PortEntry> entries = listed;
+    std::stable_sort(entries.begin(), entries.end(), [](const PortEntry& a, const PortEntry& b) {
+        if (IsDemo(a.name) != IsDemo(b.name))
+            return IsDemo(a.name);
+        return PortNameLess(a.name, b.name);
+    });
     cbSerialPort->clear();
     for (const PortEntry& port : entries) {
         if (IsDemo(port.name)) {
@@ -312,7 +321,10 @@ void TfrmSettings::btnFindBoardClick()
     lblFindStatus->show();
     lstFindResults->show();
     btnFindBoard->setEnabled(false);
-    setFixedSize(settingsform::SizeWithFindResults);
+    // Resizable while it shows results, so that a long list can be seen whole.
+    setMinimumSize(settingsform::SizeWithFindResults);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(size().expandedTo(settingsform::SizeWithFindResults));
     m_findProgress->start();
     showFindTexts();
 }
@@ -373,8 +385,29 @@ QString TfrmSettings::findStatusText() const
     const QStringList boards = m_finder.boards();
     if (m_candidates == 0)
         return m_text(added::FindNoPorts);
-    if (boards.isEmpty())
-        return m_text(added::FindNone);
+    if (boards.isEmpty()) {
+        using Kind = BoardFinder::Outcome::Kind;
+        const QList<BoardFinder::Outcome>& outcomes = m_finder.outcomes();
+        auto opened = [](const BoardFinder::Outcome& outcome) {
+            return outcome.kind == Kind::Silent || outcome.kind == Kind::OtherData ||
+                   outcome.kind == Kind::InUseHere;
+        };
+        // The account may not open a port: the board may well be there, and the advice says
+        // what to do about it, as the error box does. The port in use is the one advised on.
+        QString refused;
+        for (const BoardFinder::Outcome& outcome : outcomes) {
+            if (outcome.kind == Kind::NoPermission &&
+                (refused.isEmpty() || outcome.port == m_portInUse))
+                refused = outcome.port;
+        }
+        const bool noneOpened = std::none_of(outcomes.begin(), outcomes.end(), opened);
+        if (refused.isEmpty())
+            return m_text(noneOpened ? added::FindNoneOpened : added::FindNone);
+        QString text = m_text(noneOpened ? added::FindNoneOpened : added::FindNoneRefused);
+        if (const QString advice = m_permissionAdvice(refused); !advice.isEmpty())
+            text += "\n\n" + advice;
+        return text;
+    }
     if (boards.size() > 1)
         return m_text(added::FindSeveral);
     return m_text(added::FindOne).arg(boards.front());
@@ -419,11 +452,92 @@ void TfrmSettings::showFindTexts()
     lblFindStatus->setText(findStatusText());
     lblFindStatus->setAccessibleName(lblFindStatus->text());
     lstFindResults->clear();
-    if (m_findState != FindState::Done)
-        return;
-    for (const BoardFinder::Outcome& outcome : m_finder.outcomes()) {
-        auto* item = new QListWidgetItem(outcomeText(outcome), lstFindResults);
-        // A long path does not fit the line: the whole of it is a hover away.
-        item->setToolTip(PlainToolTip(item->text()));
+    if (m_findState == FindState::Done) {
+        QList<BoardFinder::Outcome> outcomes = m_finder.outcomes();
+        std::stable_sort(outcomes.begin(), outcomes.end(),
+                         [](const BoardFinder::Outcome& a, const BoardFinder::Outcome& b) {
+                             return PortNameLess(a.port, b.port);
+                         });
+        for (const BoardFinder::Outcome& outcome : outcomes) {
+            auto* item = new QListWidgetItem(outcomeText(outcome), lstFindResults);
+            // A long path does not fit the line: the whole of it is a hover away.
+            item->setToolTip(PlainToolTip(item->text()));
+        }
     }
+    if (m_findState != FindState::None)
+        fitFindResults();
+}
+
+void TfrmSettings::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    placeFindResults();
+}
+
+namespace
+{
+
+// The search's part of the form, below the buttons: where it starts and its margins.
+constexpr int FindTop = 154;
+constexpr int FindLeft = 6;
+constexpr int FindRight = 5;
+constexpr int FindBottom = 4;
+constexpr int FindGap = 4;
+constexpr int ListMinimumHeight = 76;
+
+int StatusHeight(const QLabel* label, int width)
+{
+    return std::max(label->heightForWidth(width), 30);
+}
+
+} // namespace
+
+void TfrmSettings::placeFindResults()
+{
+    if (!lstFindResults || lstFindResults->isHidden())
+        return;
+    const int width = this->width() - FindLeft - FindRight;
+    const int statusHeight = StatusHeight(lblFindStatus, width);
+    lblFindStatus->setGeometry(FindLeft, FindTop, width, statusHeight);
+    const int barTop = FindTop + statusHeight + FindGap;
+    pbFind->setGeometry(FindLeft, barTop, width, 10);
+    const int listTop = barTop + 10 + FindGap;
+    lstFindResults->setGeometry(FindLeft, listTop, width,
+                                std::max(height() - FindBottom - listTop, ListMinimumHeight));
+}
+
+void TfrmSettings::fitFindResults()
+{
+    const QRect available = screen()->availableGeometry();
+    const QSize frameExtra = frameGeometry().size() - size(); // none before it was first shown
+    const int rows = lstFindResults->count();
+    const int frame = 2 * lstFindResults->frameWidth();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lstFindResults);
+    const int widest = rows > 0 ? lstFindResults->sizeHintForColumn(0) + frame + scrollBar : 0;
+    QSize wanted = size().expandedTo(settingsform::SizeWithFindResults);
+    wanted.setWidth(std::min(std::max(wanted.width(), widest + FindLeft + FindRight),
+                             available.width() - frameExtra.width()));
+    const int width = wanted.width() - FindLeft - FindRight;
+    const int listTop = FindTop + StatusHeight(lblFindStatus, width) + 2 * FindGap + 10;
+    int listHeight = frame;
+    for (int row = 0; row < rows; ++row)
+        listHeight += lstFindResults->sizeHintForRow(row);
+    if (widest > width)
+        listHeight += scrollBar; // the end of a long row is a scroll away
+    const int needed = listTop + std::max(listHeight, ListMinimumHeight) + FindBottom;
+    wanted.setHeight(
+        std::min(std::max(wanted.height(), needed), available.height() - frameExtra.height()));
+    setMinimumHeight(std::min(listTop + ListMinimumHeight + FindBottom, wanted.height()));
+    resize(wanted);
+    placeFindResults();
+    // Grown past the screen's edge: moved back inside it, the title bar last to go.
+    QRect outer = frameGeometry();
+    if (outer.right() > available.right())
+        outer.moveRight(available.right());
+    if (outer.bottom() > available.bottom())
+        outer.moveBottom(available.bottom());
+    outer.moveLeft(std::max(outer.left(), available.left()));
+    outer.moveTop(std::max(outer.top(), available.top()));
+    if (outer.topLeft() != frameGeometry().topLeft())
+        move(outer.topLeft());
 }

@@ -65,6 +65,9 @@ public:
     // An added text in the language in use; English until set.
     using TextSource = std::function<QString(const AddedText&)>;
     void setTextSource(TextSource source) { m_text = std::move(source); }
+    // What the error box advises for a port that the account may not open; none until set.
+    using AdviceSource = std::function<QString(const QString& port)>;
+    void setPermissionAdvice(AdviceSource source) { m_permissionAdvice = std::move(source); }
     // The language changed: what Find board shows follows.
     void showFindTexts();
     // Shows the dialog as showDialog does and starts Find board, unless a search runs already.
@@ -84,11 +87,12 @@ public slots: // connected from the rows in settingsdialogform.cpp
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FormShow();
     void ListSerialPorts();
-    // Fills the list from the entries and selects the port named `selected` (letter case aside),
+    // Fills the list from the entries, in the order of their names, and selects the port named `selected` (letter case aside),
     // adding it when the list lacks it, marked when it is not there.
     void fillPortList(const QList<PortEntry>& entries, const QString& selected);
     void followPorts();
@@ -107,6 +111,11 @@ private:
     void choosePort(const QString& port);
     QString outcomeText(const BoardFinder::Outcome& outcome) const;
     QString findStatusText() const;
+    // The search's status, bar and results below the buttons, over the dialog's width, the
+    // list taking the height that is left.
+    void placeFindResults();
+    // Grows the dialog, within the screen's available area, until every result shows.
+    void fitFindResults();
 
     QString m_portInUse;
     bool m_positioned = false;
@@ -119,6 +128,7 @@ private:
     QTimer* m_portWatch = nullptr;
     OwnLinkSource m_ownLink = [] { return BoardFinder::OwnLink{}; };
     TextSource m_text = [](const AddedText& text) { return QString::fromUtf8(text.english); };
+    AdviceSource m_permissionAdvice = [](const QString&) { return QString(); };
     BoardFinder m_finder;
     QTimer* m_findProgress = nullptr;
     // What the status line says of the search.

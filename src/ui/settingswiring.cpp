@@ -17,6 +17,8 @@ void ConnectSettingsDialog(TfrmSettings& dialog, Session& session)
             state == LinkState::Answering};
     });
     dialog.setTextSource([&session](const AddedText& text) { return session.text(text); });
+    dialog.setPermissionAdvice(
+        [&session](const QString& port) { return session.permissionAdvice(port.toStdString()); });
     QObject::connect(&session, &Session::languageChanged, &dialog, [&dialog, &session] {
         ApplyLanguage(session.languageStrings(), nullptr, &dialog);
         dialog.showFindTexts();

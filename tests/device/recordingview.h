@@ -16,6 +16,7 @@ public:
     std::vector<DisplayValues> displays;
     // Runs while the save-result message is "open", as events would in the real window.
     std::function<void()> whileMessageOpen;
+    bool onlyBoardLines = false; // as on a port that has not shown the board yet
 
     void appendProtocolLog(const std::string& line) override { protocolLog.push_back(line); }
     void appendDebugLog(const std::string& line) override { debugLog.push_back(line); }
@@ -31,4 +32,5 @@ public:
             whileMessageOpen();
     }
     void showDisplay(const DisplayValues& values) override { displays.push_back(values); }
+    bool boardLinesOnly() const override { return onlyBoardLines; }
 };

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -108,6 +109,8 @@ private slots:
     void secondAcknowledgementIgnored();
     void injectLine();
     void injectTooLong();
+    void onlyBoardLines_data();
+    void onlyBoardLines();
 };
 
 void TestInterpreter::findLineEnd_data()
@@ -471,6 +474,74 @@ void TestInterpreter::injectTooLong()
     QCOMPARE(Lines(f.view.debugLog),
              QStringList{"* Simulated line not injected: 301 bytes, the receive buffer holds 256"});
     QVERIFY(f.view.displays.empty());
+}
+
+void TestInterpreter::onlyBoardLines_data()
+{
+    // On a port that has not shown the board yet: what a line changes. The board's own lines
+    // are read as ever; another program's, though they begin with the letters of the board's
+    // forms, change nothing.
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("changes");
+    const QStringList nothing;
+    QTest::newRow("status line") << StatusLine
+                                 << QStringList{"adcValue=255", "powerupCount=256",
+                                                "baseCorrection=128", "coldstartCorrection=398"};
+    QTest::newRow("base alone, unit not read")
+        << QByteArray("Base:+114#\r") << QStringList{"baseCorrection=114"};
+    QTest::newRow("base with a minus")
+        << QByteArray("Base:-012%\r") << QStringList{"baseCorrection=12"};
+    QTest::newRow("coldstart alone")
+        << QByteArray("Coldstart:+054%\r") << QStringList{"coldstartCorrection=54"};
+    QTest::newRow("adc alone") << QByteArray("ADC:091\r") << QStringList{"adcValue=91"};
+    QTest::newRow("adc then base")
+        << QByteArray("ADC:255 Base:+128%\r") << QStringList{"adcValue=255", "baseCorrection=128"};
+    // The rest after a power-up segment is a line of its own, and not the board's.
+    QTest::newRow("power-up segment, then a blank and adc")
+        << QByteArray("Powerupcount:000100 ADC:255\r") << QStringList{"powerupCount=256"};
+    QTest::newRow("$80 record") << QByteArray("$80 123 * base\r")
+                                << QStringList{"baseCorrection=123"};
+    QTest::newRow("$00 record") << QByteArray("$00 ABC\r") << QStringList{"productId=ABC"};
+    QTest::newRow("$11 record") << QByteArray("$11 000100 * powerup count\r")
+                                << QStringList{"powerupCount=256"};
+    QTest::newRow("$10 record") << QByteArray("$10 025 * engine temperature\r")
+                                << QStringList{"engineTemperature=25"};
+    QTest::newRow("version line") << VersionLine
+                                  << QStringList{"firmwareVersion=v00.05",
+                                                 "firmwareDate=Thu Dec 10 11:48:35 2009"};
+
+    QTest::newRow("a build's output") << QByteArray("Build 1234 done\r") << nothing;
+    QTest::newRow("a word with S, no save") << QByteArray("Saving 3 files\r") << nothing;
+    QTest::newRow("adc of two digits") << QByteArray("ADC:12\r") << nothing;
+    QTest::newRow("base of four digits") << QByteArray("Base:+1234%\r") << nothing;
+    QTest::newRow("base without its unit") << QByteArray("Base:+060\r") << nothing;
+    QTest::newRow("base followed by words") << QByteArray("Base:+060% extra\r") << nothing;
+    QTest::newRow("coldstart with a blank") << QByteArray("Coldstart: 25\r") << nothing;
+    QTest::newRow("power-up count too short") << QByteArray("Powerupcount:12\r") << nothing;
+    QTest::newRow("$80 without a number") << QByteArray("$80 abc\r") << nothing;
+    QTest::newRow("$11 without its asterisk") << QByteArray("$11 000100\r") << nothing;
+    QTest::newRow("$ and one digit") << QByteArray("$1 x\r") << nothing;
+    QTest::newRow("short version") << QByteArray("v1.2\r") << nothing;
+    QTest::newRow("lower-case version line") << "vxx.yy" + VersionLine.mid(6) << nothing;
+}
+
+void TestInterpreter::onlyBoardLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, changes);
+    Fixture f;
+    f.view.onlyBoardLines = true;
+    const DeviceState before = f.state;
+    f.receive(line);
+    f.lines.drainLines();
+    QCOMPARE(Changes(before, f.state), changes);
+    QVERIFY(f.view.saveResults.empty());
+    QCOMPARE(f.lines.count(), 0);
+    const std::string note =
+        "* Not a line of the board's: not taken until the board shows itself on the port";
+    const auto notes = std::count(f.view.debugLog.begin(), f.view.debugLog.end(), note);
+    const bool rest = line.startsWith("Powerupcount:") && line.size() > 20;
+    QCOMPARE(notes, changes.isEmpty() || rest ? 1 : 0);
 }
 
 QObject* NewInterpreterTest()

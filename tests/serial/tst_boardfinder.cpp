@@ -50,11 +50,15 @@ private slots:
     void findsTheBoard();
     void anotherDeviceIsNoBoard();
     void twoBoardsBothShown();
+    void boardsSpeakingAtDifferentMoments_data();
+    void boardsSpeakingAtDifferentMoments();
     void ownLinkIsNotOpened_data();
     void ownLinkIsNotOpened();
     void stopClosesEveryPort();
     void candidates();
     void unlistedNodes();
+    void portNamesInNaturalOrder_data();
+    void portNamesInNaturalOrder();
 };
 
 void TestBoardFinder::findsTheBoard_data()
@@ -161,6 +165,56 @@ void TestBoardFinder::twoBoardsBothShown()
     QCOMPARE(finder.boards(), (QStringList{first.path(), second.path()}));
 }
 
+void TestBoardFinder::boardsSpeakingAtDifferentMoments_data()
+{
+    // Three boards whose first lines come at different moments of the search, and a silent port:
+    // every board is heard, however late in its second it speaks.
+    QTest::addColumn<bool>("simulators");
+    QTest::newRow("ptys, first lines 0, 450 and 950 ms in") << false;
+    QTest::newRow("board simulators started 350 ms apart") << true;
+}
+
+void TestBoardFinder::boardsSpeakingAtDifferentMoments()
+{
+    QFETCH(bool, simulators);
+    Pty silent;
+    QVERIFY(silent.valid());
+    QStringList boards;
+    std::vector<std::unique_ptr<Pty>> ptys;
+    std::unique_ptr<QObject> sims;
+    if (simulators) {
+        sims = StartBoardSimulators(3, 350, boards);
+        if (!sims)
+            QSKIP("the board simulator does not run here");
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            ptys.push_back(std::make_unique<Pty>());
+            QVERIFY(ptys.back()->valid());
+            boards << ptys.back()->path();
+        }
+    }
+    BoardFinder finder;
+    QSignalSpy finished(&finder, &BoardFinder::finished);
+    finder.start(QStringList{silent.path()} + boards, {});
+    // Each pty reports once a second, as the board does, from its own moment on.
+    std::vector<std::unique_ptr<QTimer>> reports;
+    const int firstMs[] = {0, 450, 950};
+    for (std::size_t i = 0; i < ptys.size(); ++i) {
+        Pty* pty = ptys[i].get();
+        auto timer = std::make_unique<QTimer>();
+        connect(timer.get(), &QTimer::timeout, [pty, t = timer.get()] {
+            pty->write(StatusLine);
+            t->start(1000);
+        });
+        timer->setSingleShot(true);
+        timer->start(firstMs[i]);
+        reports.push_back(std::move(timer));
+    }
+    QVERIFY(Finished(finished));
+    QCOMPARE(finder.boards(), boards);
+    QCOMPARE(OutcomeOf(finder, silent.path())->kind, Kind::Silent);
+}
+
 void TestBoardFinder::ownLinkIsNotOpened_data()
 {
     QTest::addColumn<bool>("answering");
@@ -251,6 +305,45 @@ void TestBoardFinder::unlistedNodes()
     const QStringList made = MakeDeviceNodes(pty, devices);
     QCOMPARE(UnlistedPortNames(devices.path()), made);
     QCOMPARE(BoardFinder::Candidates({}, {}, made), made.mid(0, 1));
+}
+
+void TestBoardFinder::portNamesInNaturalOrder_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("COM ports") << QStringList{"COM10", "COM1", "COM9", "COM7", "COM8"}
+                               << QStringList{"COM1", "COM7", "COM8", "COM9", "COM10"};
+    QTest::newRow("USB adapters") << QStringList{"ttyUSB10", "ttyUSB2", "ttyUSB1"}
+                                  << QStringList{"ttyUSB1", "ttyUSB2", "ttyUSB10"};
+    QTest::newRow("letter case aside")
+        << QStringList{"com3", "Com10", "COM2"} << QStringList{"COM2", "com3", "Com10"};
+    QTest::newRow("leading zeros aside")
+        << QStringList{"ttyS010", "ttyS9", "ttyS01"} << QStringList{"ttyS01", "ttyS9", "ttyS010"};
+    QTest::newRow("kinds of port") << QStringList{"ttyUSB0", "ttyACM1", "ttyS0", "ttyACM0"}
+                                   << QStringList{"ttyACM0", "ttyACM1", "ttyS0", "ttyUSB0"};
+    QTest::newRow("by-id links, numbers inside")
+        << QStringList{"/dev/serial/by-id/usb-FTDI_A10-if00-port0",
+                       "/dev/serial/by-id/usb-FTDI_A9-if01-port0",
+                       "/dev/serial/by-id/usb-FTDI_A9-if00-port0"}
+        << QStringList{"/dev/serial/by-id/usb-FTDI_A9-if00-port0",
+                       "/dev/serial/by-id/usb-FTDI_A9-if01-port0",
+                       "/dev/serial/by-id/usb-FTDI_A10-if00-port0"};
+    QTest::newRow("a name before its longer form")
+        << QStringList{"COM1A", "COM1"} << QStringList{"COM1", "COM1A"};
+    QTest::newRow("numbers longer than any integer")
+        << QStringList{"COM100000000000000000000", "COM99999999999999999999"}
+        << QStringList{"COM99999999999999999999", "COM100000000000000000000"};
+}
+
+void TestBoardFinder::portNamesInNaturalOrder()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, sorted);
+    SortPortNames(names);
+    QCOMPARE(names, sorted);
+    QStringList reversed(sorted.rbegin(), sorted.rend());
+    SortPortNames(reversed);
+    QCOMPARE(reversed, sorted);
 }
 
 QObject* NewBoardFinderTest()

@@ -32,6 +32,10 @@ std::unique_ptr<QObject> HoldInAnotherProgram(const QString& path);
 inline const char* const HolderProgram = "brenvo-port-holder";
 // Whether a port open in the program refuses a second opening.
 extern const bool HeldPortRefused;
+// Board simulators, each started `apartMs` after the last, so that their status lines (one a
+// second) come at different moments; their ports' paths in `paths`. They stop when the object
+// goes. Nothing where the simulator does not run (Windows).
+std::unique_ptr<QObject> StartBoardSimulators(int count, int apartMs, QStringList& paths);
 // A name that opens something that is no serial device: a file in dir on Linux, NUL on Windows.
 QString NotSerialPortName(const QTemporaryDir& dir);
 // A name that leads to no port.

@@ -289,6 +289,18 @@ public:
     }
 };
 
+// Stops as a board that is switched off, when it goes.
+class Simulator : public QProcess
+{
+public:
+    ~Simulator() override
+    {
+        terminate();
+        if (!waitForFinished(5000))
+            kill();
+    }
+};
+
 } // namespace
 
 std::unique_ptr<QObject> HoldInAnotherProgram(const QString& path)
@@ -304,6 +316,26 @@ std::unique_ptr<QObject> HoldInAnotherProgram(const QString& path)
     if (holder->readLine() != "ready\n")
         return nullptr;
     return holder;
+}
+
+std::unique_ptr<QObject> StartBoardSimulators(int count, int apartMs, QStringList& paths)
+{
+    auto sims = std::make_unique<QObject>();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            QTest::qWait(apartMs);
+        auto* sim = new Simulator;
+        sim->setParent(sims.get());
+        sim->start(BOARD_SIM_PATH, {});
+        if (!sim->waitForStarted())
+            return nullptr;
+        while (!sim->canReadLine()) {
+            if (!sim->waitForReadyRead(5000))
+                return nullptr;
+        }
+        paths << QString::fromLocal8Bit(sim->readLine()).trimmed();
+    }
+    return sims;
 }
 
 const bool HeldPortRefused = true;

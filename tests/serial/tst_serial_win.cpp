@@ -246,6 +246,11 @@ QString NotSerialPortName(const QTemporaryDir&)
     return "NUL"; // a device without the serial calls
 }
 
+std::unique_ptr<QObject> StartBoardSimulators(int, int, QStringList&)
+{
+    return nullptr;
+}
+
 QString MissingPortName()
 {
     return Pty::AbsentPortName("missing");

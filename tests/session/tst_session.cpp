@@ -499,11 +499,29 @@ void TestSession::anotherProgramOnAReusedPortIsReleased()
     QTRY_VERIFY2_WITH_TIMEOUT(f.session->link().state != LinkState::NoPort,
                               qPrintable(f.window.debugLines.join('\n')),
                               4 * Session::ReturnWatchMs); // opened, on probation
-    shell->write("ls -l\rtotal 0\r");
+    // Its lines start with the letters of the board's forms, but have none of them: none may
+    // change what is shown, nor tell of a save.
+    const DeviceState before = f.session->board();
+    const std::size_t displays = f.displays.size();
+    shell->write("ls -l\rtotal 0\rBuild 1234 done\rSaving 3 files\rColdstart: 25\rADC:12\r"
+                 "Powerupcount:12\r$80 abc\rBase:+060\rBase:+060% extra\rv1.2\r");
     QTRY_COMPARE_WITH_TIMEOUT(f.session->link().state, LinkState::NoPort,
                               Session::ProbationMs + 2000);      // released again
     QCOMPARE(f.session->link().ages.base, ValuesAge::LastKnown); // never shown as live
-    QCOMPARE(shell->readFor(1, 200), QByteArray());              // nothing written
+    QCOMPARE(f.session->board().baseCorrection, 50);
+    QCOMPARE(f.session->board().coldstartCorrection, before.coldstartCorrection);
+    QCOMPARE(f.session->board().adcValue, before.adcValue);
+    QCOMPARE(f.session->board().powerupCount, before.powerupCount);
+    QCOMPARE(f.session->board().firmwareVersion, before.firmwareVersion);
+    for (std::size_t i = displays; i < f.displays.size(); ++i)
+        QCOMPARE(f.displays[i].baseText, f.displays[displays - 1].baseText);
+    QVERIFY(f.window.saveResults.isEmpty());
+    QVERIFY2(f.window.debugLines.contains("* input from " + name + ": Build 1234 done"),
+             qPrintable(f.window.debugLines.join('\n')));
+    QCOMPARE(f.window.debugLines.count("* Not a line of the board's: not taken until the board "
+                                       "shows itself on the port"),
+             11);
+    QCOMPARE(shell->readFor(1, 200), QByteArray()); // nothing written
     QTest::qWait(3 * Session::ReturnWatchMs);
     QCOMPARE(f.session->link().state, LinkState::NoPort); // and not taken again
     QVERIFY(f.window.boxes.isEmpty());
@@ -514,8 +532,10 @@ void TestSession::anotherProgramOnAReusedPortIsReleased()
     Pty again(name);
     QTRY_VERIFY_WITH_TIMEOUT(f.session->link().state != LinkState::NoPort,
                              4 * Session::ReturnWatchMs);
-    again.write("Base:+051%\r");
+    // Its first line is taken; from then on every line is read as the board's, as ever.
+    again.write("Base:+051%\rBuild 9\r");
     QTRY_COMPARE(f.session->link().state, LinkState::Answering);
+    QTRY_COMPARE(f.session->board().baseCorrection, 9);
     QTest::qWait(Session::ProbationMs + 500);
     QVERIFY(f.session->link().state != LinkState::NoPort);
 }

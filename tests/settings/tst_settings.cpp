@@ -15,8 +15,11 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 void LoadRefused(const QString& message, const QString& port, const QStringList& panel,
                  const QString& language)
@@ -167,10 +170,10 @@ void TestSettings::labelsShowTheAdapter()
         names << d.portBox()->itemData(i).toString();
     }
     QCOMPARE(labels,
-             (QStringList{"ttyUSB0 - FT232R USB UART (FTDI)", "ttyS0 (/dev/ttyS0)",
-                          "ttyACM0 - Uno (Arduino (www.arduino.cc))",
+             (QStringList{"ttyACM0 - Uno (Arduino (www.arduino.cc))", "ttyS0 (/dev/ttyS0)",
+                          "ttyUSB0 - FT232R USB UART (FTDI)",
                           "ttyUSB1 - CP2102 USB to UART Bridge Controller (Silicon Labs)"}));
-    QCOMPARE(names, (QStringList{"ttyUSB0", "ttyS0", "ttyACM0", "ttyUSB1"}));
+    QCOMPARE(names, (QStringList{"ttyACM0", "ttyS0", "ttyUSB0", "ttyUSB1"}));
     d.portBox()->setCurrentIndex(3);
     d.form.findChild<QPushButton*>("btnOk")->click();
     QCOMPARE(d.port(), QString("ttyUSB1")); // the bare name is what is stored
@@ -362,7 +365,7 @@ void TestSettings::listFollowsAdapters()
     QCOMPARE(d.portBox()->currentText(), gone + " - not present");
     d.portBox()->lineEdit()->setText("/tmp/brenvo-bo"); // being typed
     d.ports = Listed({"ttyUSB0=/dev/ttyUSB0", "ttyACM0=/dev/ttyACM0=Uno=Arduino"});
-    QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemData(0).toString(), QString("ttyUSB0"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(d.portBox()->itemData(1).toString(), QString("ttyUSB0"), 3000);
     QCOMPARE(d.portBox()->currentText(), QString("/tmp/brenvo-bo"));
     d.form.findChild<QPushButton*>("btnCancel")->click();
     d.ports = Listed({});
@@ -555,6 +558,88 @@ void TestSettings::findBoardCancelled()
     d.form.findChild<QPushButton*>("btnCancel")->click();
     QVERIFY(d.form.isHidden());
     QCOMPARE(d.port(), QString("COM??"));
+}
+
+void TestSettings::findBoardWithTwoBoardsChoosesNone()
+{
+    // The second board speaks most of a second after the first: both are told, neither chosen.
+    StoreFixture store;
+    Pty first;
+    Pty second;
+    QVERIFY(first.valid() && second.valid());
+    Dialog d;
+    d.create();
+    d.ports = Listed({first.path() + "=" + first.path(), second.path() + "=" + second.path()});
+    d.show();
+    d.form.findChild<QPushButton*>("btnFindBoard")->click();
+    first.write(StatusLine);
+    QTimer::singleShot(800, [&] { second.write(StatusLine); });
+    QTRY_VERIFY_WITH_TIMEOUT(!d.form.finding(), BoardFinder::ListenMs + 5000);
+    const QStringList lines = Lines(d.form.findChild<QListWidget*>("lstFindResults"));
+    QVERIFY2(lines.contains(first.path() + ": board found"), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains(second.path() + ": board found"), qPrintable(lines.join('\n')));
+    QCOMPARE(d.form.findChild<QLabel*>("lblFindStatus")->text(),
+             QString("More than one board found: choose the port yourself."));
+    QCOMPARE(d.portBox()->currentIndex(), -1);
+}
+
+void TestSettings::findResultsAllReachable()
+{
+    // Twenty-one ports, none there: every line of the results can be seen, the dialog grows
+    // within the screen and can be made larger still, the list with it.
+    StoreFixture store;
+    Dialog d;
+    d.create();
+    QStringList ports;
+    for (int i = 0; i < 21; ++i)
+        ports << QString("ttyUSB%1=/dev/ttyUSB%1").arg(i);
+    d.ports = Listed(ports);
+    d.show();
+    d.form.findChild<QPushButton*>("btnFindBoard")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.form.finding(), BoardFinder::ListenMs + 5000);
+    auto* results = d.form.findChild<QListWidget*>("lstFindResults");
+    QCOMPARE(results->count(), 21);
+    const QRect available = d.form.screen()->availableGeometry();
+    QVERIFY(available.contains(d.form.frameGeometry()));
+    QVERIFY(d.form.rect().contains(results->geometry()));
+    const QRect view = results->viewport()->rect();
+    int shown = 0;
+    for (int i = 0; i < results->count(); ++i)
+        shown += view.contains(results->visualItemRect(results->item(i))) ? 1 : 0;
+    // Only a screen too small for them all leaves some a scroll away.
+    if (d.form.frameGeometry().height() < available.height())
+        QCOMPARE(shown, 21);
+    else
+        QVERIFY(results->verticalScrollBar()->isVisible());
+
+    QVERIFY(d.form.minimumSize() != d.form.maximumSize());
+    const int listHeight = results->height();
+    d.form.resize(d.form.width() + 40, d.form.height() + 40);
+    QCOMPARE(results->height(), listHeight + 40);
+    QCOMPARE(results->width(), d.form.width() - 11);
+}
+
+void TestSettings::portsInNaturalOrder()
+{
+    // As the system may list them: the dialog and Find board give numbers their order, the
+    // demo board first.
+    StoreFixture store;
+    Dialog d;
+    d.create();
+    d.ports = Listed({"COM10", "COM7", "ttyUSB10", "COM1", "COM9", "ttyUSB2", "COM8", "Demo"});
+    d.show();
+    QStringList names;
+    for (int i = 0; i < d.portBox()->count(); ++i)
+        names << d.portBox()->itemData(i).toString();
+    const QStringList sorted{"COM1", "COM7", "COM8", "COM9", "COM10", "ttyUSB2", "ttyUSB10"};
+    QCOMPARE(names, QStringList{"Demo"} + sorted);
+
+    d.form.findChild<QPushButton*>("btnFindBoard")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.form.finding(), BoardFinder::ListenMs + 5000);
+    QStringList heard;
+    for (const QString& line : Lines(d.form.findChild<QListWidget*>("lstFindResults")))
+        heard << line.section(':', 0, 0);
+    QCOMPARE(heard, sorted);
 }
 
 void TestSettings::findBoardOnTheLinksPort()

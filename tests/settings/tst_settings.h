@@ -168,6 +168,11 @@ private slots:
     void findBoard_data();
     void findBoard();
     void findBoardCancelled();
+    void findBoardWithTwoBoardsChoosesNone();
+    void findBoardWithoutPermission_data();
+    void findBoardWithoutPermission();
+    void findResultsAllReachable();
+    void portsInNaturalOrder();
     void findBoardOnTheLinksPort();
     void findBoardFromFirstStartBox();
 

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -336,6 +339,62 @@ void TestSettings::unwritableStore()
     }
     if (!existing.isEmpty())
         QCOMPARE(Read(store), existing);
+}
+
+void TestSettings::findBoardWithoutPermission_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("oneOpens");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("advice");
+    const QString english = "You may not open %1: its permissions (0000) let no account read and "
+                            "write it, not even its owner.";
+    QTest::newRow("English") << "EN" << false << "No board found: no port could be opened."
+                             << english;
+    QTest::newRow("Hungarian") << "HU" << false
+                               << "Nem található vezérlő: egyik port sem nyitható meg."
+                               << "A(z) %1 eszközt nem nyithatja meg: az engedélyei (0000)";
+    QTest::newRow("another port silent")
+        << "EN" << true
+        << "No board found on the ports that could be opened. It may be on a port that your "
+           "account may not open."
+        << english;
+}
+
+void TestSettings::findBoardWithoutPermission()
+{
+    // Every port refused to the account, the board's included: the search says so and what to
+    // do about it, as the error box would, rather than sending the user to check the cable.
+    QFETCH(QString, language);
+    QFETCH(bool, oneOpens);
+    QFETCH(QString, status);
+    QFETCH(QString, advice);
+    if (::geteuid() == 0)
+        QSKIP("permissions do not stop root; tst_settings_unprivileged runs this as nobody");
+    StoreFixture store;
+    Pty board;
+    Pty other;
+    QVERIFY(board.valid() && other.valid());
+    QCOMPARE(::chmod(QFile::encodeName(board.path()).constData(), 0), 0);
+    if (!oneOpens)
+        QCOMPARE(::chmod(QFile::encodeName(other.path()).constData(), 0), 0);
+    Dialog d;
+    d.create();
+    QVERIFY(d.session->setLanguage(language.toStdString()));
+    d.ports = Listed({board.path() + "=" + board.path(), other.path() + "=" + other.path()});
+    d.show();
+    d.form.findChild<QPushButton*>("btnFindBoard")->click();
+    board.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_VERIFY_WITH_TIMEOUT(!d.form.finding(), BoardFinder::ListenMs + 5000);
+    const QString text = d.form.findChild<QLabel*>("lblFindStatus")->text();
+    QVERIFY2(text.startsWith(status + "\n\n" + advice.arg(board.path())), qPrintable(text));
+    QVERIFY(!text.contains("powered"));
+    // The whole text shows.
+    const QLabel* label = d.form.findChild<QLabel*>("lblFindStatus");
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    const QRect results = d.form.findChild<QListWidget*>("lstFindResults")->geometry();
+    QVERIFY(results.top() > label->geometry().bottom());
+    QVERIFY(d.form.rect().contains(results));
 }
 
 void TestSettings::systemPortList()

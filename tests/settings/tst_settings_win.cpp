@@ -247,6 +247,13 @@ void TestSettings::unwritableStore()
     QSKIP("wine lets every program write the user's key; the texts are the Linux file's");
 }
 
+void TestSettings::findBoardWithoutPermission_data() {}
+
+void TestSettings::findBoardWithoutPermission()
+{
+    QSKIP("wine opens every COM port it has for every program");
+}
+
 void TestSettings::systemPortList()
 {
     // A key laid out as SERIALCOMM: one text per port, named after the device, in the system's
