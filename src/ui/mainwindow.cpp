@@ -530,6 +530,11 @@ void TfrmBrenvo::pClearClick()
     mProtocol->clearLines();
 }
 
+void TfrmBrenvo::openValuesFile(const QString& path)
+{
+    Q_UNUSED(path);
+}
+
 void TfrmBrenvo::mRecordClick()
 {
     m_recording->toggle();

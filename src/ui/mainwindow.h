@@ -67,6 +67,9 @@ public:
     // Status bar panels 0..3.
     QLabel* statusPanel(int index) const { return m_panels[std::size_t(index)]; }
 
+    // A values file from outside the window (the command line, a second start): its comparison.
+    void openValuesFile(const QString& path);
+
 public slots: // connected from the rows in mainwindowform.cpp
     void btnBaseMinus125Click();
     void btnBaseMinus3Click();
