@@ -3,6 +3,7 @@
 #include "comparewindow.h"
 #include "interpreter.h"
 #include "linkmark.h"
+#include "restorepoints.h"
 #include "text.h"
 
 #include <QApplication>
@@ -219,8 +220,10 @@ void TfrmBoardInfo::refreshSaves()
     const QString chosen = chosenSave();
     m_saves->clear();
     const QStringList points = m_session.restorePoints(); // oldest first
+    // Names in their folder, or whole paths, which filePath leaves as they are.
+    const QDir folder(RestorePoints::FolderBeside(m_session.historyFile()));
     for (qsizetype i = points.size() - 1; i >= 0 && i >= points.size() - SavesShown; --i) {
-        const QString& path = points[i];
+        const QString path = folder.filePath(points[i]);
         // Small regular files, or refused at once: reading them never waits.
         const ValuesFileRead read = ReadValuesFileAt(path);
         QString text;
