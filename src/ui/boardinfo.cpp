@@ -15,8 +15,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -253,6 +255,10 @@ void TfrmBoardInfo::refreshSaves()
         m_saves->setCurrentRow(0);
     }
     m_saves->setAccessibleName(m_session.text(added::InfoLastSaves));
+    // As wide as its longest row, within the screen; longer notes scroll.
+    const int room = screen() ? screen()->availableGeometry().width() * 2 / 3 : 800;
+    m_saves->setMinimumWidth(
+        std::min(m_saves->sizeHintForColumn(0) + 2 * m_saves->frameWidth() + 4, room));
     showSaveButtons();
 }
 

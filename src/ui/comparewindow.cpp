@@ -165,21 +165,26 @@ TfrmCompare::TfrmCompare(Session& session, MessageBoxes& boxes, const QString& p
     m_stop = new QPushButton(this);
     m_stop->setObjectName("btnCompareStop");
     m_stop->hide();
+    m_rescan = new QPushButton(this);
+    m_rescan->setObjectName("btnCompareRescan");
     m_close = new QPushButton(this);
     m_close->setObjectName("btnCompareClose");
     // No default button: a stray Enter must not put values on the board.
-    for (QPushButton* button : {m_apply, m_stop, m_close}) {
+    for (QPushButton* button : {m_apply, m_stop, m_rescan, m_close}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
     buttons->addWidget(m_apply);
     buttons->addWidget(m_stop);
     buttons->addStretch();
+    buttons->addWidget(m_rescan);
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
 
     connect(m_apply, &QPushButton::clicked, this, &TfrmCompare::startApply);
     connect(m_stop, &QPushButton::clicked, this, [this] { m_session.stopApply(); });
+    // The board's identity comes with a rescan, which only the operator asks for.
+    connect(m_rescan, &QPushButton::clicked, this, [this] { m_session.rescan(); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
     connect(&m_session, &Session::displayChanged, this, &TfrmCompare::refresh);
     connect(&m_session, &Session::linkChanged, this, &TfrmCompare::refresh);
@@ -221,11 +226,13 @@ void TfrmCompare::retranslate()
     m_progress->setAccessibleName(m_session.text(added::ApplyProgressName));
     m_apply->setText(m_session.text(added::ApplyButton));
     m_stop->setText(m_session.text(added::ApplyStopButton));
+    m_rescan->setText(m_session.text(added::InfoRescan));
     m_close->setText(m_session.text(added::ApplyCloseButton));
     refresh();
 
     // Every row in sight without scrolling, within the screen.
     m_table->resizeColumnsToContents();
+    m_table->resizeRowsToContents();
     int width = m_table->frameWidth() * 2;
     for (int column = 0; column < m_table->columnCount(); ++column)
         width += m_table->columnWidth(column) + 8;
@@ -396,6 +403,7 @@ void TfrmCompare::showApplyState()
 {
     m_progress->setVisible(m_applying);
     m_stop->setVisible(m_applying);
+    m_rescan->setEnabled(!m_applying);
     if (m_applying) {
         m_apply->setEnabled(false);
         m_why->hide();

@@ -72,5 +72,6 @@ private:
     QProgressBar* m_progress = nullptr;
     QPushButton* m_apply = nullptr;
     QPushButton* m_stop = nullptr;
+    QPushButton* m_rescan = nullptr;
     QPushButton* m_close = nullptr;
 };

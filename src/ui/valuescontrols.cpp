@@ -17,8 +17,11 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace
 {
@@ -36,6 +39,16 @@ QStringList ValuesFilesIn(const QMimeData* data)
             paths << url.toLocalFile();
     }
     return paths;
+}
+
+// The folder the file dialogs start in: the last one used in this run, at first the documents
+// folder, or home where there is none.
+QString StartFolder(const QString& last)
+{
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 // A reason inside the menu item's sentence: "the values are not live".
@@ -102,9 +115,7 @@ void ValuesControls::saveValues()
         return;
     }
     const ValuesFile values = m_session.valuesFile(dialog.note());
-    const QString folder = m_folder.isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                               : m_folder;
+    const QString folder = StartFolder(m_folder);
     const QString name =
         "brenvo-values-" + values.time.toString("yyyyMMdd-HHmmss") + "." + ValuesFileSuffix;
     QString path =
@@ -136,9 +147,7 @@ void ValuesControls::saveValues()
 
 void ValuesControls::openValues()
 {
-    const QString folder = m_folder.isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                               : m_folder;
+    const QString folder = StartFolder(m_folder);
     const QString path = m_boxes.openFileName(&m_window, m_session.text(added::OpenValuesTitle),
                                               folder, m_session.text(added::ValuesFilter));
     if (path.isEmpty())
@@ -167,11 +176,35 @@ TfrmCompare* ValuesControls::open(const QString& path)
     } else {
         compare = new TfrmCompare(m_session, m_boxes, absolute, *read.values, &m_window);
         compare->setAttribute(Qt::WA_DeleteOnClose);
+        place(*compare);
     }
     compare->show();
     compare->raise();
     compare->activateWindow();
     return compare;
+}
+
+void ValuesControls::place(TfrmCompare& compare) const
+{
+    // Beside the main window where the screen has room, so that both are in sight; each further
+    // one a step down and right of the last.
+    compare.adjustSize();
+    const QRect main = m_window.frameGeometry();
+    const QScreen* screen = m_window.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = compare.frameSize().expandedTo(compare.sizeHint());
+    const int others = int(m_window.findChildren<TfrmCompare*>().size()) - 1;
+    QPoint at(main.right() + 1, main.top());
+    if (at.x() + size.width() > area.right())
+        at.setX(main.left() - size.width());
+    if (at.x() < area.left())
+        return; // no room beside it: over it, as a dialog is
+    at += QPoint(24, 24) * others;
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+    compare.move(at);
 }
 
 void ValuesControls::restore(const QString& path)

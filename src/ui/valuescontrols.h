@@ -41,6 +41,7 @@ protected:
 
 private:
     void undoEnded(bool ok, const QString& reason);
+    void place(TfrmCompare& compare) const;
 
     Session& m_session;
     MessageBoxes& m_boxes;
