@@ -13,8 +13,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -229,23 +231,48 @@ void TfrmCompare::retranslate()
     m_rescan->setText(m_session.text(added::InfoRescan));
     m_close->setText(m_session.text(added::ApplyCloseButton));
     refresh();
+    fitTable();
+    m_fitted = true;
+}
 
-    // Every row in sight without scrolling, within the screen.
-    m_table->resizeColumnsToContents();
+void TfrmCompare::fitTable()
+{
+    // Every row and text in sight without scrolling, within the screen. Columns only grow, so
+    // that the board's changing values do not make them jump.
     m_table->resizeRowsToContents();
+    const QAbstractItemView* view = m_table; // where the hint is public
     int width = m_table->frameWidth() * 2;
-    for (int column = 0; column < m_table->columnCount(); ++column)
-        width += m_table->columnWidth(column) + 8;
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        const int wanted =
+            std::max({m_table->columnWidth(column), view->sizeHintForColumn(column) + 8,
+                      m_table->horizontalHeader()->sectionSizeHint(column)});
+        if (column < m_table->columnCount() - 1)
+            m_table->setColumnWidth(column, wanted);
+        width += wanted;
+    }
     int height = m_table->frameWidth() * 2 + m_table->horizontalHeader()->sizeHint().height();
     for (int row = 0; row < m_table->rowCount(); ++row)
         height += m_table->rowHeight(row);
     const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    m_table->setMinimumSize(std::min(width, area.width() - 40),
-                            std::min(height, area.height() / 2));
-    if (std::min(width, area.width() - 40) < width)
-        m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (std::min(height, area.height() / 2) < height)
-        m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const bool wide = width > area.width() - 40;
+    const bool tall = height > area.height() / 2;
+    m_table->setHorizontalScrollBarPolicy(wide ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_table->setVerticalScrollBarPolicy(tall ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_table->setMinimumWidth(std::min(width, area.width() - 40));
+    m_table->setFixedHeight(std::min(height, area.height() / 2));
+    if (isVisible()) {
+        // Once the window has grown: back within the screen where it grew past its edge.
+        QTimer::singleShot(0, this, [this] {
+            if (!screen())
+                return;
+            const QRect room = screen()->availableGeometry();
+            const QRect frame = frameGeometry();
+            const int dx = std::min(0, room.right() - frame.right());
+            const int dy = std::min(0, room.bottom() - frame.bottom());
+            if (dx != 0 || dy != 0)
+                move(std::max(room.left(), x() + dx), std::max(room.top(), y() + dy));
+        });
+    }
 }
 
 std::optional<QString> TfrmCompare::otherBoard() const
@@ -336,6 +363,7 @@ void TfrmCompare::refresh()
     const QString fileColumn = m_session.text(added::CompareColumnFile);
     const QString differenceColumn = m_session.text(added::CompareColumnDifference);
     const QString differs = m_session.text(added::CompareDiffers);
+    bool changed = false;
     for (int r = 0; r < int(rows.size()); ++r) {
         const Compared& row = rows[std::size_t(r)];
         const QString cells[] = {row.label, row.board, row.file, row.difference};
@@ -347,8 +375,10 @@ void TfrmCompare::refresh()
                 (row.differs ? " (" + differs + ")" : QString())};
         for (int column = 0; column < 4; ++column) {
             QTableWidgetItem* item = m_table->item(r, column);
-            if (item->text() != cells[column])
+            if (item->text() != cells[column]) {
                 item->setText(cells[column]);
+                changed = true;
+            }
             if (item->data(Qt::AccessibleTextRole).toString() != spoken[column])
                 item->setData(Qt::AccessibleTextRole, spoken[column]);
             const QBrush background = row.differs ? QBrush(DifferBackground) : QBrush();
@@ -362,9 +392,12 @@ void TfrmCompare::refresh()
             if (font.bold() != (row.differs && column == 3)) {
                 font.setBold(row.differs && column == 3);
                 item->setFont(font);
+                changed = true;
             }
         }
     }
+    if (changed && m_fitted)
+        fitTable();
 
     QString summary;
     if (ages.base == ValuesAge::NotReadYet || ages.coldstart == ValuesAge::NotReadYet) {

@@ -46,6 +46,7 @@ protected:
 
 private:
     void refresh();
+    void fitTable();
     void showApplyState();
     void progressed(const ApplyProgress& progress);
     void finished(const ApplyResult& result);
@@ -58,6 +59,7 @@ private:
     QString m_path;
     ValuesFile m_file;
     bool m_applying = false; // this window's apply runs
+    bool m_fitted = false;   // the table was sized once
     QLabel* m_otherBoard = nullptr;
     QLabel* m_fileLabel = nullptr;
     QLabel* m_fileValue = nullptr;
