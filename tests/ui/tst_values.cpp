@@ -87,6 +87,7 @@ private slots:
     void saveRefusedWhileNotLive_data();
     void saveRefusedWhileNotLive();
     void saveFailureNamesTheFile();
+    void addedSuffixAsksBeforeReplacing();
     void brokenFileGivesOneBox_data();
     void brokenFileGivesOneBox();
     void comparisonShowsBoardAndFile_data();
@@ -234,6 +235,25 @@ void TestValues::saveFailureNamesTheFile()
                                          QDir::toNativeSeparators(path) +
                                          " could not be written: "),
              qPrintable(w.boxes.shown[1]));
+}
+
+void TestValues::addedSuffixAsksBeforeReplacing()
+{
+    // The file dialog asked about the name as typed; the name with the suffix is asked about here.
+    Window w("Demo", false);
+    WaitForDemo(w);
+    const QString kept = Written(m_dir, "kept-before.brenvo", QByteArray("older"));
+    w.boxes.shown.clear();
+    w.boxes.fill = [](QDialog&) { return true; };
+    w.boxes.fileAnswer = m_dir.filePath("kept-before");
+    w.find<QAction>("mSaveValues")->trigger(); // answered with Cancel
+    QCOMPARE(w.boxes.shown,
+             (QStringList{"dialog|Save values",
+                          "question|Save values|The file " + QDir::toNativeSeparators(kept) +
+                              " exists already. Replace it?|&Replace/Cancel"}));
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("older"));
 }
 
 void TestValues::brokenFileGivesOneBox_data()
