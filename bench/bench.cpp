@@ -803,6 +803,64 @@ void StartUpAndIdle(const QString& brenvo, const QString& minimal)
 
 } // namespace
 
+// --- The verified apply ------------------------------------------------------------------
+
+// Runs the event loop until `done` or the time is up; whether it came.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+// One apply on the simulator, with its save and verification; `figure` null: not a row.
+void ApplyOnce(Session& session, const BoardValues& target, const char* figure)
+{
+    if (!RunUntil([&] { return session.liveValues().has_value(); }, 5000)) {
+        if (figure)
+            Row(figure, "the board's values never came", "", "");
+        return;
+    }
+    const BoardValues from = *session.liveValues();
+    std::optional<ApplyResult> result;
+    const QMetaObject::Connection connection = QObject::connect(
+        &session, &Session::applyFinished, [&](const ApplyResult& r) { result = r; });
+    const auto start = std::chrono::steady_clock::now();
+    session.apply(target);
+    RunUntil([&] { return result.has_value(); }, 30000);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    QObject::disconnect(connection);
+    if (!figure)
+        return;
+    if (!result || !result->ok()) {
+        Row(figure, result ? result->reason.toStdString() : "no end", "", "over");
+        return;
+    }
+    // The fewest the board's steps allow, now that they are known.
+    const int fewest = FewestSteps(from, target, session.stepSizes(AdjustGroup::Base),
+                                   session.stepSizes(AdjustGroup::Coldstart));
+    Row(figure, Format("%.2f s, %d steps, fewest %d", seconds, result->sent, fewest),
+        "<= 2 s, fewest", Verdict(seconds <= 2.0 && result->sent == fewest));
+}
+
+void Apply()
+{
+    {
+        harness::Simulator sim({"--base", "0", "--coldstart", "0"});
+        harness::Window window(sim.port(), false);
+        ApplyOnce(window.session(), {255, 400}, "apply 0/0 to 255/400");
+    }
+    harness::Simulator sim({"--base", "128", "--coldstart", "200"});
+    harness::Window window(sim.port(), false);
+    // The first apply of a session learns the small steps on its way.
+    ApplyOnce(window.session(), {100, 350}, "apply 128/200 to 100/350, first");
+    ApplyOnce(window.session(), {128, 200}, nullptr);
+    ApplyOnce(window.session(), {100, 350}, "apply 128/200 to 100/350");
+}
+
 int main(int argc, char** argv)
 {
     QString brenvo, minimal;
@@ -846,5 +904,7 @@ int main(int argc, char** argv)
         Trend();
         GuiStall(false, true);
     }
+    if (wanted("apply"))
+        Apply();
     return 0;
 }

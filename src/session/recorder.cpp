@@ -2,6 +2,7 @@
 
 #include "addedtexts.h"
 #include "decode.h"
+#include "filereason.h"
 #include "recordfile.h"
 
 #include <QDir>
@@ -49,29 +50,43 @@ struct Recorder::Writer {
     }
     static void Run(const std::shared_ptr<Writer>& self)
     {
+        using std::chrono::steady_clock;
         Writer& w = *self;
+        const std::filesystem::path place(w.path.toStdU16String());
+        auto nextLook = steady_clock::now() + std::chrono::milliseconds(LookMs);
         std::unique_lock lock(w.mutex);
         for (;;) {
-            w.wake.wait(lock, [&w] { return !w.pending.empty() || w.closing; });
-            if (w.pending.empty())
-                break;
-            const std::string bytes = std::exchange(w.pending, {});
-            w.writing = bytes.size();
-            lock.unlock();
-            std::string why = w.file.write(bytes);
-            if (why.empty())
-                why = w.file.sync();
-            lock.lock();
-            w.writing = 0;
-            if (!why.empty()) {
+            w.wake.wait_until(lock, nextLook, [&w] { return !w.pending.empty() || w.closing; });
+            SystemError why;
+            bool gone = false;
+            if (!w.closing && steady_clock::now() >= nextLook) {
+                nextLook = steady_clock::now() + std::chrono::milliseconds(LookMs);
+                lock.unlock();
+                gone = !w.file.isAt(place);
+                lock.lock();
+            }
+            if (!gone) {
+                if (w.pending.empty()) {
+                    if (w.closing)
+                        break;
+                    continue;
+                }
+                const std::string bytes = std::exchange(w.pending, {});
+                w.writing = bytes.size();
+                lock.unlock();
+                why = w.file.write(bytes);
+                if (!why.failed())
+                    why = w.file.sync();
+                lock.lock();
+                w.writing = 0;
+            }
+            if (gone || why.failed()) {
                 w.failed = true;
                 w.pending.clear();
                 if (Recorder* recorder = w.recorder) {
                     QMetaObject::invokeMethod(
                         recorder,
-                        [recorder, self, reason = QString::fromStdString(why)] {
-                            recorder->writeFailed(self, reason);
-                        },
+                        [recorder, self, why, gone] { recorder->writeFailed(self, why, gone); },
                         Qt::QueuedConnection);
                 }
                 break;
@@ -159,9 +174,9 @@ void Recorder::start(const QString& path)
             throw refuse("the last recording to it is still being written");
     }
     auto writer = std::make_shared<Writer>(path);
-    if (const std::string why = writer->file.open(std::filesystem::path(path.toStdU16String()));
-        !why.empty())
-        throw refuse(QString::fromStdString(why));
+    if (const SystemError why = writer->file.open(std::filesystem::path(path.toStdU16String()));
+        why.failed())
+        throw refuse(ReasonText(m_session, why));
     writer->put(RecordingHeadLines(m_session.recordingHead(QDateTime::currentDateTime())));
     writer->recorder = this;
     // Never joined: the program goes on, and may end, while a disk takes its time.
@@ -189,11 +204,12 @@ void Recorder::end()
     emit recordingChanged(false);
 }
 
-void Recorder::writeFailed(const std::shared_ptr<Writer>& writer, const QString& reason)
+void Recorder::writeFailed(const std::shared_ptr<Writer>& writer, const SystemError& why, bool gone)
 {
     if (writer == m_writer)
         end();
-    emit failed(writer->path, reason);
+    emit failed(writer->path,
+                gone ? m_session.text(added::RecordingGone) : ReasonText(m_session, why));
 }
 
 void Recorder::sampled(const BoardSample& sample)

@@ -2,6 +2,7 @@
 
 #include "recordingcsv.h"
 #include "session.h"
+#include "systemerror.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -17,8 +18,10 @@
 // that a crash or a pulled plug loses at most the row being written. Nothing here waits for the
 // disk: stop() hands the last row over and returns, and the thread finishes the file on its
 // own time. A write that fails ends the recording: `failed` says so once, and what was written
-// stays, in whole rows. Rows the disk has not taken are held up to BacklogBytes; a recording
-// that falls further behind ends with a last row saying so, and `fellBehind`.
+// stays, in whole rows. So does a file that is no longer where it was written (its disk unmounted,
+// a stick pulled out, the file moved or deleted), which the thread looks for every LookMs. Rows the
+// disk has not taken are held up to BacklogBytes; a recording that falls further behind ends with a
+// last row saying so, and `fellBehind`.
 class Recorder : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,9 @@ public:
     // How long the program's end gives a recording's last rows to reach the disk; a write that
     // takes longer (a disk that stopped answering) is left to the system.
     static constexpr int FinishWaitMs = 5000;
+    // How often the file's path is looked at; a recording into a file that nothing can reach
+    // any more is told within this.
+    static constexpr int LookMs = 3000;
 
     explicit Recorder(Session& session, QObject* parent = nullptr);
     // Stops a recording that runs, without a word and without waiting for the disk.
@@ -53,8 +59,8 @@ public:
 
 signals:
     void recordingChanged(bool recording);
-    // A write failed: the recording has stopped (or had, and its last rows are lost). `reason`
-    // is the system's.
+    // A write failed, or the file went away: the recording has stopped (or had, and its last
+    // rows are lost). `reason` is in the language in use where it is a common one.
     void failed(const QString& file, const QString& reason);
     // The disk did not keep up: the recording has stopped, its rows so far are written.
     void fellBehind(const QString& file);
@@ -68,7 +74,7 @@ private:
     void record(const QDateTime& time, const QString& event, LinkState link);
     // Whether the recording is still within BacklogBytes of the disk.
     bool write(const QDateTime& time, const QString& event, LinkState link);
-    void writeFailed(const std::shared_ptr<Writer>& writer, const QString& reason);
+    void writeFailed(const std::shared_ptr<Writer>& writer, const SystemError& why, bool gone);
     void end();
 
     Session& m_session;

@@ -1,5 +1,6 @@
 #include "savehistory.h"
 
+#include "recordfile.h"
 #include "recordingcsv.h"
 
 #include <QDateTime>
@@ -7,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
 
 QString SaveHistory::DefaultFile()
 {
@@ -30,35 +35,50 @@ QString SaveHistory::record(const Row& row) const
     // A FIFO in its place would hold the save until a reader came; a device would take the row.
     if (info.exists() && !info.isFile())
         return "it is not a regular file";
-    QFile file(m_file);
-    const bool fresh = !file.exists() || file.size() == 0;
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-        return file.errorString();
+    const bool fresh = !info.exists() || info.size() == 0;
     QByteArray lines = fresh ? CsvRecord(QString(Header).split(',')) : QByteArray();
-    // A last row cut short (a crash, a full disk) must not take this one into it.
-    if (!fresh && file.seek(file.size() - 1) && file.read(1) != "\n")
+    // A last row cut short (a crash, a hand edit) must not take this one into it.
+    if (QFile last(m_file); !fresh && last.open(QIODevice::ReadOnly) &&
+                            last.seek(info.size() - 1) && last.read(1) != "\n")
         lines = "\r\n";
     lines += CsvRecord(fields);
-    // Unix appends whatever was read; Windows writes where the reading left the file.
-    file.seek(file.size());
-    if (file.write(lines) != lines.size() || !file.flush())
-        return file.errorString();
-    return {};
+    // A row the disk takes only in part is taken back: the next one starts on a line of its own.
+    RecordFile file;
+    SystemError why =
+        file.open(std::filesystem::path(m_file.toStdU16String()), RecordFile::Mode::Append);
+    if (!why.failed())
+        why = file.write(std::string_view(lines.constData(), std::size_t(lines.size())));
+    return QString::fromStdString(why.words);
 }
 
 QList<QStringList> SaveHistory::recent(int count) const
 {
     const QFileInfo info(m_file);
     QFile file(m_file);
-    if (!info.isFile() || info.size() > MaxReadBytes || !file.open(QIODevice::ReadOnly))
+    if (!info.isFile() || count <= 0 || !file.open(QIODevice::ReadOnly))
         return {};
+    // The last rows of a history of any size, from its end: a window that grows until it holds
+    // enough of them, or the whole file, or MaxReadBytes.
+    const qint64 size = file.size();
     QList<QStringList> rows;
-    for (QStringList& record : CsvRecords(file.readAll())) {
-        if (record.join(',') == Header || record == QStringList{QString()})
-            continue;
-        rows << std::move(record);
-        if (rows.size() > count)
-            rows.removeFirst();
+    for (qint64 window = std::min<qint64>(TailBytes, size);;
+         window = std::min({window * 2, size, MaxReadBytes})) {
+        if (!file.seek(size - window))
+            return {};
+        QByteArray bytes = file.read(window);
+        // A window that starts within a row begins after that row's end.
+        if (window < size)
+            bytes.remove(0, bytes.indexOf('\n') + 1);
+        rows.clear();
+        for (QStringList& record : CsvRecords(bytes)) {
+            if (record.join(',') == Header || record == QStringList{QString()})
+                continue;
+            rows << std::move(record);
+        }
+        if (rows.size() >= count || window == size || window == MaxReadBytes)
+            break;
     }
+    if (rows.size() > count)
+        rows.remove(0, rows.size() - count);
     return rows;
 }

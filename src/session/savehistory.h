@@ -23,14 +23,18 @@ public:
     // Brenvo/save-history.csv in the user's data folder.
     static QString DefaultFile();
 
-    // Appends the row, the header first in a new file; returns why it failed, or empty.
+    // Appends the row, the header first in a new file; returns why it failed, or empty. A row
+    // that fails leaves the file as it was.
     QString record(const Row& row) const;
     // The last rows, newest last, as their fields.
     QList<QStringList> recent(int count) const;
 
     static constexpr const char* Header =
         "time,port,product_id,firmware_version,base_raw,base_percent,coldstart_percent";
-    // A history of years is still small; a file larger than this is not one.
+    // What recent() reads of a history at first, from its end: some hundreds of rows.
+    static constexpr qint64 TailBytes = 64 * 1024;
+    // What recent() reads at most, from the end: a history of years is still smaller, and a
+    // row larger than this is not one.
     static constexpr qint64 MaxReadBytes = 4 * 1024 * 1024;
 
 private:

@@ -82,6 +82,12 @@ void Session::connectOwners()
     connect(&m_unsaved, &UnsavedTracker::overdue, this, &Session::acknowledgementOverdue);
     connect(&m_sequencer, &CommandSequencer::commandStarting, &m_link,
             &LinkSupervisor::operatorUsesPort);
+    connect(&m_apply, &ValuesApply::progress, this, &Session::applyProgress);
+    connect(&m_apply, &ValuesApply::finished, this, &Session::applyEnded);
+    connect(&m_link, &LinkSupervisor::stateChanged, this, [this](LinkState state) {
+        if (state != LinkState::Answering)
+            m_apply.stop(state == LinkState::NoPort ? ApplyEnd::NoPort : ApplyEnd::Silent);
+    });
     connect(&m_feed, &BoardFeed::sampled, this, &Session::sampled);
     connect(&m_feed, &BoardFeed::happened, this, &Session::happened);
 }
@@ -200,6 +206,12 @@ void Session::saveResult(SaveResult result, const QDateTime& at)
                  : result == SaveResult::Failed ? SessionEvent::Kind::SaveFailed
                                                 : SessionEvent::Kind::SaveNotConfirmed,
                  at, link().state);
+    if (std::exchange(m_applySaving, false)) {
+        // The apply's window tells how it ended.
+        m_apply.saveAnswered(result == SaveResult::Done);
+        emit saveOutcome(result);
+        return;
+    }
     const std::string& text = result == SaveResult::Done ? m_texts.savingDoneText
                               : result == SaveResult::Failed
                                   ? m_texts.savingFailedText
@@ -237,18 +249,33 @@ void Session::heardLine(const HeardLine& line)
     m_lineArrival = MomentOf(line.arrival);
     if (m_unsaved.acknowledged(line.reported))
         recordSave();
+    // What is undone reaches back to the last confirmed save or reload.
+    if (line.reported & (Reported::SaveOk | Reported::ReloadOk))
+        forgetUndo();
     // Only the board's own lines say that it answers: a shell's or another device's do not.
     if (!line.boardForm)
         return;
     m_link.heard(m_lineArrival, line.reported);
-    if (const std::optional<int> previous = m_feed.line(m_board, line))
+    if (const std::optional<int> previous = m_feed.line(m_board, line)) {
         restarted(*previous);
+        return;
+    }
+    heardValues(line);
+}
+
+void Session::debugNote(const QString& line)
+{
+    if (m_board.debugMode)
+        m_window->appendDebugLog("* " + line);
 }
 
 void Session::restarted(int previous)
 {
     // A restarted board has forgotten which group its short steps address.
     m_board.adjustGroup = AdjustGroup::None;
+    m_apply.stop(ApplyEnd::OtherBoard);
+    m_steps.forgetPending();
+    forgetUndo();
     if (m_board.debugMode) {
         m_window->appendDebugLog(QString("* The board restarted: power-up count %1, now %2; the "
                                          "next step goes out in full")
@@ -288,6 +315,7 @@ void Session::noteLink(const QString& what)
 
 void Session::choosePort(const std::string& name)
 {
+    operatorCommand();
     m_sequencer.whenIdle([this, name] {
         // Nothing chosen keeps the port in use: an empty name would open no device at all.
         const std::string portName = name.empty() ? m_portName : name;
@@ -299,6 +327,8 @@ void Session::choosePort(const std::string& name)
             m_feed.portChanged();
             m_unsaved.portChanged();
             m_link.portChanged();
+            m_steps.forgetSizes();
+            forgetUndo();
         }
         emit portChanged();
         m_window->appendDebugLog("Configured serial port: " + QString::fromStdString(portName));

@@ -112,6 +112,7 @@ public:
         std::string text;
         if (!guarded([&] { text = encode(); }))
             return false;
+        operatorCommand();
         m_sequencer.whenIdle([this, text] { command([&] { m_panel.SendTypedText(text); }); });
         return true;
     }
@@ -130,6 +131,9 @@ public:
     // Switches the texts; the choice stands even when its file cannot be read (the box says
     // so). Returns whether the texts were read.
     bool setLanguage(const std::string& code);
+
+    // A line for the debug log, in debug mode.
+    void debugNote(const QString& line);
 
     // Read-only views.
     bool debugMode() const { return m_board.debugMode; }
@@ -200,7 +204,7 @@ public:
     bool canRedo() const;
     void undo();
     void redo();
-    // The restore points kept, oldest first.
+    // The restore points kept, as paths, oldest first.
     QStringList restorePoints() const;
 
     static constexpr int VersionQueryIntervalMs = 500;
@@ -281,6 +285,25 @@ private:
     void cleanupTick();
     void armCleanup(bool restart);
     void recordSave();
+    // The verified apply's side: see sessionapply.cpp.
+    struct ApplyPort : ValuesApply::Link {
+        Session& s;
+        explicit ApplyPort(Session& session) : s(session) {}
+        bool sendStep(AdjustGroup group, protocol::Step step) override;
+        bool sendSave() override;
+    };
+    enum class ApplyKind { Apply, Undo, Redo };
+    void startApply(const BoardValues& target, bool save, ApplyKind kind);
+    void applyEnded(ApplyEnd end, const std::optional<BoardValues>& last, int sent,
+                    const BoardValues& reaches);
+    // A command of the operator's own ends an apply that runs.
+    void operatorCommand();
+    // A step or zero of the operator's: the values before it are one more to undo.
+    void noteUndoable(const BoardValues& before);
+    void forgetUndo();
+    void heardValues(const HeardLine& line);
+    // Sends a step and tells the feed and the not-saved tracking; returns whether it went out.
+    bool sendStep(AdjustGroup group, protocol::Step step);
 
     SettingsStore& m_store;
     Clock& m_clock;
@@ -301,6 +324,16 @@ private:
     CommandSequencer m_sequencer;
     BoardFeed m_feed;
     SaveHistory m_history;
+    StepBook m_steps;
+    ApplyPort m_applyPort{*this};
+    ValuesApply m_apply{m_applyPort, m_steps, m_clock};
+    ApplyKind m_applyKind = ApplyKind::Apply;
+    bool m_applySaving = false; // the save sent is the apply's: its answer shows no box
+    std::optional<std::string> m_applyProductId;
+    QDateTime m_applyStarted;
+    BoardValues m_applyTarget;
+    std::vector<BoardValues> m_undo; // newest last
+    std::vector<BoardValues> m_redo;
     QTimer m_cleanupTimer;
     BoxQueue m_boxes;
     bool m_inReceive = false;

@@ -33,19 +33,38 @@ QString Session::unsavedChanges() const
 
 void Session::step(AdjustGroup group, protocol::Step step)
 {
+    operatorCommand();
     m_sequencer.whenIdle([=, this] {
-        if (command([&] { m_parameters.Step(group, step); })) {
-            event(SessionEvent::Kind::Step, StepName(group, step));
-            const ValueAges& ages = link().ages;
-            const bool known =
-                ages.base != ValuesAge::NotReadYet && ages.coldstart != ValuesAge::NotReadYet;
-            m_unsaved.changed(known ? std::optional(m_display) : std::nullopt);
-        }
+        const std::optional<BoardValues> before = liveValues();
+        if (!sendStep(group, step))
+            return;
+        if (before)
+            noteUndoable(*before);
+        std::optional<int> value;
+        if (before)
+            value = group == AdjustGroup::Coldstart ? before->coldstartPercent : before->baseRaw;
+        m_steps.sent(group, step, value);
     });
+}
+
+bool Session::sendStep(AdjustGroup group, protocol::Step step)
+{
+    if (!command([&] { m_parameters.Step(group, step); }))
+        return false;
+    event(SessionEvent::Kind::Step, StepName(group, step));
+    const ValueAges& ages = link().ages;
+    const bool known =
+        ages.base != ValuesAge::NotReadYet && ages.coldstart != ValuesAge::NotReadYet;
+    m_unsaved.changed(
+        known ? std::optional(m_display) : std::nullopt,
+        known ? std::optional(BoardValues{m_board.baseCorrection, m_board.coldstartCorrection})
+              : std::nullopt);
+    return true;
 }
 
 void Session::reload()
 {
+    operatorCommand();
     m_sequencer.whenIdle([this] {
         const bool savePending = m_board.pendingEeprom == EepromOp::Save;
         if (command([this] { m_parameters.Reload(); })) {
@@ -57,6 +76,7 @@ void Session::reload()
 
 void Session::save()
 {
+    operatorCommand();
     m_sequencer.whenIdle([this] {
         if (command([this] { m_parameters.Save(); })) {
             event(SessionEvent::Kind::SaveSent);
@@ -67,19 +87,27 @@ void Session::save()
 
 void Session::zero()
 {
+    operatorCommand();
     m_sequencer.whenIdle([this] {
+        const std::optional<BoardValues> before = liveValues();
         if (command([this] { m_parameters.Zero(); })) {
             event(SessionEvent::Kind::Zero);
+            if (before)
+                noteUndoable(*before);
             const ValueAges& ages = link().ages;
             const bool known =
                 ages.base != ValuesAge::NotReadYet && ages.coldstart != ValuesAge::NotReadYet;
-            m_unsaved.changed(known ? std::optional(m_display) : std::nullopt);
+            m_unsaved.changed(known ? std::optional(m_display) : std::nullopt,
+                              known ? std::optional(BoardValues{m_board.baseCorrection,
+                                                                m_board.coldstartCorrection})
+                                    : std::nullopt);
         }
     });
 }
 
 void Session::rescan()
 {
+    operatorCommand();
     m_sequencer.whenIdle([this] {
         // On a freshly opened port, whatever board is there now.
         m_comm.Close();
@@ -90,6 +118,7 @@ void Session::rescan()
 
 void Session::writeRegister(std::uint8_t value)
 {
+    operatorCommand();
     m_sequencer.whenIdle([=, this] { command([&] { m_panel.WriteRegister(value); }); });
 }
 

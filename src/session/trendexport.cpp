@@ -1,11 +1,15 @@
 #include "trendexport.h"
 
-#include <QSaveFile>
+#include "recordfile.h"
+
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 namespace
@@ -24,7 +28,7 @@ struct TrendExport::State {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
-    QString error;
+    SystemError error;
 };
 
 bool TrendExport::Progress::report(double done)
@@ -63,8 +67,8 @@ bool TrendExport::start(const QString& path, Build build)
         Progress& progress = state->progress;
         progress.m_share = BuildShare;
         const QByteArray bytes = build(progress);
-        QString error = progress.m_failure;
-        if (error.isEmpty() && !progress.cancelled()) {
+        SystemError error = progress.m_failure;
+        if (!error.failed() && !progress.cancelled()) {
             progress.m_from = BuildShare;
             progress.m_share = 1 - BuildShare;
             error = write(path, bytes, progress);
@@ -98,7 +102,7 @@ void TrendExport::look()
     if (!m_running)
         return;
     bool done;
-    QString error;
+    SystemError error;
     {
         const std::lock_guard lock(m_running->mutex);
         done = m_running->done;
@@ -116,25 +120,46 @@ void TrendExport::look()
     emit finished(m_path, error);
 }
 
-QString TrendExport::WriteWhole(const QString& path, const QByteArray& bytes, Progress& progress)
+SystemError TrendExport::WriteWhole(const QString& path, const QByteArray& bytes,
+                                    Progress& progress)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    const std::filesystem::path target(path.toStdU16String());
+    // A name of its own beside the file, so that the rename stays on its disk.
+    std::filesystem::path beside;
+    RecordFile file;
+    SystemError why;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        beside = target;
+        beside += QString(".%1.part")
+                      .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'))
+                      .toStdU16String();
+        why = file.open(beside, RecordFile::Mode::New);
+        // Another name only when one of these names was there already.
+        std::error_code unknown;
+        if (!why.failed() || !std::filesystem::exists(beside, unknown))
+            break;
+    }
+    if (!file.isOpen())
+        return why;
+    auto giveUp = [&](SystemError error) {
+        file.close();
+        RemoveFile(beside);
+        return error;
+    };
     for (qint64 at = 0; at < bytes.size(); at += ChunkBytes) {
         const qint64 size = std::min(ChunkBytes, qint64(bytes.size()) - at);
-        if (file.write(bytes.constData() + at, size) != size)
-            return file.errorString();
-        if (!progress.report(double(at + size) / double(bytes.size()))) {
-            file.cancelWriting();
-            return {};
-        }
+        if (why = file.write(std::string_view(bytes.constData() + at, std::size_t(size)));
+            why.failed())
+            return giveUp(why);
+        if (!progress.report(double(at + size) / double(bytes.size())))
+            return giveUp({});
     }
-    if (progress.cancelled()) {
-        file.cancelWriting();
-        return {};
-    }
-    if (!file.commit())
-        return file.errorString();
+    if (progress.cancelled())
+        return giveUp({});
+    if (why = file.sync(); why.failed())
+        return giveUp(why);
+    file.close();
+    if (why = RenameOver(beside, target); why.failed())
+        return giveUp(why);
     return {};
 }

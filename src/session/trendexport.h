@@ -1,5 +1,7 @@
 #pragma once
 
+#include "systemerror.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -31,7 +33,7 @@ public:
         bool report(double done);
         bool cancelled() const { return m_cancelled.load(); }
         // The bytes could not be made: the export ends with this reason, nothing written.
-        void fail(const QString& reason) { m_failure = reason; }
+        void fail(const QString& reason) { m_failure = {0, reason.toStdString()}; }
 
     private:
         friend class TrendExport;
@@ -39,12 +41,13 @@ public:
         std::atomic<bool> m_cancelled{false};
         double m_from = 0; // the present step's share of the whole
         double m_share = 1;
-        QString m_failure;
+        SystemError m_failure;
     };
     // Makes the bytes on the thread; what it returns after a cancel is not written.
     using Build = std::function<QByteArray(Progress&)>;
-    // Puts the bytes in the file at path; the empty text, or why not in the system's words.
-    using Write = std::function<QString(const QString& path, const QByteArray& bytes, Progress&)>;
+    // Puts the bytes in the file at path; nothing, or why not as the system told it.
+    using Write =
+        std::function<SystemError(const QString& path, const QByteArray& bytes, Progress&)>;
 
     explicit TrendExport(QObject* parent = nullptr);
     // Cancels an export that runs, waiting at most LeaveAfterMs for its thread.
@@ -59,15 +62,17 @@ public:
     bool running() const { return m_running != nullptr; }
     const QString& path() const { return m_path; }
 
-    // The file made whole beside `path` and renamed over it, in steps that tell their progress.
-    static QString WriteWhole(const QString& path, const QByteArray& bytes, Progress& progress);
+    // The file made whole beside `path`, put on the disk and renamed over it, in steps that tell
+    // their progress. A write the disk takes only in part fails the export: the file beside is
+    // removed, and `path` is as it was.
+    static SystemError WriteWhole(const QString& path, const QByteArray& bytes, Progress& progress);
 
 signals:
     // Percent done, while it runs.
     void progressed(int percent);
-    // The export ended: `error` is empty when the file was written, else why not. Not told
-    // after cancel().
-    void finished(const QString& path, const QString& error);
+    // The export ended: `error` has not failed when the file was written, else it says why not.
+    // Not told after cancel().
+    void finished(const QString& path, const SystemError& error);
 
 private:
     struct State;

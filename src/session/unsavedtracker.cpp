@@ -16,13 +16,23 @@ UnsavedTracker::UnsavedTracker(Clock& clock, QObject* parent)
 {
 }
 
-void UnsavedTracker::changed(const std::optional<DisplayValues>& shown)
+void UnsavedTracker::changed(const std::optional<DisplayValues>& shown,
+                             const std::optional<BoardValues>& values)
 {
     if (m_unsaved)
         return;
     m_savedValues = shown;
+    m_saved = values;
     m_unsaved = true;
     emit unsavedChanged(true);
+}
+
+void UnsavedTracker::reported(const BoardValues& now)
+{
+    if (!m_unsaved || !m_saved || now != *m_saved)
+        return;
+    m_unsaved = false;
+    emit unsavedChanged(false);
 }
 
 void UnsavedTracker::awaiting(EepromOp op, bool savePending)
@@ -57,6 +67,7 @@ bool UnsavedTracker::restarted()
 void UnsavedTracker::setSaved()
 {
     m_savedValues.reset();
+    m_saved.reset();
     if (!std::exchange(m_unsaved, false))
         return;
     emit unsavedChanged(false);

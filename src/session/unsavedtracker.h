@@ -3,6 +3,8 @@
 #include "clock.h"
 #include "devicestate.h"
 
+#include "valuesapply.h"
+
 #include <QObject>
 #include <QString>
 
@@ -24,8 +26,13 @@ public:
     // had reported them.
     const std::optional<DisplayValues>& savedValues() const { return m_savedValues; }
 
-    // A step or zero went out; `shown` is what the board had reported, when it had.
-    void changed(const std::optional<DisplayValues>& shown);
+    // A step or zero went out; `shown` is what the board had reported, when it had, and
+    // `values` the same in the board's units.
+    void changed(const std::optional<DisplayValues>& shown,
+                 const std::optional<BoardValues>& values = std::nullopt);
+    // The board reported both values: when they are those of the last confirmed save or reload
+    // again (every step undone), nothing is unsaved, though nothing was saved.
+    void reported(const BoardValues& now);
     // A save or a reload went out; `savePending` whether a save's answer is still awaited.
     void awaiting(EepromOp op, bool savePending);
     // An EEPROM acknowledgement came (Reported flags). Returns whether it confirms a save.
@@ -54,5 +61,6 @@ private:
     EepromOp m_awaited = EepromOp::None;
     bool m_unsaved = false;
     std::optional<DisplayValues> m_savedValues;
-    bool m_saveOvertaken = false; // a reload went out before the save's answer came
+    std::optional<BoardValues> m_saved; // the same, in the board's units
+    bool m_saveOvertaken = false;       // a reload went out before the save's answer came
 };

@@ -1,6 +1,9 @@
 #include "settingsstore.h"
 
+#include "addedtexts.h"
+#include "decode.h"
 #include "detailederror.h"
+#include "languagefile.h"
 
 #include <QSettings>
 
@@ -46,7 +49,8 @@ void SettingsStore::SaveSettings(const StoredSettings& settings, const LanguageT
 {
     if (!m_settings || !m_problem.empty())
         return; // the user was told at start; their store stays as it was
-    // A failed write is reported under the first value that changes, or else the first written.
+    // Only what differs is written: a store that cannot be written but holds these values
+    // already (a read-only home) is no failure. A failed write names the first value written.
     const char* named = nullptr;
     auto write = [&](const char* name, const std::string& text) {
         const QString value = QString::fromStdString(text);
@@ -56,18 +60,21 @@ void SettingsStore::SaveSettings(const StoredSettings& settings, const LanguageT
             isText = readText(name, stored);
         } catch (const std::exception&) {
         }
-        if (!named && (!isText || QString::fromStdString(stored) != value))
+        if (isText && QString::fromStdString(stored) == value)
+            return;
+        if (!named)
             named = name;
         m_settings->setValue(name, value);
     };
     if (!settings.portName.empty())
         write(PortValue, settings.portName);
     write(LanguageValue, settings.language.empty() ? "EN" : settings.language);
+    if (!named)
+        return;
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
-        if (!named)
-            named = settings.portName.empty() ? LanguageValue : PortValue;
-        throw DetailedError(std::string("Failed to set data for '") + named + "'",
-                            whyNotSaved(texts));
+        throw DetailedError(
+            Decode(LanguageText(texts, added::SetDataFailed)).arg(named).toStdString(),
+            whyNotSaved(texts));
     }
 }

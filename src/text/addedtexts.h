@@ -334,9 +334,10 @@ inline constexpr AddedText ApplyCloseButton{"buttonCompareClose", "Close"};
 inline constexpr AddedText ApplyUnavailable{"applyUnavailable", "Apply is not possible now: %1"};
 inline constexpr AddedText ApplyBusy{"applyBusy", "Another apply is running."};
 inline constexpr AddedText ApplyCaption{"applyCaption", "Apply to the board"};
-inline constexpr AddedText ApplyOtherBoard{
-    "applyOtherBoard", "The file %1 is from another board (its product id is %2, this board's is "
-                       "%3). Apply its values to this board?"};
+inline constexpr AddedText ApplyOtherBoardQuestion{
+    "applyOtherBoardQuestion",
+    "The file %1 is from another board (its product id is %2, this board's is "
+    "%3). Apply its values to this board?"};
 inline constexpr AddedText ApplyNotExact{
     "applyNotExact", "The board's steps cannot reach %1 exactly; the nearest is %2. Apply that?"};
 inline constexpr AddedText ApplyAnd{"applyAnd", "%1 and %2"};
@@ -345,8 +346,6 @@ inline constexpr AddedText ApplyProgressName{"nameApplyProgress", "Apply to the 
 inline constexpr AddedText ApplyStepping{"applyStepping", "Stepping: %1 of %2 steps sent"};
 inline constexpr AddedText ApplySaving{"applySaving", "Saving to the EEPROM\x85"};
 inline constexpr AddedText ApplyVerifying{"applyVerifying", "Verifying the board's values\x85"};
-inline constexpr AddedText ApplyVerified{"applyVerified", "Applied and verified"};
-inline constexpr AddedText ApplyEnded{"applyEnded", "Not applied: %1"};
 inline constexpr AddedText ApplyNoReason{"applyNoReason", "the reason is unknown"};
 // Board information's last saves, from the restore points: a row (%1 its time, %2 and %3 the
 // values), one that cannot be read (%1 its file, %2 why), its buttons, and the question before a
@@ -366,6 +365,46 @@ inline constexpr AddedText UndoStepMenu{"menuUndoStep", "Undo step"};
 inline constexpr AddedText RedoStepMenu{"menuRedoStep", "Redo step"};
 inline constexpr AddedText UndoFailed{"undoFailed", "The step was not undone: %1"};
 inline constexpr AddedText RedoFailed{"redoFailed", "The step was not redone: %1"};
+// The verified apply: why the values cannot be kept or applied, and how an apply ended. %1 and %2
+// are the base value (percentage and raw) and the coldstart percentage.
+inline constexpr AddedText UnliveNoPort{"unliveNoPort", "No board is connected"};
+inline constexpr AddedText UnliveNotReadYet{"unliveNotReadYet",
+                                            "The board has not reported both values yet"};
+inline constexpr AddedText UnliveLastKnown{
+    "unliveLastKnown", "The values are last known: the board does not answer now"};
+inline constexpr AddedText ApplyValues{"applyValues", "base %1, coldstart %2"};
+inline constexpr AddedText ApplyVerified{"applyVerified", "Applied and verified"};
+inline constexpr AddedText ApplyReached{
+    "applyReached", "The board holds these values; they are not saved to the EEPROM"};
+inline constexpr AddedText ApplySilent{"applySilent", "Stopped: the board fell silent"};
+inline constexpr AddedText ApplyUnanswered{
+    "applyUnanswered", "Stopped: the board did not answer a step within a second, twice"};
+inline constexpr AddedText ApplyUnexpected{"applyUnexpected",
+                                           "Stopped: the board reported something unexpected (%1)"};
+inline constexpr AddedText ApplyOtherBoard{"applyOtherBoard", "Stopped: another board answers now"};
+inline constexpr AddedText ApplyStopped{"applyStopped", "Stopped by the operator"};
+inline constexpr AddedText ApplyOperatorStep{"applyOperatorStep",
+                                             "Stopped: a command of the operator's was sent"};
+inline constexpr AddedText ApplySaveFailed{"applySaveFailed",
+                                           "Stopped: the board did not confirm the save"};
+inline constexpr AddedText ApplyNoPort{"applyNoPort", "Stopped: the port is closed"};
+inline constexpr AddedText ApplyUnreachable{
+    "applyUnreachable",
+    "The board's steps cannot reach these values exactly; the nearest they reach is %1"};
+// Files left torn or misplaced, and the reasons in the language in use: why a file could not be
+// written, in words of the program's own for the reasons the system commonly gives (each follows
+// "could not be written: "), and a recording whose file is no longer where it was written.
+inline constexpr AddedText ReasonNoSpace{"reasonNoSpace", "there is no space left on the disk"};
+inline constexpr AddedText ReasonReadOnly{"reasonReadOnly", "the disk is read-only"};
+inline constexpr AddedText ReasonNoPermission{"reasonNoPermission",
+                                              "your account has no permission for it"};
+inline constexpr AddedText ReasonNoFolder{"reasonNoFolder", "its folder does not exist"};
+inline constexpr AddedText RecordingGone{
+    "recordingGone",
+    "the file is no longer where it was: its disk was removed, or the file was moved or deleted"};
+
+// A box of the settings store, in the language in use. %1 is the value's name in the store.
+inline constexpr AddedText SetDataFailed{"settingsSetDataFailed", "Failed to set data for '%1'"};
 
 inline constexpr AddedText All[] = {PortNotPresent,
                                     DemoPort,
@@ -478,7 +517,6 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     FindNotOpened,
                                     FindProgress,
                                     FindResults,
-
                                     RecordMenu,
                                     StopRecordingMenu,
                                     RecordTitle,
@@ -565,7 +603,7 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     ApplyUnavailable,
                                     ApplyBusy,
                                     ApplyCaption,
-                                    ApplyOtherBoard,
+                                    ApplyOtherBoardQuestion,
                                     ApplyNotExact,
                                     ApplyAnd,
                                     ApplyConfirmButton,
@@ -573,8 +611,6 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     ApplyStepping,
                                     ApplySaving,
                                     ApplyVerifying,
-                                    ApplyVerified,
-                                    ApplyEnded,
                                     ApplyNoReason,
                                     InfoRestorePoint,
                                     InfoRestorePointUnreadable,
@@ -585,5 +621,26 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     UndoStepMenu,
                                     RedoStepMenu,
                                     UndoFailed,
-                                    RedoFailed};
+                                    RedoFailed,
+                                    UnliveNoPort,
+                                    UnliveNotReadYet,
+                                    UnliveLastKnown,
+                                    ApplyValues,
+                                    ApplyVerified,
+                                    ApplyReached,
+                                    ApplySilent,
+                                    ApplyUnanswered,
+                                    ApplyUnexpected,
+                                    ApplyOtherBoard,
+                                    ApplyStopped,
+                                    ApplyOperatorStep,
+                                    ApplySaveFailed,
+                                    ApplyNoPort,
+                                    ApplyUnreachable,
+                                    SetDataFailed,
+                                    ReasonNoSpace,
+                                    ReasonReadOnly,
+                                    ReasonNoPermission,
+                                    ReasonNoFolder,
+                                    RecordingGone};
 } // namespace added

@@ -493,7 +493,7 @@ void TfrmCompare::startApply()
     const QString caption = m_session.text(added::ApplyCaption);
     if (const std::optional<QString> other = otherBoard()) {
         const QString question =
-            m_session.text(added::ApplyOtherBoard)
+            m_session.text(added::ApplyOtherBoardQuestion)
                 .arg(QDir::toNativeSeparators(m_path), *m_file.productId, *other);
         if (m_boxes.choose(this, caption, question, buttons, 1) != 0)
             return;
@@ -568,8 +568,7 @@ void TfrmCompare::finished(const ApplyResult& result)
     const bool verified = result.end == ApplyEnd::Verified;
     const QString reason =
         result.reason.isEmpty() ? m_session.text(added::ApplyNoReason) : result.reason;
-    const QString text = verified ? m_session.text(added::ApplyVerified)
-                                  : m_session.text(added::ApplyEnded).arg(reason);
+    const QString text = verified ? m_session.text(added::ApplyVerified) : reason;
     m_result->setText(text);
     m_result->setAccessibleName(text);
     Colour(m_result, verified ? VerifiedText : DifferText);

@@ -1,4 +1,5 @@
 #include "datafiles.h"
+#include "logoutguard.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "portlist.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     MessageBoxes boxes;
     auto frmBrenvo = std::make_unique<TfrmBrenvo>(session, boxes);
     session.loadSettings();
+    const LogoutGuard logout(*frmBrenvo, session);
 
     QuitOnTermination(app);
     QTimer::singleShot(0, frmBrenvo.get(), [&] { frmBrenvo->showFirstTime(); });

@@ -11,6 +11,7 @@
 #include "mainwindowform.h"
 #include "messageboxes.h"
 #include "recordingcontrols.h"
+#include "screenfit.h"
 #include "settingswiring.h"
 #include "text.h"
 #include "trendwindow.h"
@@ -43,6 +44,22 @@
 #include <algorithm>
 
 using namespace mainform;
+
+namespace
+{
+
+// The main window's keys (F1 to F10, Ctrl+S, ...), to act in another window of the program too.
+QList<QAction*> KeyedActions(const QWidget& menus)
+{
+    QList<QAction*> keyed;
+    for (QAction* action : menus.findChildren<QAction*>()) {
+        if (!action->shortcut().isEmpty() && action->shortcutContext() == Qt::WindowShortcut)
+            keyed << action;
+    }
+    return keyed;
+}
+
+} // namespace
 
 TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
     : QMainWindow(parent), m_session(session), m_boxes(boxes),
@@ -461,8 +478,14 @@ void TfrmBrenvo::mBoardInfoClick()
 
 void TfrmBrenvo::mTrendClick()
 {
-    if (!m_trend)
-        m_trend = new TfrmTrend(m_session, *m_trendHistory, m_boxes, this);
+    if (!m_trend) {
+        // A window of its own, which the main window can be raised above; it does not keep
+        // the program running once the main window is closed.
+        m_trend = new TfrmTrend(m_session, *m_trendHistory, m_boxes, nullptr);
+        m_trend->setAttribute(Qt::WA_QuitOnClose, false);
+        m_trend->addActions(KeyedActions(*menuBar()));
+        PlaceBeside(*m_trend, *this);
+    }
     m_trend->show();
     m_trend->raise();
     m_trend->activateWindow();

@@ -1,11 +1,14 @@
 #include "trendwindow.h"
 
+#include "filereason.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
+#include "screenfit.h"
 #include "text.h"
 #include "trendplot.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -228,11 +231,29 @@ void TrendChart::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
 }
 
+namespace
+{
+
+// A top-level QWidget is a "filler" to screen readers; the trend is a window of its own.
+QAccessibleInterface* TrendWindowAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TfrmTrend") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
 TfrmTrend::TfrmTrend(Session& session, const TrendHistory& history, MessageBoxes& boxes,
                      QWidget* parent)
     : QWidget(parent, Qt::Window), m_session(session), m_history(history), m_boxes(boxes)
 {
     setObjectName("frmTrend");
+    static const bool roleKnown = [] {
+        QAccessible::installFactory(TrendWindowAccessible);
+        return true;
+    }();
+    (void)roleKnown;
     m_chooser = [](QWidget* parent, const QString& caption, const QString& suggested,
                    const QString& filter) {
         return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
@@ -328,14 +349,17 @@ TfrmTrend::TfrmTrend(Session& session, const TrendHistory& history, MessageBoxes
         TellNameChanged(m_readout);
     });
     connect(&session, &Session::languageChanged, this, &TfrmTrend::retranslate);
+    connect(&session, &Session::portChanged, this, &TfrmTrend::retranslate);
     retranslate();
-    resize(1000, 640);
+    resize(FittedSize(*this, QSize(1000, 640)));
     m_chart->setFocus();
 }
 
 void TfrmTrend::retranslate()
 {
-    setWindowTitle(m_session.text(added::TrendTitle));
+    // Marked as the main window is while the demo board answers: nothing here is a board's.
+    const QString title = m_session.text(added::TrendTitle);
+    setWindowTitle(m_session.demo() ? title + " " + m_session.text(added::DemoTitle) : title);
     const AddedText spans[] = {added::TrendMinute, added::TrendTenMinutes, added::TrendHour,
                                added::TrendAll};
     for (std::size_t i = 0; i < m_spanButtons.size(); ++i)
@@ -351,6 +375,16 @@ void TfrmTrend::retranslate()
     m_readout->setAccessibleName(m_chart->readout());
 }
 
+void TfrmTrend::keyPressEvent(QKeyEvent* event)
+{
+    // What the chart left: Escape without a cursor to clear closes the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TfrmTrend::closeEvent(QCloseEvent* event)
 {
     if (m_export.running())
@@ -361,15 +395,25 @@ void TfrmTrend::closeEvent(QCloseEvent* event)
 void TfrmTrend::reportWriteError(const QString& path, const QString& reason)
 {
     m_boxes.error(
-        this, ApplicationTitle,
+        this, m_exportTitle,
         m_session.text(added::TrendWriteFailed).arg(QDir::toNativeSeparators(path), reason));
 }
 
 QString TfrmTrend::choose(const AddedText& caption, const char* extension, const AddedText& filter)
 {
+    // Not the working folder: started from the Start menu, that is the program's own, where a
+    // standard user may not write.
     const QString suggested =
-        "trend-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + "." + extension;
-    return m_chooser(this, m_session.text(caption).remove('&'), suggested, m_session.text(filter));
+        QDir(m_session.recordingFolder())
+            .filePath("trend-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + "." +
+                      extension);
+    const QString title = m_session.text(caption).remove('&');
+    const QString path = m_chooser(this, title, suggested, m_session.text(filter));
+    if (path.isEmpty())
+        return path;
+    m_session.setRecordingFolder(QFileInfo(path).absolutePath());
+    m_exportTitle = title.endsWith("...") ? title.chopped(3) : title;
+    return path;
 }
 
 void TfrmTrend::exportTo(const QString& path, TrendExport::Build build)
@@ -393,15 +437,15 @@ void TfrmTrend::nameExport()
     m_progress->setAccessibleName(m_writing->text());
 }
 
-void TfrmTrend::exportEnded(const QString& path, const QString& error)
+void TfrmTrend::exportEnded(const QString& path, const SystemError& error)
 {
     m_export.cancel(); // the Cancel button and a closed window; nothing once it has ended
     for (QWidget* widget : std::initializer_list<QWidget*>{m_writing, m_progress, m_cancel})
         widget->hide();
     m_picture->setEnabled(true);
     m_csv->setEnabled(true);
-    if (!error.isEmpty())
-        reportWriteError(path, error);
+    if (error.failed())
+        reportWriteError(path, ReasonText(m_session, error));
 }
 
 void TfrmTrend::savePicture()

@@ -114,8 +114,9 @@ public:
     TrendExport& exporter() { return m_export; }
     // Tests answer the file dialog themselves.
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
-    // Exports to the file the chooser names, written off the GUI thread while a bar shows how
-    // far it got; errors in a box naming the file and the reason.
+    // Exports to the file the chooser names, proposed in the folder the program's files went to
+    // last (the documents folder at first), written off the GUI thread while a bar shows how far
+    // it got; errors in a box titled by the command, naming the file and the reason.
     void savePicture();
     void saveCsv();
     void retranslate();
@@ -123,11 +124,12 @@ public:
 protected:
     // Closing the window cancels an export that runs.
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString choose(const AddedText& caption, const char* extension, const AddedText& filter);
     void exportTo(const QString& path, TrendExport::Build build);
-    void exportEnded(const QString& path, const QString& error);
+    void exportEnded(const QString& path, const SystemError& error);
     void nameExport();
     void reportWriteError(const QString& path, const QString& reason);
 
@@ -136,6 +138,7 @@ private:
     MessageBoxes& m_boxes;
     FileChooser m_chooser;
     TrendExport m_export;
+    QString m_exportTitle; // the box's, should the export fail
     TrendChart* m_chart = nullptr;
     QButtonGroup* m_spans = nullptr;
     std::array<QPushButton*, 4> m_spanButtons{};

@@ -26,7 +26,8 @@
 // A recording of a drive over a pseudo-terminal that plays the board, read back with a reader of
 // the test's own: its "#" lines, its header, and its rows in the order the lines and the
 // operator's commands came; a hang-up and a return; a locale that writes decimal commas; a disk
-// that fills up, one whose writes are slow, one that stops answering, and one that falls behind.
+// that fills up (also one that answers from a cache), one whose writes are slow, one that stops
+// answering, one that falls behind, and one unmounted under the recording.
 
 namespace
 {
@@ -107,6 +108,9 @@ private slots:
     void stopLeavesTheDiskItsTime_data();
     void stopLeavesTheDiskItsTime();
     void fallingBehindEndsTheRecordingOnce();
+    void aFullDiskLeavesWholeRows_data();
+    void aFullDiskLeavesWholeRows();
+    void aFileThatWentAwayEndsTheRecording();
 };
 
 void TestRecorder::rowFormat_data()
@@ -489,6 +493,74 @@ void TestRecorder::fallingBehindEndsTheRecordingOnce()
     for (int n = 0; n < sent; ++n)
         QCOMPARE(csv.rows[n][BaseRaw], QString::number(n % 256));
     QCOMPARE(csv.rows.last()[Event], "fell behind");
+}
+
+void TestRecorder::aFullDiskLeavesWholeRows_data()
+{
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("a write takes what fits, the next fails") << false;
+    // As a network disk does: the writes answered whole, the sync finds no room for them.
+    QTest::newRow("a cache takes the writes, the sync fails") << true;
+}
+
+void TestRecorder::aFullDiskLeavesWholeRows()
+{
+    QFETCH(bool, cached);
+    SlowDisk disk;
+    if (!disk.problem().isEmpty())
+        QSKIP(qPrintable(disk.problem()));
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.start();
+    const QString path = QDir(disk.folder()).filePath("drive.csv");
+    Recorder recorder(*f.session);
+    QSignalSpy failures(&recorder, &Recorder::failed);
+    recorder.start(path);
+    pty.write("Base:+128%\r");
+    QTRY_COMPARE(Story(ReadBack(disk.backing("drive.csv"))),
+                 (QStringList{"link live", "base 128"}));
+    // Room for the time of the next row, and no more.
+    disk.fill(24, cached);
+    pty.write("Base:+129%\r");
+    QTRY_COMPARE(failures.size(), 1);
+    QCOMPARE(failures[0][1].toString(), "there is no space left on the disk");
+    disk.roomy();
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
+    const Csv csv = ReadBack(disk.backing("drive.csv"));
+    QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
+    QVERIFY2(csv.tail.isEmpty(), qPrintable(csv.tail));
+    QCOMPARE(Story(csv), (QStringList{"link live", "base 128"}));
+}
+
+void TestRecorder::aFileThatWentAwayEndsTheRecording()
+{
+    SlowDisk disk;
+    if (!disk.problem().isEmpty())
+        QSKIP(qPrintable(disk.problem()));
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.start();
+    const QString path = QDir(disk.folder()).filePath("drive.csv");
+    Recorder recorder(*f.session);
+    QSignalSpy failures(&recorder, &Recorder::failed);
+    recorder.start(path);
+    pty.write("Base:+128%\r");
+    QTRY_COMPARE(Story(ReadBack(disk.backing("drive.csv"))),
+                 (QStringList{"link live", "base 128"}));
+    // As a stick pulled out: the writes would go on into a file nothing leads to.
+    if (!disk.detach())
+        QSKIP("the disk could not be unmounted here");
+    QVERIFY(!QFileInfo::exists(path));
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 3 * Recorder::LookMs);
+    QVERIFY(!recorder.recording());
+    QCOMPARE(failures[0][0].toString(), path);
+    QCOMPARE(failures[0][1].toString(), f.session->text(added::RecordingGone));
+    // Once.
+    pty.write("Base:+129%\r");
+    QTRY_COMPARE(f.session->board().baseCorrection, 129);
+    QTest::qWait(Recorder::LookMs);
+    QCOMPARE(failures.size(), 1);
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
 }
 
 QTEST_GUILESS_MAIN(TestRecorder)

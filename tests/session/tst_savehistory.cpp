@@ -3,6 +3,7 @@
 #include "csvreader.h"
 #include "recordingcsv.h"
 #include "specialfiles.h"
+#include "writelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +69,9 @@ private slots:
     void fileThatIsNotRead();
     void fileThatCannotBeWritten_data();
     void fileThatCannotBeWritten();
+    void aLargeHistoryGivesItsLastRows_data();
+    void aLargeHistoryGivesItsLastRows();
+    void aRowTheDiskTakesInPartIsTakenBack();
     void csvReader_data();
     void csvReader();
 };
@@ -196,7 +200,7 @@ void TestSaveHistory::fileThatIsNotRead_data()
     QTest::newRow("missing") << "missing";
     QTest::newRow("a folder") << "folder";
     QTest::newRow("a FIFO, which must not wait for a writer") << "fifo";
-    QTest::newRow("over the bound") << "large";
+    QTest::newRow("a row over the bound") << "large";
     QTest::newRow("at the bound") << "bound";
 }
 
@@ -211,10 +215,12 @@ void TestSaveHistory::fileThatIsNotRead()
         if (!MakeFifo(path))
             QSKIP("no FIFOs here");
     } else if (kind != "missing") {
-        // One valid row, its port's name filling the file to the bound or one byte over it.
+        // One valid row, its port's name filling the file to the bound, or a row longer than
+        // the bound (which no history row is).
         const QByteArray head = QByteArray(SaveHistory::Header) + "\r\n";
         const QByteArray rest = ",EC-1,2.07,100,19.61,100\r\n";
-        const qint64 size = SaveHistory::MaxReadBytes + (kind == "large" ? 1 : 0);
+        const qint64 size = kind == "large" ? head.size() + SaveHistory::MaxReadBytes + 1
+                                            : SaveHistory::MaxReadBytes;
         QVERIFY(Write(path, head + QByteArray(size - head.size() - rest.size(), 'p') + rest));
         QCOMPARE(QFileInfo(path).size(), size);
     }
@@ -255,6 +261,63 @@ void TestSaveHistory::fileThatCannotBeWritten()
         QCOMPARE(Contents(dir.filePath("Brenvo")), "not a folder");
     }
     QVERIFY(history.recent(5).isEmpty());
+}
+
+void TestSaveHistory::aLargeHistoryGivesItsLastRows_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("within the first look at its end") << SaveHistory::TailBytes / 2;
+    QTest::newRow("over the bound of what is read") << SaveHistory::MaxReadBytes + 4096;
+}
+
+void TestSaveHistory::aLargeHistoryGivesItsLastRows()
+{
+    QFETCH(qint64, size);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("save-history.csv");
+    // Years of saves, and a long one among the last.
+    QByteArray before = QByteArray(SaveHistory::Header) + "\r\n";
+    const QByteArray row =
+        CsvRecord({"2026-01-02T03:04:05.000Z", "COM3", "EC-1", "2.07", "100", "19.61", "100"});
+    while (before.size() < size)
+        before += row;
+    before += CsvRecord({"2026-01-03T03:04:05.000Z", QString(SaveHistory::TailBytes, 'p'), "EC-1",
+                         "2.07", "101", "19.80", "100"});
+    QVERIFY(Write(path, before));
+    SaveHistory history;
+    history.setFile(path);
+    QCOMPARE(history.record(Row(128)), QString());
+    const QList<QStringList> rows = WithoutTimes(history.recent(3));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0], (QStringList{"COM3", "EC-1", "2.07", "100", "19.61", "100"}));
+    QCOMPARE(rows[1].value(0), QString(SaveHistory::TailBytes, 'p'));
+    QCOMPARE(rows[2], Fields(Row(128)));
+}
+
+void TestSaveHistory::aRowTheDiskTakesInPartIsTakenBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("save-history.csv");
+    SaveHistory history;
+    history.setFile(path);
+    QCOMPARE(history.record(Row(100)), QString());
+    const QByteArray before = Contents(path);
+    {
+        // The disk fills up in the middle of the row.
+        WriteLimit full(path, before.size() + 3);
+        if (!full.problem().isEmpty())
+            QSKIP(qPrintable(full.problem()));
+        QVERIFY(!history.record(Row(101)).isEmpty());
+    }
+    QCOMPARE(Contents(path), before);
+    // The next row on a line of its own.
+    QCOMPARE(history.record(Row(102)), QString());
+    QCOMPARE(WithoutTimes(history.recent(5)),
+             (QList<QStringList>{Fields(Row(100)), Fields(Row(102))}));
+    for (const QByteArray& line : Contents(path).split('\n')) {
+        if (!line.isEmpty())
+            QVERIFY2(line.count(',') == 6, line.constData());
+    }
 }
 
 void TestSaveHistory::csvReader_data()

@@ -1,4 +1,5 @@
 #include "gate.h"
+#include "slowdisk.h"
 #include "trendexport.h"
 #include "trendhistory.h"
 
@@ -8,8 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The trend's exports on their thread, into real files in a folder of the test's own. A disk
-// that hangs is a gate the test's writer waits at until the test lets it go.
+// The trend's exports on their thread, into real files in a folder of the test's own, and on a
+// disk that is full (brenvo-slow-disk). A disk that hangs is a gate the test's writer waits at
+// until the test lets it go.
 
 namespace
 {
@@ -50,6 +52,8 @@ private slots:
     void failureSaysWhy();
     void cancelLeavesTheFileAsItWas();
     void aHungDiskIsLeft();
+    void aFullDiskLeavesNoFile_data();
+    void aFullDiskLeavesNoFile();
 };
 
 void TestTrendExport::writesTheCopyWhileTheHistoryGrows()
@@ -78,7 +82,7 @@ void TestTrendExport::writesTheCopyWhileTheHistoryGrows()
     gate->letGo();
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished[0][0].toString(), path);
-    QCOMPARE(finished[0][1].toString(), QString());
+    QVERIFY(!finished[0][1].value<SystemError>().failed());
     QVERIFY(!exporter.running());
     QCOMPARE(Read(path), expected);
     QCOMPARE(expected.count('\n'), 3600 + 4); // three "#" lines and the header
@@ -108,7 +112,7 @@ void TestTrendExport::failureSaysWhy()
     QVERIFY(exporter.start(path, Bytes("time\r\n")));
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished[0][0].toString(), path);
-    QVERIFY(!finished[0][1].toString().isEmpty());
+    QVERIFY(finished[0][1].value<SystemError>().failed());
     QVERIFY(QFileInfo(folder.filePath("taken")).isDir());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
@@ -164,6 +168,44 @@ void TestTrendExport::aHungDiskIsLeft()
         gate->letGo();
         gate->waitLeft();
     }
+}
+
+void TestTrendExport::aFullDiskLeavesNoFile_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<bool>("before");
+    QTest::newRow("no room at all") << qint64(0) << false;
+    // The first write is taken in part, the next one fails.
+    QTest::newRow("room for a part, a file there before") << qint64(131072) << true;
+    QTest::newRow("room for all but the last bytes") << qint64(412850) << false;
+}
+
+void TestTrendExport::aFullDiskLeavesNoFile()
+{
+    QFETCH(qint64, room);
+    QFETCH(bool, before);
+    SlowDisk disk;
+    if (!disk.problem().isEmpty())
+        QSKIP(qPrintable(disk.problem()));
+    const QString path = QDir(disk.folder()).filePath("trend.csv");
+    if (before) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("before") == 6);
+    }
+    disk.fill(room);
+    TrendExport exporter;
+    QSignalSpy finished(&exporter, &TrendExport::finished);
+    QVERIFY(exporter.start(path, Bytes(QByteArray(412851, 'x'))));
+    QTRY_COMPARE(finished.size(), 1);
+    const SystemError error = finished[0][1].value<SystemError>();
+    QVERIFY(error.failed());
+    QCOMPARE(CommonReason(error.code), &added::ReasonNoSpace);
+    disk.roomy();
+    // Neither a part of it in the file's place nor a file beside it.
+    QCOMPARE(QDir(disk.folder()).entryList(QDir::Files),
+             before ? QStringList{"trend.csv"} : QStringList());
+    if (before)
+        QCOMPARE(Read(path), QByteArray("before"));
 }
 
 QTEST_GUILESS_MAIN(TestTrendExport)

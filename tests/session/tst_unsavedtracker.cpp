@@ -56,6 +56,7 @@ private slots:
     void restart();
     void changes_data();
     void changes();
+    void valuesAsSavedAgainAreNotUnsaved();
 };
 
 void TestUnsavedTracker::firstChangeKeepsTheValuesBefore()
@@ -217,6 +218,29 @@ void TestUnsavedTracker::changes()
     t.tracker.changed(known ? std::optional(Shown("25.10%", "100%")) : std::nullopt);
     const DisplayValues now = Shown(base.toLatin1().constData(), coldstart.toLatin1().constData());
     QCOMPARE(t.tracker.changes(now, English), changes);
+}
+
+void TestUnsavedTracker::valuesAsSavedAgainAreNotUnsaved()
+{
+    Tracker t;
+    const BoardValues saved{128, 200};
+    t.tracker.changed(Shown("25.10%", "200%"), saved);
+    t.tracker.reported({160, 200});
+    QVERIFY(t.tracker.unsaved());
+    // Every step undone: the board runs on what its EEPROM holds.
+    t.tracker.reported(saved);
+    QVERIFY(!t.tracker.unsaved());
+    QCOMPARE(t.marks, (QList<bool>{true, false}));
+    // The next step starts from the same values as saved.
+    t.tracker.changed(Shown("25.10%", "200%"), saved);
+    t.tracker.reported({128, 212});
+    QVERIFY(t.tracker.unsaved());
+    // After a confirmed save the values before it mean nothing.
+    t.tracker.awaiting(EepromOp::Save, false);
+    QVERIFY(t.tracker.acknowledged(Reported::SaveOk));
+    t.tracker.changed(std::nullopt, std::nullopt);
+    t.tracker.reported(saved);
+    QVERIFY(t.tracker.unsaved());
 }
 
 QTEST_GUILESS_MAIN(TestUnsavedTracker)

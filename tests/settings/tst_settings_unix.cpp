@@ -277,9 +277,9 @@ void TestSettings::unwritableStore_data()
     QTest::newRow("a read-only file, only the language changed")
         << "read-only file" << hungarian << "EN" << LanguageValue
         << failed + "the file is read-only." << true;
+    // A read-only home: nothing is written, so nothing fails, at the choice and at the exit.
     QTest::newRow("a read-only file, nothing changed")
-        << "read-only file" << english << "EN" << PortValue << failed + "the file is read-only."
-        << true;
+        << "read-only file" << english << "EN" << QString() << QString() << true;
     QTest::newRow("a read-only file, in Hungarian")
         << "read-only file" << english << "HU" << LanguageValue
         << "A(z) %S beállításfájlt nem sikerült írni: a fájl írásvédett." << true;
@@ -322,9 +322,18 @@ void TestSettings::unwritableStore()
     // A language chosen is written at once, in its own language's words when that fails.
     d.session->setLanguage(language.toStdString());
     QFile::setPermissions(Folder(store).path(), folderPermissions);
-    QCOMPARE(d.boxes,
-             QStringList{"Failed to set data for '" + value + "'|" +
-                         QString(detail).replace("%S", file).replace("%D", Folder(store).path())});
+    if (value.isEmpty()) {
+        d.exit();
+        QCOMPARE(d.boxes, QStringList());
+    } else {
+        // The box speaks the language in use, its first line too.
+        const QString first = language == "HU" ? QString("Nem sikerült a(z) '%1' adat beállítása")
+                                               : QString("Failed to set data for '%1'");
+        QCOMPARE(
+            d.boxes,
+            QStringList{first.arg(value) + "|" +
+                        QString(detail).replace("%S", file).replace("%D", Folder(store).path())});
+    }
     if (!existing.isEmpty())
         QCOMPARE(Read(store), existing);
 }

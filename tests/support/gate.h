@@ -53,7 +53,7 @@ struct Gate {
                             TrendExport::Progress& progress) {
             progress.report(done);
             gate->pass();
-            const QString error = TrendExport::WriteWhole(path, bytes, progress);
+            const SystemError error = TrendExport::WriteWhole(path, bytes, progress);
             gate->leave();
             return error;
         };

@@ -2,16 +2,21 @@
 
 #include "gate.h"
 #include "sessionevents.h"
+#include "slowdisk.h"
 #include "testpty.h"
 #include "trendwindow.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWindow>
 
 // The trend window over the real main window and its history, with a pseudo-terminal as the
 // board; the chart itself is also drawn from a history of the test's own, on a clock of its
@@ -120,10 +125,20 @@ struct Chart {
 const QColor Blue(0x1f, 0x5f, 0xbf);  // base correction
 const QColor Green(0x2e, 0x7d, 0x32); // ADC reading
 
+// The trend is a window of its own, not the main window's child.
+TfrmTrend* FindTrend()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* trend = qobject_cast<TfrmTrend*>(window))
+            return trend;
+    }
+    return nullptr;
+}
+
 TfrmTrend* OpenTrend(Window& w)
 {
     QTest::keyClick(w.form.get(), Qt::Key_T, Qt::ControlModifier);
-    auto* trend = w.form->findChild<TfrmTrend*>("frmTrend");
+    auto* trend = FindTrend();
     return trend && QTest::qWaitForWindowExposed(trend) ? trend : nullptr;
 }
 
@@ -147,7 +162,9 @@ private slots:
     void openedFromTheMenuWithTheCursorReadout_data();
     void openedFromTheMenuWithTheCursorReadout();
     void keptBeforeTheWindowOpened();
+    void aWindowOfItsOwnWithTheMainWindowsKeys();
     void exportsPictureAndCsv();
+    void exportErrorNamesTheFile_data();
     void exportErrorNamesTheFile();
     void exportOnAHungDiskLeavesTheWindowAnswering();
 };
@@ -335,13 +352,54 @@ void TestTrend::keptBeforeTheWindowOpened()
     QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(1));
     pty.write("Base:+131% Coldstart:+060% ADC:101 Powerupcount:000100\r");
     QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(2));
-    QVERIFY(!w.form->findChild<TfrmTrend*>("frmTrend"));
+    QVERIFY(!FindTrend());
     const TrendHistory& history = w.form->trendHistory();
     QVERIFY(history.points()[0].startsRun && !history.points()[1].startsRun);
     QVERIFY(history.gaps().front().to != TrendGap::Open); // the board spoke: the gap ended
     TfrmTrend* trend = OpenTrend(w);
     QVERIFY(trend);
     QCOMPARE(trend->findChild<QLabel*>("trendValue0")->text(), QString("25.69%"));
+}
+
+void TestTrend::aWindowOfItsOwnWithTheMainWindowsKeys()
+{
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(1));
+    TfrmTrend* trend = OpenTrend(w);
+    QVERIFY(trend);
+    // Not owned by the main window, which can be raised above it.
+    QVERIFY(!trend->parentWidget());
+    QVERIFY(!trend->windowHandle()->transientParent());
+    QCOMPARE(QAccessible::queryAccessibleInterface(trend)->role(), QAccessible::Window);
+    // Inside the screen's available area, beside or over the main window but not hiding it.
+    const QRect area = trend->screen()->availableGeometry();
+    QVERIFY2(area.contains(trend->frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
+                                                                   .arg(trend->x())
+                                                                   .arg(trend->y())
+                                                                   .arg(trend->width())
+                                                                   .arg(trend->height())));
+    // The main window's keys act while the trend has the focus.
+    QApplication::setActiveWindow(trend);
+    QVERIFY(QTest::qWaitForWindowActive(trend));
+    QTest::keyClick(trend->chart(), Qt::Key_F4);
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B+\r"));
+    QTest::keyClick(trend->chart(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(pty.readFor(2, 2000), QByteArray("S\r"));
+    // Escape clears the cursor first, then closes the window.
+    trend->chart()->setFocus();
+    QTest::keyClick(trend->chart(), Qt::Key_Right);
+    QVERIFY(trend->chart()->cursorTime());
+    QTest::keyClick(trend->chart(), Qt::Key_Escape);
+    QVERIFY(trend->isVisible());
+    QTest::keyClick(trend->chart(), Qt::Key_Escape);
+    QTRY_VERIFY(!trend->isVisible());
+    // On the demo board it is marked as the main window is.
+    QVERIFY(!trend->windowTitle().contains("(demo)"));
+    w.session->choosePort(TComm::DemoName);
+    QTRY_VERIFY(trend->windowTitle().endsWith(" (demo)"));
 }
 
 void TestTrend::exportsPictureAndCsv()
@@ -354,11 +412,13 @@ void TestTrend::exportsPictureAndCsv()
     w.session->zero();
     TfrmTrend* trend = OpenTrend(w);
     QVERIFY(trend);
+    QStringList proposed;
     QStringList asked;
     QString answer;
     trend->setFileChooser(
         [&](QWidget*, const QString& caption, const QString& suggested, const QString& filter) {
-            asked << caption + "|" + suggested.left(6) + "|" + filter;
+            asked << caption + "|" + QFileInfo(suggested).fileName().left(6) + "|" + filter;
+            proposed << QFileInfo(suggested).absolutePath();
             return answer;
         });
 
@@ -388,6 +448,14 @@ void TestTrend::exportsPictureAndCsv()
                                 "128,25.10,60,100,,256,live,zero\r"}));
     QCOMPARE(asked, (QStringList{"Save picture...|trend-|PNG pictures (*.png)",
                                  "Save CSV...|trend-|CSV files (*.csv)"}));
+    // Not the working folder (the program's own when started from the menu): at first the
+    // documents folder (the home folder where none was made), then the one saved to last, also
+    // for a recording.
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(documents).isDir())
+        documents = QDir::homePath();
+    QCOMPARE(proposed, (QStringList{QFileInfo(documents).absoluteFilePath(), w.data.path()}));
+    QCOMPARE(w.session->recordingFolder(), w.data.path());
     QVERIFY(w.boxes.shown.isEmpty());
 
     answer.clear(); // cancelled: nothing written, nothing said
@@ -395,27 +463,67 @@ void TestTrend::exportsPictureAndCsv()
     QVERIFY(w.boxes.shown.isEmpty());
 }
 
+void TestTrend::exportErrorNamesTheFile_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    const QStringList english{"Save picture", "Save CSV"};
+    const QStringList hungarian{"K\u00e9p ment\u00e9se", "CSV ment\u00e9se"};
+    QTest::newRow("English, no such folder")
+        << "EN"
+        << "missing folder" << english << "The file %1 could not be written: %2."
+        << "its folder does not exist";
+    QTest::newRow("Hungarian, no such folder")
+        << "HU"
+        << "missing folder" << hungarian << "A(z) %1 f\u00e1jlt nem siker\u00fclt \u00edrni: %2."
+        << "a mapp\u00e1ja nem l\u00e9tezik";
+    QTest::newRow("English, a full disk")
+        << "EN"
+        << "full" << english << "The file %1 could not be written: %2."
+        << "there is no space left on the disk";
+    QTest::newRow("Hungarian, a full disk")
+        << "HU"
+        << "full" << hungarian << "A(z) %1 f\u00e1jlt nem siker\u00fclt \u00edrni: %2."
+        << "nincs t\u00f6bb szabad hely a lemezen";
+}
+
 void TestTrend::exportErrorNamesTheFile()
 {
-    Window w(NoSuchPort(), false);
+    QFETCH(QString, language);
+    QFETCH(QString, disk);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    std::unique_ptr<SlowDisk> full;
+    if (disk == "full") {
+        full = std::make_unique<SlowDisk>();
+        if (!full->problem().isEmpty())
+            QSKIP(qPrintable(full->problem()));
+        full->fill(100);
+    }
+    Window w(NoSuchPort(), false, language);
     w.show();
     TfrmTrend* trend = OpenTrend(w);
     QVERIFY(trend);
-    const QString path = w.data.filePath("no-such-folder/trend");
-    for (const char* button : {"btnTrendPicture", "btnTrendCsv"}) {
+    const QString path =
+        full ? QDir(full->folder()).filePath("trend") : w.data.filePath("no-such-folder/trend");
+    for (int i = 0; i < 2; ++i) {
+        const bool csv = i == 1;
         trend->setFileChooser([&](QWidget*, const QString&, const QString&, const QString&) {
-            return path + (QString(button).endsWith("Csv") ? ".csv" : ".png");
+            return path + (csv ? ".csv" : ".png");
         });
         w.boxes.shown.clear();
-        trend->findChild<QPushButton*>(button)->click();
+        trend->findChild<QPushButton*>(csv ? "btnTrendCsv" : "btnTrendPicture")->click();
         QTRY_COMPARE(w.boxes.shown.size(), 1);
-        const QString prefix = QString("error|") + ApplicationTitle + "|The file " +
-                               QDir::toNativeSeparators(path) + ".";
-        QVERIFY2(w.boxes.shown[0].startsWith(prefix), qPrintable(w.boxes.shown[0]));
-        QVERIFY2(w.boxes.shown[0].contains(" could not be written: "),
-                 qPrintable(w.boxes.shown[0]));
-        QVERIFY(!w.boxes.shown[0].endsWith("written: ."));
+        QCOMPARE(w.boxes.shown[0],
+                 "error|" + titles[i] + "|" +
+                     text.arg(QDir::toNativeSeparators(path + (csv ? ".csv" : ".png")), reason));
     }
+    if (full) // nothing left of either
+        QCOMPARE(QDir(full->folder()).entryList(QDir::Files), QStringList());
 }
 
 void TestTrend::exportOnAHungDiskLeavesTheWindowAnswering()

@@ -543,7 +543,7 @@ void TestValues::escapeStopsTheApply()
     auto* result = compare->findChild<QLabel*>("lblApplyResult");
     QTRY_VERIFY_WITH_TIMEOUT(result->isVisible(), 10000);
     QVERIFY(compare->isVisible()); // Escape stopped the apply, not the window
-    QVERIFY2(result->text().startsWith("Not applied: "), qPrintable(result->text()));
+    QCOMPARE(result->text(), QString("Stopped by the operator"));
 }
 
 void TestValues::otherBoardAsksBeforeApplying()

@@ -9,6 +9,12 @@
 //   hang           writes wait until "answer", as on a disk that stopped answering; it prints
 //                  "waiting" for each write that begins to wait
 //   answer         the writes that wait go on; later ones as before the hang
+//   full BYTES     the disk has room for BYTES more: a write takes what fits, the next one fails
+//                  with "no space left"
+//   cached         writes beyond the room are answered as whole, as a network disk's cache
+//                  answers them, and keep only what fits; the file's next sync fails with "no
+//                  space left"
+//   roomy          room without end again, and no cache
 // The end of its input unmounts the folder and ends it; so do SIGTERM and its parent's end.
 // A write whose process gives it up (a signal, or the process ending) is answered "interrupted"
 // and writes nothing, as a network file system's is.
@@ -17,16 +23,19 @@
 
 #include <fuse.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -52,6 +61,10 @@ struct Orders {
     bool hung = false;
     unsigned answers = 0; // "answer" orders so far: a write that waited on an older count goes on
     bool ending = false;
+    bool full = false;
+    bool cached = false;
+    std::uint64_t room = 0;
+    std::set<std::uint64_t> unsynced; // files whose cached writes did not fit
     std::mt19937 random{20261216};
 } orders;
 
@@ -213,8 +226,24 @@ int Write(const char*, const char* bytes, size_t size, off_t offset, fuse_file_i
 {
     if (const int error = Wait())
         return error;
-    const ssize_t written = ::pwrite(int(file->fh), bytes, size, offset);
-    return written < 0 ? Fail() : int(written);
+    size_t fits = size;
+    bool cached = false;
+    {
+        const std::lock_guard lock(orders.mutex);
+        if (orders.full) {
+            fits = size_t(std::min<std::uint64_t>(size, orders.room));
+            orders.room -= fits;
+            cached = orders.cached;
+            if (cached && fits < size)
+                orders.unsynced.insert(file->fh);
+        }
+    }
+    if (fits == 0 && !cached)
+        return -ENOSPC;
+    const ssize_t written = fits == 0 ? 0 : ::pwrite(int(file->fh), bytes, fits, offset);
+    if (written < 0)
+        return Fail();
+    return cached ? int(size) : int(written);
 }
 
 int StatFs(const char* path, struct statvfs* info)
@@ -232,6 +261,8 @@ int FSync(const char*, int dataOnly, fuse_file_info* file)
 {
     {
         const std::lock_guard lock(orders.mutex);
+        if (orders.unsynced.erase(file->fh) != 0)
+            return -ENOSPC;
         if (!orders.hung)
             return (dataOnly ? ::fdatasync(int(file->fh)) : ::fsync(int(file->fh))) == 0 ? 0
                                                                                          : Fail();
@@ -250,6 +281,15 @@ void ReadOrders(pthread_t loop)
         if (std::sscanf(line.c_str(), "slow %d %d", &from, &to) == 2 && from >= 0 && to >= from) {
             orders.minMs = from;
             orders.maxMs = to;
+        } else if (unsigned long long room = 0;
+                   std::sscanf(line.c_str(), "full %llu", &room) == 1) {
+            orders.full = true;
+            orders.room = room;
+        } else if (line == "cached") {
+            orders.cached = true;
+        } else if (line == "roomy") {
+            orders.full = orders.cached = false;
+            orders.unsynced.clear();
         } else if (line == "fast") {
             orders.minMs = orders.maxMs = 0;
         } else if (line == "hang") {

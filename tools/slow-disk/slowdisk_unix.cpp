@@ -115,6 +115,26 @@ void SlowDisk::answer()
     m_state->order("answer");
 }
 
+void SlowDisk::fill(qint64 bytes, bool cached)
+{
+    m_state->order("full " + QByteArray::number(bytes));
+    if (cached)
+        m_state->order("cached");
+}
+
+void SlowDisk::roomy()
+{
+    m_state->order("roomy");
+}
+
+bool SlowDisk::detach()
+{
+    // fusermount3 for an account without the right to unmount; umount2 where it is missing.
+    if (QProcess::execute("fusermount3", {"-u", "-z", folder()}) == 0)
+        return true;
+    return ::umount2(qPrintable(folder()), MNT_DETACH) == 0;
+}
+
 int SlowDisk::waitingWrites()
 {
     m_state->read();

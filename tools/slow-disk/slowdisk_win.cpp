@@ -23,6 +23,15 @@ void SlowDisk::hang() {}
 
 void SlowDisk::answer() {}
 
+void SlowDisk::fill(qint64, bool) {}
+
+void SlowDisk::roomy() {}
+
+bool SlowDisk::detach()
+{
+    return false;
+}
+
 int SlowDisk::waitingWrites()
 {
     return 0;

@@ -1,0 +1,59 @@
+#include "screenfit.h"
+
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace
+{
+
+// What the window manager's frame and title take, before the window is shown and they are known.
+constexpr int FrameAllowance = 48;
+
+QRect Available(const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+} // namespace
+
+QSize FittedSize(const QWidget& window, QSize wanted)
+{
+    const QRect area = Available(window);
+    return wanted.boundedTo(QSize(std::max(1, area.width() - FrameAllowance),
+                                  std::max(1, area.height() - FrameAllowance)));
+}
+
+void KeepOnScreen(QWidget& window)
+{
+    const QRect area = Available(window);
+    QRect frame = window.frameGeometry();
+    if (frame.width() > area.width() || frame.height() > area.height())
+        window.resize(FittedSize(window, window.size()));
+    frame = window.frameGeometry();
+    const int x =
+        std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() - frame.width() + 1));
+    const int y =
+        std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1));
+    window.move(x, y);
+}
+
+void PlaceBeside(QWidget& window, const QWidget& near)
+{
+    const QRect area = Available(near);
+    const QRect beside = near.frameGeometry();
+    const QSize size = window.frameGeometry().size();
+    QPoint at;
+    if (beside.right() + size.width() < area.right())
+        at = QPoint(beside.right() + 1, beside.top());
+    else if (beside.left() - size.width() > area.left())
+        at = QPoint(beside.left() - size.width(), beside.top());
+    else
+        at = area.topLeft() +
+             QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+    window.move(at);
+    KeepOnScreen(window);
+}
