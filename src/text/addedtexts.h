@@ -264,6 +264,107 @@ inline constexpr AddedText TrendEventSaveNotConfirmed{"trendEventSaveNotConfirme
 inline constexpr AddedText TrendEventReload{"trendEventReload", "reload"};
 inline constexpr AddedText TrendEventRestart{"trendEventRestart", "board restarted"};
 
+// values files, comparison, apply
+// The File menu's items (the save's reads why it is unavailable, %1 the session's reason), the
+// note dialog (%1 and %2 of its values are base and coldstart), the file dialogs, and a file that
+// cannot be written or read (%1 the file, %2 the system's or the reader's reason).
+inline constexpr AddedText SaveValuesMenu{"menuSaveValues", "&Save values as\x85"};
+inline constexpr AddedText SaveValuesUnavailableMenu{"menuSaveValuesUnavailable",
+                                                     "Save values as\x85 (unavailable: %1)"};
+inline constexpr AddedText OpenValuesMenu{"menuOpenValues", "&Open values\x85"};
+inline constexpr AddedText SaveValuesTitle{"saveValuesTitle", "Save values"};
+inline constexpr AddedText SaveValuesValues{"saveValuesValues",
+                                            "Values to keep: base %1, coldstart %2"};
+inline constexpr AddedText SaveValuesNote{"saveValuesNote", "&Note (fuel, measured blend, car):"};
+inline constexpr AddedText SaveValuesFileTitle{"saveValuesFileTitle", "Save values to a file"};
+inline constexpr AddedText OpenValuesTitle{"openValuesTitle", "Open a values file"};
+inline constexpr AddedText ValuesFilter{"valuesFilter", "Values files (*.brenvo)"};
+inline constexpr AddedText SaveValuesNotLive{"saveValuesNotLive", "The values were not saved: %1"};
+inline constexpr AddedText SaveValuesFailed{"saveValuesFailed",
+                                            "The values file %1 could not be written: %2."};
+inline constexpr AddedText SaveValuesReplace{"saveValuesReplace",
+                                             "The file %1 exists already. Replace it?"};
+inline constexpr AddedText ValuesReplaceButton{"buttonValuesReplace", "&Replace"};
+inline constexpr AddedText ValuesCancelButton{"buttonValuesCancel", "Cancel"};
+inline constexpr AddedText ValuesFileUnreadable{"valuesFileUnreadable",
+                                                "The values file %1 cannot be read: %2."};
+// The comparison window: %1 of its title is the file's name; of the other board's line the
+// file's product id and the board's. Its rows' values and differences.
+inline constexpr AddedText CompareTitle{"compareTitle", "%1 - Board and file"};
+inline constexpr AddedText CompareOtherBoard{
+    "compareOtherBoard",
+    "This file is from another board: its product id is %1, the board's is %2."};
+inline constexpr AddedText CompareFile{"compareFile", "File"};
+inline constexpr AddedText CompareTime{"compareTime", "Saved"};
+inline constexpr AddedText CompareNote{"compareNote", "Note"};
+inline constexpr AddedText CompareNoNote{"compareNoNote", "none"};
+inline constexpr AddedText CompareTable{"nameCompareTable", "Board and file"};
+inline constexpr AddedText CompareColumnValue{"compareColumnValue", "Value"};
+inline constexpr AddedText CompareColumnBoard{"compareColumnBoard", "On the board"};
+inline constexpr AddedText CompareColumnFile{"compareColumnFile", "In the file"};
+inline constexpr AddedText CompareColumnDifference{"compareColumnDifference", "Difference"};
+inline constexpr AddedText CompareBase{"compareBase", "Base signal correction"};
+inline constexpr AddedText CompareColdstart{"compareColdstart", "Coldstart correction"};
+inline constexpr AddedText CompareSame{"compareSame", "the same"};
+inline constexpr AddedText CompareHigher{"compareHigher",
+                                         "%1 percentage points higher on the board"};
+inline constexpr AddedText CompareLower{"compareLower", "%1 percentage points lower on the board"};
+inline constexpr AddedText CompareHigherOne{"compareHigherOne",
+                                            "1 percentage point higher on the board"};
+inline constexpr AddedText CompareLowerOne{"compareLowerOne",
+                                           "1 percentage point lower on the board"};
+inline constexpr AddedText CompareMore{"compareMore", "%1 more on the board"};
+inline constexpr AddedText CompareFewer{"compareFewer", "%1 fewer on the board"};
+inline constexpr AddedText CompareDifferent{"compareDifferent", "different"};
+inline constexpr AddedText CompareNotInFile{"compareNotInFile", "not in the file"};
+inline constexpr AddedText CompareNotTold{"compareNotTold", "not told by the board"};
+inline constexpr AddedText CompareDiffers{"compareDiffers", "differs"};
+inline constexpr AddedText CompareValuesSame{"compareValuesSame",
+                                             "The board holds the file's values"};
+inline constexpr AddedText CompareValuesDiffer{"compareValuesDiffer",
+                                               "The board's values differ from the file's: %1"};
+inline constexpr AddedText CompareValuesNotRead{"compareValuesNotRead",
+                                                "The board's values are not read yet"};
+// The apply: its buttons, why it cannot start, its questions (%1 the file, %2 and %3 the product
+// ids; what the steps cannot reach and the nearest they can, each "base 39.22 % (100)" or two
+// joined by the "and" text), its phases (%1 steps sent of %2) and its end (%1 the reason).
+inline constexpr AddedText ApplyButton{"buttonCompareApply", "&Apply to the board"};
+inline constexpr AddedText ApplyStopButton{"buttonCompareStop", "&Stop (Esc)"};
+inline constexpr AddedText ApplyCloseButton{"buttonCompareClose", "Close"};
+inline constexpr AddedText ApplyUnavailable{"applyUnavailable", "Apply is not possible now: %1"};
+inline constexpr AddedText ApplyBusy{"applyBusy", "Another apply is running."};
+inline constexpr AddedText ApplyCaption{"applyCaption", "Apply to the board"};
+inline constexpr AddedText ApplyOtherBoardQuestion{
+    "applyOtherBoardQuestion",
+    "The file %1 is from another board (its product id is %2, this board's is "
+    "%3). Apply its values to this board?"};
+inline constexpr AddedText ApplyNotExact{
+    "applyNotExact", "The board's steps cannot reach %1 exactly; the nearest is %2. Apply that?"};
+inline constexpr AddedText ApplyAnd{"applyAnd", "%1 and %2"};
+inline constexpr AddedText ApplyConfirmButton{"buttonApply", "&Apply"};
+inline constexpr AddedText ApplyProgressName{"nameApplyProgress", "Apply to the board"};
+inline constexpr AddedText ApplyStepping{"applyStepping", "Stepping: %1 of %2 steps sent"};
+inline constexpr AddedText ApplySaving{"applySaving", "Saving to the EEPROM\x85"};
+inline constexpr AddedText ApplyVerifying{"applyVerifying", "Verifying the board's values\x85"};
+inline constexpr AddedText ApplyNoReason{"applyNoReason", "the reason is unknown"};
+// Board information's last saves, from the restore points: a row (%1 its time, %2 and %3 the
+// values), one that cannot be read (%1 its file, %2 why), its buttons, and the question before a
+// restore (%1 the time, %2 the values).
+inline constexpr AddedText InfoRestorePoint{"infoRestorePoint", "%1: base %2, coldstart %3"};
+inline constexpr AddedText InfoRestorePointUnreadable{"infoRestorePointUnreadable",
+                                                      "%1: cannot be read: %2"};
+inline constexpr AddedText InfoCompare{"buttonInfoCompare", "Com&pare"};
+inline constexpr AddedText InfoRestore{"buttonInfoRestore", "Res&tore"};
+inline constexpr AddedText RestoreCaption{"restoreCaption", "Restore"};
+inline constexpr AddedText RestoreQuestion{
+    "restoreQuestion", "Bring the board back to the values saved at %1 (%2)? They are set by "
+                       "steps, then saved and verified."};
+// Parameters > Undo step and Redo step, and an undo or redo that did not reach its values (%1
+// the reason).
+inline constexpr AddedText UndoStepMenu{"menuUndoStep", "Undo step"};
+inline constexpr AddedText RedoStepMenu{"menuRedoStep", "Redo step"};
+inline constexpr AddedText UndoFailed{"undoFailed", "The step was not undone: %1"};
+inline constexpr AddedText RedoFailed{"redoFailed", "The step was not redone: %1"};
 // The verified apply: why the values cannot be kept or applied, and how an apply ended. %1 and %2
 // are the base value (percentage and raw) and the coldstart percentage.
 inline constexpr AddedText UnliveNoPort{"unliveNoPort", "No board is connected"};
@@ -460,6 +561,74 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     TrendEventSaveNotConfirmed,
                                     TrendEventReload,
                                     TrendEventRestart,
+
+                                    SaveValuesMenu,
+                                    SaveValuesUnavailableMenu,
+                                    OpenValuesMenu,
+                                    SaveValuesTitle,
+                                    SaveValuesValues,
+                                    SaveValuesNote,
+                                    SaveValuesFileTitle,
+                                    OpenValuesTitle,
+                                    ValuesFilter,
+                                    SaveValuesNotLive,
+                                    SaveValuesFailed,
+                                    SaveValuesReplace,
+                                    ValuesReplaceButton,
+                                    ValuesCancelButton,
+                                    ValuesFileUnreadable,
+                                    CompareTitle,
+                                    CompareOtherBoard,
+                                    CompareFile,
+                                    CompareTime,
+                                    CompareNote,
+                                    CompareNoNote,
+                                    CompareTable,
+                                    CompareColumnValue,
+                                    CompareColumnBoard,
+                                    CompareColumnFile,
+                                    CompareColumnDifference,
+                                    CompareBase,
+                                    CompareColdstart,
+                                    CompareSame,
+                                    CompareHigher,
+                                    CompareLower,
+                                    CompareHigherOne,
+                                    CompareLowerOne,
+                                    CompareMore,
+                                    CompareFewer,
+                                    CompareDifferent,
+                                    CompareNotInFile,
+                                    CompareNotTold,
+                                    CompareDiffers,
+                                    CompareValuesSame,
+                                    CompareValuesDiffer,
+                                    CompareValuesNotRead,
+                                    ApplyButton,
+                                    ApplyStopButton,
+                                    ApplyCloseButton,
+                                    ApplyUnavailable,
+                                    ApplyBusy,
+                                    ApplyCaption,
+                                    ApplyOtherBoardQuestion,
+                                    ApplyNotExact,
+                                    ApplyAnd,
+                                    ApplyConfirmButton,
+                                    ApplyProgressName,
+                                    ApplyStepping,
+                                    ApplySaving,
+                                    ApplyVerifying,
+                                    ApplyNoReason,
+                                    InfoRestorePoint,
+                                    InfoRestorePointUnreadable,
+                                    InfoCompare,
+                                    InfoRestore,
+                                    RestoreCaption,
+                                    RestoreQuestion,
+                                    UndoStepMenu,
+                                    RedoStepMenu,
+                                    UndoFailed,
+                                    RedoFailed,
                                     UnliveNoPort,
                                     UnliveNotReadYet,
                                     UnliveLastKnown,

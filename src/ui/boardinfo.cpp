@@ -1,17 +1,24 @@
 #include "boardinfo.h"
 
+#include "comparewindow.h"
 #include "interpreter.h"
 #include "linkmark.h"
+#include "restorepoints.h"
 #include "text.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -84,9 +91,7 @@ const Row Rows[] = {
          return QString::fromStdString(s.portName());
      }},
     {added::InfoLink,
-     [](const Session& s) -> std::optional<QString> {
-         return s.text(LookOf(s.link()).word);
-     }},
+     [](const Session& s) -> std::optional<QString> { return s.text(LookOf(s.link()).word); }},
 };
 
 QLabel* PlainLabel(QWidget* parent)
@@ -115,9 +120,27 @@ TfrmBoardInfo::TfrmBoardInfo(Session& session, QWidget* parent)
         m_rows.emplace_back(label, value);
     }
     m_savesLabel = PlainLabel(this);
-    m_saves = PlainLabel(this);
+    m_saves = new QListWidget(this);
     m_saves->setObjectName("infoSaves");
-    form->addRow(m_savesLabel, m_saves);
+    m_saves->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_saves->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Five rows in sight, the rest a scroll away: the window stays within a small screen.
+    m_saves->setFixedHeight(m_saves->fontMetrics().height() * 5 + 4 * m_saves->frameWidth() + 8);
+    m_savesLabel->setBuddy(m_saves);
+    auto* saves = new QVBoxLayout;
+    saves->addWidget(m_saves);
+    auto* saveButtons = new QHBoxLayout;
+    m_compare = new QPushButton(this);
+    m_compare->setObjectName("btnInfoCompare");
+    m_restore = new QPushButton(this);
+    m_restore->setObjectName("btnInfoRestore");
+    for (QPushButton* button : {m_compare, m_restore}) {
+        button->setAutoDefault(false);
+        saveButtons->addWidget(button);
+    }
+    saveButtons->addStretch();
+    saves->addLayout(saveButtons);
+    form->addRow(m_savesLabel, saves);
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
     m_rescan = new QPushButton(this);
@@ -136,6 +159,20 @@ TfrmBoardInfo::TfrmBoardInfo(Session& session, QWidget* parent)
     connect(m_copy, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(text()); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_compare, &QPushButton::clicked, this, [this] {
+        if (const QString path = chosenSave(); !path.isEmpty())
+            emit compareRequested(path);
+    });
+    connect(m_restore, &QPushButton::clicked, this, [this] {
+        if (const QString path = chosenSave(); !path.isEmpty())
+            emit restoreRequested(path);
+    });
+    // Enter or a double click on a save compares it; restoring is always the button's.
+    connect(m_saves, &QListWidget::itemActivated, this, [this] {
+        if (const QString path = chosenSave(); !path.isEmpty())
+            emit compareRequested(path);
+    });
+    connect(m_saves, &QListWidget::currentRowChanged, this, [this] { showSaveButtons(); });
     // Each batch of the board's lines, a change of the link or of the port; the saves only when
     // one was answered, as they are read from their file.
     connect(&m_session, &Session::displayChanged, this, [this] { refresh(); });
@@ -154,6 +191,8 @@ void TfrmBoardInfo::retranslate()
     m_savesLabel->setText(m_session.text(added::InfoLastSaves) + ":");
     m_rescan->setText(m_session.text(added::InfoRescan));
     m_copy->setText(m_session.text(added::InfoCopy));
+    m_compare->setText(m_session.text(added::InfoCompare));
+    m_restore->setText(m_session.text(added::InfoRestore));
     m_close->setText(m_session.text(added::InfoClose));
     refresh();
     refreshSaves();
@@ -180,14 +219,60 @@ void TfrmBoardInfo::refresh()
 
 void TfrmBoardInfo::refreshSaves()
 {
-    QStringList saves;
-    for (const QStringList& save : m_session.recentSaves(5)) {
-        // time, port, product id, firmware version, base raw, base %, coldstart %
-        saves << QString("%1  %2%  %3%")
-                     .arg(save.value(0).left(19).replace('T', ' '), save.value(5), save.value(6));
+    const QString chosen = chosenSave();
+    m_saves->clear();
+    const QStringList points = m_session.restorePoints(); // oldest first
+    // Names in their folder, or whole paths, which filePath leaves as they are.
+    const QDir folder(RestorePoints::FolderBeside(m_session.historyFile()));
+    for (qsizetype i = points.size() - 1; i >= 0 && i >= points.size() - SavesShown; --i) {
+        const QString path = folder.filePath(points[i]);
+        // Small regular files, or refused at once: reading them never waits.
+        const ValuesFileRead read = ReadValuesFileAt(path);
+        QString text;
+        if (read.values) {
+            const ValuesFile& values = *read.values;
+            text = m_session.text(added::InfoRestorePoint)
+                       .arg(values.time.toLocalTime().toString("yyyy-MM-dd HH:mm:ss"),
+                            BaseValueText(values.baseRaw),
+                            ColdstartValueText(values.coldstartPercent));
+            if (!values.note.isEmpty())
+                text += " \u2013 " + values.note.simplified();
+        } else {
+            text = m_session.text(added::InfoRestorePointUnreadable)
+                       .arg(QFileInfo(path).fileName(), read.problem);
+        }
+        auto* item = new QListWidgetItem(text, m_saves);
+        item->setData(Qt::UserRole, read.values ? path : QString());
+        item->setToolTip(QDir::toNativeSeparators(path).toHtmlEscaped());
+        item->setData(Qt::AccessibleTextRole, m_session.text(added::InfoLastSaves) + ": " + text);
+        if (path == chosen)
+            m_saves->setCurrentItem(item);
     }
-    m_saves->setText(saves.isEmpty() ? m_session.text(added::InfoNoSaves) : saves.join('\n'));
-    m_saves->setAccessibleName(m_session.text(added::InfoLastSaves) + ": " + m_saves->text());
+    if (m_saves->count() == 0) {
+        auto* item = new QListWidgetItem(m_session.text(added::InfoNoSaves), m_saves);
+        item->setFlags(Qt::ItemIsEnabled);
+    } else if (!m_saves->currentItem()) {
+        m_saves->setCurrentRow(0);
+    }
+    m_saves->setAccessibleName(m_session.text(added::InfoLastSaves));
+    // As wide as its longest row, within the screen; longer notes scroll.
+    const int room = screen() ? screen()->availableGeometry().width() * 2 / 3 : 800;
+    m_saves->setMinimumWidth(
+        std::min(m_saves->sizeHintForColumn(0) + 2 * m_saves->frameWidth() + 4, room));
+    showSaveButtons();
+}
+
+void TfrmBoardInfo::showSaveButtons()
+{
+    const bool chosen = !chosenSave().isEmpty();
+    m_compare->setEnabled(chosen);
+    m_restore->setEnabled(chosen);
+}
+
+QString TfrmBoardInfo::chosenSave() const
+{
+    const QListWidgetItem* item = m_saves->currentItem();
+    return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
 QString TfrmBoardInfo::text() const
@@ -195,6 +280,9 @@ QString TfrmBoardInfo::text() const
     QStringList lines;
     for (const auto& [label, value] : m_rows)
         lines << label->text() + " " + value->text();
-    lines << m_savesLabel->text() + " " + m_saves->text();
+    QStringList saves;
+    for (int i = 0; i < m_saves->count(); ++i)
+        saves << m_saves->item(i)->text();
+    lines << m_savesLabel->text() + " " + saves.join('\n');
     return lines.join('\n');
 }

@@ -96,6 +96,9 @@ const Target Targets[] = {
     {"frmSettings", "demoText"},
     {"mRecord", "text"},
     {"mTrend", "text"},
+    {"mOpenValues", "text"},
+    {"mUndoStep", "text"},
+    {"mRedoStep", "text"},
 };
 
 } // namespace

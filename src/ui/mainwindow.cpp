@@ -15,6 +15,7 @@
 #include "settingswiring.h"
 #include "text.h"
 #include "trendwindow.h"
+#include "valuescontrols.h"
 #include "windowframe.h"
 
 #include <QAction>
@@ -76,6 +77,7 @@ TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
     ConnectSettingsDialog(*m_settingsDialog, m_session);
     m_recording =
         new RecordingControls(m_session, m_boxes, *this, *form::Find<QAction>(this, "mRecord"));
+    m_values = new ValuesControls(m_session, m_boxes, *this);
     connectSession();
     m_session.guarded([this] { FormCreate(); });
 }
@@ -471,8 +473,10 @@ void TfrmBrenvo::mExitClick()
 
 void TfrmBrenvo::mBoardInfoClick()
 {
-    if (!m_boardInfo)
+    if (!m_boardInfo) {
         m_boardInfo = new TfrmBoardInfo(m_session, this);
+        m_values->follow(*m_boardInfo);
+    }
     m_boardInfo->show();
     m_boardInfo->raise();
     m_boardInfo->activateWindow();
@@ -539,6 +543,7 @@ void TfrmBrenvo::languageChanged()
     ApplyLanguage(m_session.languageStrings(), this, nullptr); // the dialog follows by itself
     showTitle();                  // the demo's mark in the language in use
     m_recording->showRecording(); // the file's text is the item's while no recording runs
+    m_values->showItems();
     showLinkTexts();
     nameValues();
     describeSteps();
@@ -557,6 +562,31 @@ void TfrmBrenvo::pClearClick()
 {
     mDebug->clearLines();
     mProtocol->clearLines();
+}
+
+void TfrmBrenvo::openValuesFile(const QString& path)
+{
+    m_values->open(path);
+}
+
+void TfrmBrenvo::mOpenValuesClick()
+{
+    m_values->openValues();
+}
+
+void TfrmBrenvo::mSaveValuesClick()
+{
+    m_values->saveValues();
+}
+
+void TfrmBrenvo::mUndoStepClick()
+{
+    m_values->undo();
+}
+
+void TfrmBrenvo::mRedoStepClick()
+{
+    m_values->redo();
 }
 
 void TfrmBrenvo::mRecordClick()

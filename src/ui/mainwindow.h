@@ -13,6 +13,9 @@
 //                it hands back goes to the session.
 //   RecordingControls  the recording of a drive from the File menu (recordingcontrols.h): its
 //                menu item, file dialog, REC mark and boxes, over the widget-free Recorder.
+//   ValuesControls  values files (valuescontrols.h): saving one, opening one or a dropped one in a
+//                comparison window (TfrmCompare, comparewindow.h) with its verified apply, board
+//                information's restore, and undo and redo of steps.
 
 #include "devicestate.h"
 #include "session.h"
@@ -39,6 +42,7 @@ class TfrmTrend;
 class TrendHistory;
 class QSlider;
 class RecordingControls;
+class ValuesControls;
 
 inline constexpr const char* ApplicationTitle = "Brenvo injector pulse modifier";
 inline constexpr const char* EnglishTitle = "Brenvo injector pulse modifier - v1.0";
@@ -66,6 +70,9 @@ public:
 
     // Status bar panels 0..3.
     QLabel* statusPanel(int index) const { return m_panels[std::size_t(index)]; }
+
+    // A values file from outside the window (the command line, a second start): its comparison.
+    void openValuesFile(const QString& path);
 
 public slots: // connected from the rows in mainwindowform.cpp
     void btnBaseMinus125Click();
@@ -95,6 +102,10 @@ public slots: // connected from the rows in mainwindowform.cpp
     void mEnglishClick();
     void mMagyarClick();
     void mRecordClick();
+    void mOpenValuesClick();
+    void mSaveValuesClick();
+    void mUndoStepClick();
+    void mRedoStepClick();
 
 private:
     void FormCreate();
@@ -168,6 +179,7 @@ private:
     bool m_exitSaving = false;   // the close waits for the board's answer to a save
     bool m_closeConfirmed = false;
     RecordingControls* m_recording = nullptr;
+    ValuesControls* m_values = nullptr;
     QLabel* m_linkMark = nullptr;
     QLabel* m_linkWord = nullptr;
     // Below the normal window's edge: shown, and reachable, in debug mode only.

@@ -232,6 +232,18 @@ const Menu MenuRows[] = {
 };
 
 const MenuItem MenuItemRows[] = {
+    {.menu = "mFile",
+     .name = "mOpenValues",
+     .caption = "&Open values\u2026",
+     .captionKey = added::OpenValuesMenu.key,
+     .keys = "Ctrl+O",
+     .handler = &TfrmBrenvo::mOpenValuesClick},
+    // Its text is ValuesControls', which says why it is unavailable when it is.
+    {.menu = "mFile",
+     .name = "mSaveValues",
+     .caption = "&Save values as\u2026",
+     .handler = &TfrmBrenvo::mSaveValuesClick},
+    {.menu = "mFile", .name = "N5"},
     // Reads "Stop recording" while a recording runs. The caption is UTF-8, as the rows' are;
     // the added text's stand-in is in the files' code page.
     {.menu = "mFile",
@@ -309,6 +321,19 @@ const MenuItem MenuItemRows[] = {
      .keys = "F10",
      .moreKeys = "Ctrl+S", // as in other programs that save
      .handler = &TfrmBrenvo::mSaveToEepromClick},
+    {.menu = "mParameters", .name = "N6"},
+    {.menu = "mParameters",
+     .name = "mUndoStep",
+     .caption = added::UndoStepMenu.english,
+     .captionKey = added::UndoStepMenu.key,
+     .keys = "Ctrl+Z",
+     .handler = &TfrmBrenvo::mUndoStepClick},
+    {.menu = "mParameters",
+     .name = "mRedoStep",
+     .caption = added::RedoStepMenu.english,
+     .captionKey = added::RedoStepMenu.key,
+     .keys = "Ctrl+Y",
+     .handler = &TfrmBrenvo::mRedoStepClick},
     {.menu = "mTools",
      .name = "mSettings",
      .caption = "&Settings",

@@ -1,5 +1,6 @@
 #include "messageboxes.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -73,4 +74,15 @@ QString MessageBoxes::saveFileName(QWidget* parent, const QString& caption, cons
                                    const QString& filter)
 {
     return QFileDialog::getSaveFileName(parent, caption, proposal, filter);
+}
+
+QString MessageBoxes::openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                   const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+bool MessageBoxes::run(QDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 // The window's modal boxes and dialogs, behind one small service so that tests can answer them.
@@ -27,4 +28,9 @@ public:
     // before a file that is there is replaced. Returns the path chosen, or empty.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& proposal,
                                  const QString& filter);
+    // The system's dialog for a file to read, in `folder`. Returns the path chosen, or empty.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter);
+    // A dialog of the program's own, modal; whether it was accepted.
+    virtual bool run(QDialog& dialog);
 };
