@@ -27,7 +27,7 @@
 // Values files as the operator meets them in the real window: saving one from the File menu,
 // opening one (from the menu, dropped, or handed over) in the comparison window, the comparison
 // itself, and its apply. The board is the demo board inside the program, or a pty the test
-// plays. What needs the session's apply to run is marked by its QSKIP.
+// plays.
 
 namespace
 {
@@ -510,8 +510,7 @@ void TestValues::applyVerified()
 {
     Window w("Demo", false);
     WaitForDemo(w);
-    if (!w.session->planApply({100, 350}))
-        QSKIP("the session's planApply gives no plan yet");
+    QVERIFY(w.session->planApply({100, 350}));
     w.form->openValuesFile(Written(m_dir, "apply.brenvo", FileWith(100, 350)));
     auto* compare = w.form->findChild<TfrmCompare*>();
     auto* apply = compare->findChild<QPushButton*>("btnCompareApply");
@@ -533,8 +532,7 @@ void TestValues::escapeStopsTheApply()
 {
     Window w("Demo", false);
     WaitForDemo(w);
-    if (!w.session->planApply({0, 0}))
-        QSKIP("the session's planApply gives no plan yet");
+    QVERIFY(w.session->planApply({0, 0}));
     w.form->openValuesFile(Written(m_dir, "escape.brenvo", FileWith(0, 0)));
     auto* compare = w.form->findChild<TfrmCompare*>();
     compare->findChild<QPushButton*>("btnCompareApply")->click();
@@ -553,8 +551,7 @@ void TestValues::otherBoardAsksBeforeApplying()
     w.show();
     pty.write("Base:+128% Coldstart:+200% ADC:172 Powerupcount:000100\r$00 BRV-1\r");
     QTRY_COMPARE(w.session->productId(), std::optional<QString>("BRV-1"));
-    if (!w.session->planApply({125, 200}))
-        QSKIP("the session's planApply gives no plan yet");
+    QVERIFY(w.session->planApply({125, 200}));
     const QString path = Written(m_dir, "asks.brenvo", FileWith(125, 200, "BRV-2"));
     w.form->openValuesFile(path);
     auto* compare = w.form->findChild<TfrmCompare*>();
@@ -608,8 +605,7 @@ void TestValues::restorePointsInBoardInformation()
              qPrintable(w.boxes.shown[0]));
     QCOMPARE(w.session->board().baseCorrection, 128);
 
-    if (!w.session->planApply({100, 350}))
-        QSKIP("the session's planApply gives no plan yet");
+    QVERIFY(w.session->planApply({100, 350}));
     w.boxes.answer = "Res&tore";
     info->findChild<QPushButton*>("btnInfoRestore")->click();
     TfrmCompare* restoring = nullptr;
@@ -634,8 +630,7 @@ void TestValues::undoAndRedo()
     QVERIFY(!redo->isEnabled());
     QTest::keyClick(w.form.get(), Qt::Key_F4);
     QTRY_COMPARE(w.session->board().baseCorrection, 160);
-    if (!w.session->canUndo())
-        QSKIP("the session's undo is not there yet");
+    QVERIFY(w.session->canUndo());
     QTRY_VERIFY(undo->isEnabled());
     QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(w.session->board().baseCorrection, 128, 10000);
