@@ -63,6 +63,9 @@ public:
     // The session's start: the texts, the window shown centred, the port opened, and what
     // failed on the way told over the window.
     void showFirstTime();
+    // Opens the comparison of the board with the values file at `path`, or one box naming the
+    // file when it cannot be read.
+    void openValuesFile(const QString& path);
 
     // Status bar panels 0..3.
     QLabel* statusPanel(int index) const { return m_panels[std::size_t(index)]; }
