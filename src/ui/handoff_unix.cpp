@@ -100,20 +100,20 @@ bool FileHandOff::listen()
         m_problem = "there is no runtime folder (XDG_RUNTIME_DIR) to put the socket in";
         return false;
     }
-    if (m_platform->server.isListening() || m_platform->server.listen(name))
+    if (m_platform->server.isListening())
         return true;
-    if (m_platform->server.serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        if (probe.waitForConnected(AnswerMs)) {
-            m_problem = "another program listens on " + name;
-            return false;
-        }
-        // Left by a program that ended without closing it.
-        QLocalServer::removeServer(name);
-        if (m_platform->server.listen(name))
-            return true;
+    // Qt puts the socket in place by a rename, over whatever is there: the one of a program that
+    // listens is not to be taken away.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(AnswerMs)) {
+        m_problem = "another program listens on " + name;
+        return false;
     }
+    // Left by a program that ended without closing it.
+    QLocalServer::removeServer(name);
+    if (m_platform->server.listen(name))
+        return true;
     m_problem = m_platform->server.errorString();
     return false;
 }
