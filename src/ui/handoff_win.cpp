@@ -193,19 +193,19 @@ bool FileHandOff::deliver(const QByteArray& message)
     const std::wstring& path = m_platform->path;
     if (path.empty())
         return false;
+    // One start is served at a time: the others wait their turn, as long as one would wait for
+    // the answer.
+    const ULONGLONG turn = GetTickCount64() + AnswerMs;
     Handle pipe;
-    for (int attempt = 0; attempt < 2 && !pipe.valid(); ++attempt) {
+    while (!pipe.valid()) {
         // Identification only: the listener learns who sends, and cannot act as the sender.
         pipe.reset(CreateFileW(
             path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
             FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
-        // Another start is being served.
-        if (!pipe.valid() &&
-            (GetLastError() != ERROR_PIPE_BUSY || !WaitNamedPipeW(path.c_str(), DWORD(AnswerMs))))
+        if (!pipe.valid() && (GetLastError() != ERROR_PIPE_BUSY || Remaining(turn) == 0 ||
+                              !WaitNamedPipeW(path.c_str(), Remaining(turn))))
             return false;
     }
-    if (!pipe.valid())
-        return false;
     // The running program may bring its window to the front: this start was the user's doing.
     ULONG server = 0;
     if (GetNamedPipeServerProcessId(pipe.get(), &server))
