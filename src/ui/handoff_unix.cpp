@@ -27,7 +27,7 @@ QString UsersChannel()
     return folder.isEmpty() ? QString() : folder + "/brenvo-values";
 }
 
-void Serve(FileHandOff& owner, QLocalSocket* socket, const std::function<void(QString)>& taken)
+void Serve(QLocalSocket* socket, const std::function<void(QString)>& taken)
 {
     auto reader = std::make_shared<handoff::Reader>();
     // A sender that stops halfway is not waited for.
@@ -36,7 +36,7 @@ void Serve(FileHandOff& owner, QLocalSocket* socket, const std::function<void(QS
         socket->deleteLater();
     });
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QLocalSocket::readyRead, &owner, [socket, reader, taken] {
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, reader, taken] {
         while (reader->state() == handoff::Reader::State::Incomplete && socket->bytesAvailable())
             reader->take(socket->read(reader->wanted()));
         switch (reader->state()) {
@@ -47,7 +47,9 @@ void Serve(FileHandOff& owner, QLocalSocket* socket, const std::function<void(QS
             socket->deleteLater();
             return;
         case handoff::Reader::State::Complete:
-            socket->readAll(); // anything after the message is no part of it
+            // Anything after the message is no part of it.
+            QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
+            socket->readAll();
             socket->write(&handoff::Taken, 1);
             socket->disconnectFromServer();
             taken(reader->path());
@@ -65,7 +67,7 @@ FileHandOff::FileHandOff(const QString& channel, QObject* parent)
     m_platform->server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_platform->server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_platform->server.nextPendingConnection())
-            Serve(*this, socket, [this](const QString& path) { emit handed(path); });
+            Serve(socket, [this](const QString& path) { emit handed(path); });
     });
 }
 

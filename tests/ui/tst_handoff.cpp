@@ -128,6 +128,25 @@ void TestHandOff::refusesWhatIsNotAPath()
     QCOMPARE(handed.at(0).at(0).toString(), path);
 }
 
+void TestHandOff::oneMessageAConnection()
+{
+    // What follows a message is no second path.
+    QTemporaryDir folder;
+    FileHandOff listener(ChannelIn(folder));
+    QVERIFY2(listener.listen(), qPrintable(listener.problem()));
+    QSignalSpy handed(&listener, &FileHandOff::handed);
+    const QString first = QDir(folder.path()).filePath("first.brenvo");
+    const QString second = QDir(folder.path()).filePath("second.brenvo");
+    QVERIFY(FromAnotherThread(ChannelIn(folder), [&](FileHandOff& sender) {
+        return FileHandOffSeam::deliver(sender, handoff::Encode(first) + handoff::Encode(second));
+    }));
+    const QString next = QDir(folder.path()).filePath("next.brenvo");
+    QVERIFY(HandOver(ChannelIn(folder), next));
+    QTRY_COMPARE(handed.size(), 2);
+    QCOMPARE(handed.at(0).at(0).toString(), first);
+    QCOMPARE(handed.at(1).at(0).toString(), next);
+}
+
 void TestHandOff::nothingListens()
 {
     QTemporaryDir folder;

@@ -22,6 +22,7 @@ private slots:
     void handsAPathOver();
     void refusesWhatIsNotAPath_data();
     void refusesWhatIsNotAPath();
+    void oneMessageAConnection();
     void nothingListens();
     void oneListenerToAChannel();
     void startsAtOnceAreServedInTurn();
