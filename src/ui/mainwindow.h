@@ -67,12 +67,13 @@ public:
     // The session's start: the texts, the window shown centred, the port opened, and what
     // failed on the way told over the window.
     void showFirstTime();
+    // Opens the comparison of the board with the values file at `path` (the File menu, a file
+    // dropped, the command line, a second start), or one box naming the file when it cannot be
+    // read.
+    void openValuesFile(const QString& path);
 
     // Status bar panels 0..3.
     QLabel* statusPanel(int index) const { return m_panels[std::size_t(index)]; }
-
-    // A values file from outside the window (the command line, a second start): its comparison.
-    void openValuesFile(const QString& path);
 
 public slots: // connected from the rows in mainwindowform.cpp
     void btnBaseMinus125Click();

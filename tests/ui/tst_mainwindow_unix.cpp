@@ -222,11 +222,15 @@ void TestMainWindow::commandLineWithoutDisplay_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("printed");
-    const QString refused = "brenvo takes no arguments; see brenvo --help\n";
-    QTest::newRow("an argument") << QStringList{"extra"} << 1 << refused;
+    const QString refused =
+        "brenvo takes one values file and no other arguments; see brenvo --help\n";
+    QTest::newRow("a word that names no file") << QStringList{"extra"} << 1 << refused;
     QTest::newRow("an empty argument") << QStringList{""} << 1 << refused;
-    QTest::newRow("two arguments") << QStringList{"extra", "more"} << 1 << refused;
+    QTest::newRow("two words") << QStringList{"extra", "more"} << 1 << refused;
+    QTest::newRow("two values files") << QStringList{"a.brenvo", "b.brenvo"} << 1 << refused;
+    QTest::newRow("a values file and a word") << QStringList{"a.brenvo", "extra"} << 1 << refused;
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: ";
+    QTest::newRow("--help names the file") << QStringList{"--help"} << 0 << "[FILE.brenvo]";
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "brenvo 1.0\n";
 }
 

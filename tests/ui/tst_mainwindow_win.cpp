@@ -43,8 +43,11 @@ void TestMainWindow::commandLineWithoutDisplay_data()
     QTest::newRow("--help names its folder with backslashes")
         << QStringList{"--help"} << 0 << "or else from " + QDir::toNativeSeparators(folder) + ".";
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "brenvo 1.0";
-    QTest::newRow("an argument") << QStringList{"extra"} << 1
-                                 << "brenvo takes no arguments; see brenvo --help";
+    const QString refused =
+        "brenvo takes one values file and no other arguments; see brenvo --help";
+    QTest::newRow("a word that names no file") << QStringList{"extra"} << 1 << refused;
+    QTest::newRow("two values files") << QStringList{"a.brenvo", "b.brenvo"} << 1 << refused;
+    QTest::newRow("--help names the file") << QStringList{"--help"} << 0 << "[FILE.brenvo]";
 }
 
 void TestMainWindow::commandLineWithoutDisplay()
