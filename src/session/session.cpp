@@ -399,8 +399,7 @@ void Session::recordSave()
     }
     // The values the board confirmed, to come back to; beside the history, wherever it is.
     const RestorePoints points(RestorePoints::FolderBeside(m_history.file()));
-    const QString why =
-        points.add(ValuesFileOf(m_board, received(), QDateTime::currentDateTime(), {}));
+    const QString why = points.add(valuesFile({}));
     if (!why.isEmpty() && !std::exchange(m_restorePointFailed, true) && m_board.debugMode) {
         m_window->appendDebugLog("* No restore point could be kept in " +
                                  QDir::toNativeSeparators(points.folder()) + ": " + why);

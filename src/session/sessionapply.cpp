@@ -45,7 +45,9 @@ QString Session::valuesUnavailable() const
 
 ValuesFile Session::valuesFile(const QString& note) const
 {
-    return ValuesFileOf(m_board, m_feed.received(), QDateTime::currentDateTime(), note);
+    ValuesFile file = ValuesFileOf(m_board, m_feed.received(), QDateTime::currentDateTime(), note);
+    file.port = QString::fromStdString(m_portName);
+    return file;
 }
 
 std::optional<QString> Session::productId() const

@@ -142,7 +142,9 @@ Problem Read(const QJsonObject& top, ValuesFile& file)
             .arg(*version)
             .arg(ValuesFile::FormatVersion);
     if (Problem p = OnlyKnown(
-            top, {"format", "version", "time", "program_version", "board", "values", "note"}, {}))
+            top,
+            {"format", "version", "time", "program_version", "port", "board", "values", "note"},
+            {}))
         return p;
 
     std::optional<QString> text;
@@ -157,6 +159,8 @@ Problem Read(const QJsonObject& top, ValuesFile& file)
             Text(top, "program_version", "program version", ValuesFileTextLimit, true, text))
         return p;
     file.programVersion = *text;
+    if (Problem p = Text(top, "port", "port", ValuesFileTextLimit, false, file.port))
+        return p;
 
     QJsonObject board;
     if (Problem p = Object(top, "board", board))
@@ -254,7 +258,10 @@ QByteArray WriteValuesFile(const ValuesFile& values)
                                {"coldstart_percent", values.coldstartPercent}}},
         {"note", values.note},
     };
-    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+    QJsonObject written = top;
+    if (values.port)
+        written.insert("port", *values.port);
+    return QJsonDocument(written).toJson(QJsonDocument::Indented);
 }
 
 ValuesFileRead ReadValuesFile(const QByteArray& bytes)

@@ -5,7 +5,7 @@
 //
 //   {
 //     "format": "brenvo-values", "version": 1,
-//     "time": "2026-12-16T18:49:38.120+01:00", "program_version": "1.0.0",
+//     "time": "2026-12-16T18:49:38.120+01:00", "program_version": "1.0.0", "port": "COM7",
 //     "board": { "product_id": "...", "product_name": "...", "item_id": "...",
 //                "controller_type": "...", "firmware_version": "...", "firmware_date": "...",
 //                "powerup_count": 17 },
@@ -38,8 +38,9 @@ struct ValuesFile {
     static constexpr const char* FormatName = "brenvo-values";
     static constexpr int FormatVersion = 1;
 
-    QDateTime time;         // written in local time with its offset
-    QString programVersion; // of the program that wrote it: "1.0.0"
+    QDateTime time;              // written in local time with its offset
+    QString programVersion;      // of the program that wrote it: "1.0.0"
+    std::optional<QString> port; // the port the board was on, as the settings name it
     // The board's identity, each text when the board told it.
     std::optional<QString> productId;
     std::optional<QString> productName;

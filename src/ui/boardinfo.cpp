@@ -1,9 +1,11 @@
 #include "boardinfo.h"
 
 #include "comparewindow.h"
+#include "elidinglabel.h"
 #include "interpreter.h"
 #include "linkmark.h"
 #include "restorepoints.h"
+#include "screenfit.h"
 #include "text.h"
 
 #include <QApplication>
@@ -22,6 +24,20 @@
 #include <functional>
 #include <optional>
 
+QString VisibleControls(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0))
+            shown += "\\x" + QString("%1").arg(int(code), 2, 16, QChar('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 namespace
 {
 
@@ -31,7 +47,9 @@ struct Row {
     std::function<std::optional<QString>(const Session&)> value;
 };
 
-// A text of the board's, when a board on this port has reported it.
+// A text of the board's, when a board on this port has reported it. Its control characters (a
+// bell, an escape sequence, a backspace) are shown and copied as visible escapes: as they are,
+// they would ring, recolour a terminal or eat what comes before them where they are pasted.
 std::optional<QString> Told(const Session& s, unsigned flag, std::string DeviceState::*field)
 {
     if (!(s.received() & flag))
@@ -39,7 +57,7 @@ std::optional<QString> Told(const Session& s, unsigned flag, std::string DeviceS
     QString text = Decode(s.board().*field);
     while (text.endsWith('\r') || text.endsWith('\n'))
         text.chop(1); // the authors' text keeps the line's CR
-    return text;
+    return VisibleControls(text);
 }
 
 std::optional<QString> Number(const Session& s, unsigned flag, std::int32_t DeviceState::*field)
@@ -113,7 +131,11 @@ TfrmBoardInfo::TfrmBoardInfo(Session& session, QWidget* parent)
     auto* form = new QFormLayout;
     for (std::size_t i = 0; i < std::size(Rows); ++i) {
         QLabel* label = PlainLabel(this);
-        QLabel* value = PlainLabel(this);
+        // A board's text of any length shortens with "…", the whole of it in the tip and in
+        // Copy: the window stays within the screen, its buttons in reach.
+        QLabel* value = new ElidingLabel(Qt::ElideRight, this);
+        value->setTextFormat(Qt::PlainText);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         value->setObjectName(QString("infoValue%1").arg(i));
         label->setBuddy(value);
         form->addRow(label, value);
@@ -203,6 +225,7 @@ void TfrmBoardInfo::showEvent(QShowEvent* event)
     refresh();
     refreshSaves();
     QDialog::showEvent(event);
+    KeepOnScreen(*this);
 }
 
 void TfrmBoardInfo::refresh()
@@ -224,10 +247,18 @@ void TfrmBoardInfo::refreshSaves()
     const QStringList points = m_session.restorePoints(); // oldest first
     // Names in their folder, or whole paths, which filePath leaves as they are.
     const QDir folder(RestorePoints::FolderBeside(m_session.historyFile()));
-    for (qsizetype i = points.size() - 1; i >= 0 && i >= points.size() - SavesShown; --i) {
+    // This board's saves: by its product id, or by its port while it has told none.
+    const std::optional<QString> productId = m_session.productId();
+    const QString port = QString::fromStdString(m_session.portName());
+    int listed = 0;
+    for (qsizetype i = points.size() - 1; i >= 0 && listed < SavesShown; --i) {
         const QString path = folder.filePath(points[i]);
         // Small regular files, or refused at once: reading them never waits.
         const ValuesFileRead read = ReadValuesFileAt(path);
+        if (read.values &&
+            (productId ? read.values->productId != productId : read.values->port != port))
+            continue;
+        ++listed;
         QString text;
         if (read.values) {
             const ValuesFile& values = *read.values;
@@ -235,6 +266,8 @@ void TfrmBoardInfo::refreshSaves()
                        .arg(values.time.toLocalTime().toString("yyyy-MM-dd HH:mm:ss"),
                             BaseValueText(values.baseRaw),
                             ColdstartValueText(values.coldstartPercent));
+            if (values.port)
+                text += " \u2013 " + m_session.text(added::InfoPort) + ": " + *values.port;
             if (!values.note.isEmpty())
                 text += " \u2013 " + values.note.simplified();
         } else {

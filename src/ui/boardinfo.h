@@ -14,6 +14,9 @@ class QPushButton;
 // rows a screen reader reads as they stand, and the last saves from the restore points, each to
 // compare with the board or to restore. Not modal; it follows the session while it is open. Every
 // value is the board's own text, shown as plain text.
+// A board's text with its control characters as visible escapes ("\x07" for a bell).
+QString VisibleControls(const QString& text);
+
 class TfrmBoardInfo : public QDialog
 {
     Q_OBJECT

@@ -38,6 +38,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QSlider>
@@ -1075,6 +1076,25 @@ void TestMainWindow::boardInformation()
     QVERIFY2(copied.startsWith("Product id: <b>BRV</b> & <img src=x>\nProduct date: 2026-12\n"),
              qPrintable(copied));
     QVERIFY(copied.contains("\nPort: " + pty.path() + "\n"));
+
+    // A bell, an escape sequence and a backspace are shown and copied as visible escapes; a
+    // text of 250 characters shortens, the window stays inside the screen with its buttons.
+    const QByteArray longName(250, 'N');
+    pty.write("$05 ring\x07 red\x1b[31m back\x08\r$03 " + longName + "\r");
+    auto* name = info->findChild<QLabel*>("infoValue4");
+    QTRY_COMPARE(name->text(), QString("ring\\x07 red\\x1B[31m back\\x08"));
+    QTRY_COMPARE(info->findChild<QLabel*>("infoValue3")->text(), QString(longName));
+    info->close();
+    info->show();
+    QVERIFY(QTest::qWaitForWindowExposed(info));
+    const QRect area = info->screen()->availableGeometry();
+    QVERIFY2(area.contains(info->frameGeometry()),
+             qPrintable(QString("%1 wide").arg(info->frameGeometry().width())));
+    QVERIFY(info->rect().contains(
+        info->findChild<QPushButton*>("btnInfoClose")->geometry().bottomRight()));
+    info->findChild<QPushButton*>("btnInfoCopy")->click();
+    QVERIFY(QApplication::clipboard()->text().contains(QString(longName)));
+    QVERIFY(QApplication::clipboard()->text().contains("ring\\x07 red\\x1B[31m back\\x08"));
 }
 
 void TestMainWindow::accessibleNames()

@@ -572,19 +572,26 @@ void TestValues::restorePointsInBoardInformation()
     WaitForDemo(w);
     const RestorePoints points(RestorePoints::FolderBeside(w.session->historyFile()));
     ValuesFile older = FileWith(100, 350);
+    older.port = "Demo";
     ValuesFile newer = FileWith(90, 0);
+    newer.port = "Demo";
     newer.time = older.time.addSecs(60);
     newer.note.clear();
+    // Another board's save, on another port, newer than both: not this board's.
+    ValuesFile elsewhere = FileWith(7, 7);
+    elsewhere.port = "COM7";
+    elsewhere.time = older.time.addSecs(120);
     QCOMPARE(points.add(older), QString());
     QCOMPARE(points.add(newer), QString());
+    QCOMPARE(points.add(elsewhere), QString());
     w.find<QAction>("mBoardInfo")->trigger();
     auto* info = w.form->findChild<TfrmBoardInfo*>();
     auto* saves = info->findChild<QListWidget*>("infoSaves");
     QCOMPARE(saves->count(), 2);
     const QString at = newer.time.toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
-    QCOMPARE(saves->item(0)->text(), at + ": base 17.65 % (90), coldstart 0 %");
-    QVERIFY(saves->item(1)->text().endsWith("coldstart 350 % \u2013 E85, measured 78 %, <b>the "
-                                            "red car</b>"));
+    QCOMPARE(saves->item(0)->text(), at + ": base 17.65 % (90), coldstart 0 % \u2013 Port: Demo");
+    QVERIFY(saves->item(1)->text().endsWith("coldstart 350 % \u2013 Port: Demo \u2013 E85, "
+                                            "measured 78 %, <b>the red car</b>"));
     QCOMPARE(saves->currentRow(), 0);
     QVERIFY(info->text().contains("Last saves: " + saves->item(0)->text() + "\n"));
 
