@@ -573,12 +573,13 @@ int CliRun::watch()
     } else {
         m_window.followLines([](const QString& line) { WriteOut(line + "\n"); });
     }
-    if (!open())
-        return m_code;
+    // The head before the rows of the opening.
     elapsed.start();
     if (m_run.csv)
         WriteOut(QString::fromUtf8(
             RecordingHeadLines(m_session.recordingHead(QDateTime::currentDateTime()))));
+    if (!open())
+        return m_code;
     const bool heard =
         waitFor([this] { return m_session.link().state == LinkState::Answering; }, HearMs);
     if (heard) {
