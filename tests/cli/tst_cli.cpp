@@ -1,5 +1,6 @@
 #include "boardmodel.h"
 #include "recordingcsv.h"
+#include "settingsstore.h"
 #include "testpty.h"
 #include "userfolders.h"
 #include "valuesapply.h"
@@ -428,10 +429,15 @@ void TestCli::helpNamesTheFiles()
 {
     const Outcome outcome = run({"--help"});
     QCOMPARE(outcome.code, 0);
-    for (const char* text :
-         {"Brenvo.conf", "save-history.csv", "restore-points", "--log FILE",
-          "Exit codes:", "  3  the port cannot be opened", "  4  no board heard"})
-        QVERIFY2(outcome.out.contains(text), text);
+    // The store the program would read: the test's own where the environment says so.
+    const QString store = m_ownStore
+                              ? QDir(m_environment.value("XDG_CONFIG_HOME")).filePath("Brenvo.conf")
+                              : SettingsStore::DefaultLocation();
+    for (const QString& text :
+         {QDir::toNativeSeparators(store), QString("save-history.csv"), QString("restore-points"),
+          QString("--log FILE"), QString("  3  the port cannot be opened"),
+          QString("  4  no board heard")})
+        QVERIFY2(outcome.out.contains(text), qPrintable(text + "\n" + outcome.out));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
