@@ -11,6 +11,10 @@ SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::LoadPort(StoredSettings& settings)
 {
+    if (m_thisRun && m_thisRun->port) {
+        settings.portName = *m_thisRun->port;
+        return;
+    }
     if (!m_settings || !readText(PortValue, settings.portName))
         settings.portName = NoPortYet;
 }
@@ -20,8 +24,12 @@ void SettingsStore::LoadModeAndLanguage(StoredSettings& settings)
     settings.debugMode = m_settings && has(DebugValue);
     settings.language = "EN"; // also when the stored one cannot be read: never an empty code
     std::string language;
-    if (m_settings && readText(LanguageValue, language))
+    if (m_thisRun && m_thisRun->language)
+        settings.language = *m_thisRun->language;
+    else if (m_settings && readText(LanguageValue, language))
         settings.language = language;
+    if (m_thisRun)
+        settings.debugMode = m_thisRun->debug;
 }
 
 QString SettingsStore::LoadRecordingFolder() const
@@ -38,7 +46,7 @@ QString SettingsStore::LoadRecordingFolder() const
 
 bool SettingsStore::SaveRecordingFolder(const QString& folder)
 {
-    if (!m_settings || !m_problem.empty())
+    if (!m_settings || !m_problem.empty() || m_thisRun)
         return false;
     m_settings->setValue(RecordingFolderValue, folder);
     m_settings->sync();
@@ -47,8 +55,8 @@ bool SettingsStore::SaveRecordingFolder(const QString& folder)
 
 void SettingsStore::SaveSettings(const StoredSettings& settings, const LanguageTexts& texts)
 {
-    if (!m_settings || !m_problem.empty())
-        return; // the user was told at start; their store stays as it was
+    if (!m_settings || !m_problem.empty() || m_thisRun)
+        return; // the user was told at start, or the run is its own; the store stays as it was
     // Only what differs is written: a store that cannot be written but holds these values
     // already (a read-only home) is no failure. A failed write names the first value written.
     const char* named = nullptr;

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class QSettings;
 
@@ -29,6 +31,17 @@ public:
     ~SettingsStore();
 
     const QString& location() const { return m_location; }
+
+    // A run that names its own port and language (brenvo-cli): what it names stands in for the
+    // stored value, the debug switch is `debug` whatever is stored, and nothing is written, so
+    // that the user's choices stay as the window left them.
+    struct ThisRun {
+        std::optional<std::string> port;
+        std::optional<std::string> language;
+        bool debug = false;
+    };
+    void keepForThisRun(const ThisRun& run) { m_thisRun = run; }
+
     // Why the file could not be read as a whole; empty when it could (or does not exist yet).
     const std::string& problem() const { return m_problem; }
 
@@ -70,4 +83,5 @@ private:
     QString m_location;
     std::string m_problem;
     std::unique_ptr<QSettings> m_settings; // absent when the store could not be opened at all
+    std::optional<ThisRun> m_thisRun;
 };

@@ -413,6 +413,33 @@ inline constexpr AddedText FindNoneRefused{
     "findNoneRefused", "No board found on the ports that could be opened. It may be on a port "
                        "that your account may not open."};
 
+// brenvo-cli, the console program: a board not heard (%1 the port, %2 the seconds waited), an
+// identity not told, a command not answered (%1 as typed), a values file not read or written and
+// one written (%1 the file, %2 the reason), another board's file (%1 the file, %2 its product id,
+// %3 the board's), values the steps cannot reach (%1 the file's, %2 the nearest), and the log not
+// written (%1 the file, %2 the reason).
+inline constexpr AddedText CliNoBoard{"cliNoBoard", "No board was heard on %1 within %2 s."};
+inline constexpr AddedText CliNoIdentity{"cliNoIdentity",
+                                         "The board did not tell all of its identity."};
+inline constexpr AddedText CliNoAnswer{"cliNoAnswer", "The board did not answer %1."};
+inline constexpr AddedText CliReloadFailed{
+    "cliReloadFailed", "The board answered that it could not reload its values from its EEPROM."};
+inline constexpr AddedText CliValuesUnreadable{"cliValuesUnreadable",
+                                               "The values file %1 cannot be read: %2."};
+inline constexpr AddedText CliValuesNotWritten{"cliValuesNotWritten",
+                                               "The values file %1 could not be written: %2."};
+inline constexpr AddedText CliValuesWritten{"cliValuesWritten", "The values are saved in %1."};
+inline constexpr AddedText CliOtherBoard{"cliOtherBoard",
+                                         "The values file %1 is of the board %2, and the board on "
+                                         "the port is %3. Give --yes to apply it all the same."};
+inline constexpr AddedText CliBoardNotTold{"cliBoardNotTold",
+                                           "one that does not tell its product id"};
+inline constexpr AddedText CliUnreachable{"cliUnreachable",
+                                          "The board's steps cannot reach %1 exactly; the nearest "
+                                          "they reach is %2. Give --yes to apply that."};
+inline constexpr AddedText CliLogNotWritten{"cliLogNotWritten",
+                                            "The log %1 could not be written: %2."};
+
 inline constexpr AddedText All[] = {PortNotPresent,
                                     DemoPort,
                                     NoPermission,
@@ -561,7 +588,6 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     TrendEventSaveNotConfirmed,
                                     TrendEventReload,
                                     TrendEventRestart,
-
                                     SaveValuesMenu,
                                     SaveValuesUnavailableMenu,
                                     OpenValuesMenu,
@@ -651,5 +677,16 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     ReasonNoFolder,
                                     RecordingGone,
                                     FindNoneOpened,
-                                    FindNoneRefused};
+                                    FindNoneRefused,
+                                    CliNoBoard,
+                                    CliNoIdentity,
+                                    CliNoAnswer,
+                                    CliReloadFailed,
+                                    CliValuesUnreadable,
+                                    CliValuesNotWritten,
+                                    CliValuesWritten,
+                                    CliOtherBoard,
+                                    CliBoardNotTold,
+                                    CliUnreachable,
+                                    CliLogNotWritten};
 } // namespace added

@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,36 @@ void TestSettings::firstStart()
     QCOMPARE(store.text("ConfiguredSerialPort"), std::optional<QString>("COM??"));
     QCOMPARE(store.text("Language"), std::optional<QString>("EN"));
     QVERIFY(!store.has("Debug"));
+}
+
+void TestSettings::runOfItsOwn()
+{
+    // brenvo-cli: its --port and --language for the run, the rest as stored, and nothing written
+    // back, whatever the session asks the store to keep.
+    StoreFixture stored;
+    stored.setText("ConfiguredSerialPort", "ttyS4");
+    stored.setText("Language", "HU");
+    stored.setText("Debug", "1");
+    for (const bool named : {true, false}) {
+        SettingsStore store;
+        SettingsStore::ThisRun run;
+        if (named) {
+            run.port = "Demo";
+            run.language = "EN";
+        }
+        store.keepForThisRun(run);
+        Session session(store);
+        session.loadSettings();
+        QCOMPARE(session.portName(), std::string(named ? "Demo" : "ttyS4"));
+        QCOMPARE(session.language(), std::string(named ? "EN" : "HU"));
+        QVERIFY(!session.debugMode());
+        session.setLanguage("EN");
+        session.setRecordingFolder(QDir::tempPath());
+        session.saveSettings();
+    }
+    QCOMPARE(stored.text("ConfiguredSerialPort"), std::optional<QString>("ttyS4"));
+    QCOMPARE(stored.text("Language"), std::optional<QString>("HU"));
+    QVERIFY(!stored.has("RecordingFolder"));
 }
 
 void TestSettings::emptyValues()

@@ -141,6 +141,7 @@ private slots:
     void debugPresence_data();
     void debugPresence();
     void emptyValues();
+    void runOfItsOwn();
     void notText_data();
     void notText();
     void unreadableStore_data();

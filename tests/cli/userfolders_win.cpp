@@ -1,0 +1,6 @@
+#include "userfolders.h"
+
+bool UseOwnUserFolders(QProcessEnvironment&, const QString&)
+{
+    return false;
+}
