@@ -51,9 +51,12 @@ void PlaceBeside(QWidget& window, const QWidget& near)
         at = QPoint(beside.right() + 1, beside.top());
     else if (beside.left() - size.width() > area.left())
         at = QPoint(beside.left() - size.width(), beside.top());
+    else if (area.right() - beside.right() >= beside.left() - area.left())
+        // No room beside it: against the screen's edge on its roomier side, so that as much of
+        // the other stays in sight as the screen allows.
+        at = QPoint(area.right() - size.width() + 1, beside.top());
     else
-        at = area.topLeft() +
-             QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+        at = QPoint(area.left(), beside.top());
     window.move(at);
     KeepOnScreen(window);
 }
