@@ -27,13 +27,28 @@ QSize FittedSize(const QWidget& window, QSize wanted)
                                   std::max(1, area.height() - FrameAllowance)));
 }
 
+namespace
+{
+
+// The window's frame as it will be: before it is first shown the window manager has not put
+// a frame around it yet, so room is left for one.
+QRect FrameOf(const QWidget& window)
+{
+    QRect frame = window.frameGeometry();
+    if (frame == window.geometry())
+        frame.adjust(0, 0, FrameAllowance / 3, FrameAllowance);
+    return frame;
+}
+
+} // namespace
+
 void KeepOnScreen(QWidget& window)
 {
     const QRect area = Available(window);
-    QRect frame = window.frameGeometry();
+    QRect frame = FrameOf(window);
     if (frame.width() > area.width() || frame.height() > area.height())
         window.resize(FittedSize(window, window.size()));
-    frame = window.frameGeometry();
+    frame = FrameOf(window);
     const int x =
         std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() - frame.width() + 1));
     const int y =
@@ -45,7 +60,7 @@ void PlaceBeside(QWidget& window, const QWidget& near)
 {
     const QRect area = Available(near);
     const QRect beside = near.frameGeometry();
-    const QSize size = window.frameGeometry().size();
+    const QSize size = FrameOf(window).size();
     QPoint at;
     if (beside.right() + size.width() < area.right())
         at = QPoint(beside.right() + 1, beside.top());

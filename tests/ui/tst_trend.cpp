@@ -376,11 +376,16 @@ void TestTrend::aWindowOfItsOwnWithTheMainWindowsKeys()
     QCOMPARE(QAccessible::queryAccessibleInterface(trend)->role(), QAccessible::Window);
     // Inside the screen's available area, beside or over the main window but not hiding it.
     const QRect area = trend->screen()->availableGeometry();
-    QVERIFY2(area.contains(trend->frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
-                                                                   .arg(trend->x())
-                                                                   .arg(trend->y())
-                                                                   .arg(trend->width())
-                                                                   .arg(trend->height())));
+    const QRect frame = trend->frameGeometry();
+    QVERIFY2(area.contains(frame), qPrintable(QString("%1,%2 %3x%4 in %5,%6 %7x%8")
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())
+                                                  .arg(area.x())
+                                                  .arg(area.y())
+                                                  .arg(area.width())
+                                                  .arg(area.height())));
     // The main window's keys act while the trend has the focus.
     QApplication::setActiveWindow(trend);
     QVERIFY(QTest::qWaitForWindowActive(trend));
