@@ -1095,6 +1095,9 @@ void TestMainWindow::boardInformation()
     info->findChild<QPushButton*>("btnInfoCopy")->click();
     QVERIFY(QApplication::clipboard()->text().contains(QString(longName)));
     QVERIFY(QApplication::clipboard()->text().contains("ring\\x07 red\\x1B[31m back\\x08"));
+    // Escape closes it, as it closes the trend.
+    QTest::keyClick(info, Qt::Key_Escape);
+    QVERIFY(!info->isVisible());
 }
 
 void TestMainWindow::accessibleNames()
