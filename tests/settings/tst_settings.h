@@ -141,6 +141,8 @@ private slots:
     void debugPresence_data();
     void debugPresence();
     void emptyValues();
+    void recordingFolderSeparators_data();
+    void recordingFolderSeparators();
     void notText_data();
     void notText();
     void unreadableStore_data();
@@ -161,6 +163,7 @@ private slots:
     void typedPort();
     void listFollowsAdapters();
     void notPresentMarkFollowsLanguage();
+    void demoShowsItsName();
     void okWithSamePortKeepsLink();
     void okWithOtherPortClosesLink();
     void okWithNothingSelected();

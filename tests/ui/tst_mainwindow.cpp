@@ -1322,7 +1322,8 @@ void TestMainWindow::recordFromTheFileMenu()
     QVERIFY(tick->isActive());
     QCOMPARE(mark->text(), "REC 0:00");
     QVERIFY(mark->toolTip().contains(QDir::toNativeSeparators(w.boxes.fileAnswer)));
-    QCOMPARE(w.settings.value(SettingsStore::RecordingFolderValue), dir.path());
+    QCOMPARE(w.settings.value(SettingsStore::RecordingFolderValue),
+             QDir::toNativeSeparators(dir.path()));
     pty.write("Base:+128%\r");
     QTRY_COMPARE(mark->text(), "REC 0:01");
     // Red, as a recording's mark is.
