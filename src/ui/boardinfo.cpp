@@ -1,5 +1,6 @@
 #include "boardinfo.h"
 
+#include "formbuilder.h"
 #include "interpreter.h"
 #include "linkmark.h"
 #include "text.h"
@@ -94,6 +95,7 @@ QLabel* PlainLabel(QWidget* parent)
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    form::KeepFirstColumn(*label);
     return label;
 }
 

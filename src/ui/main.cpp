@@ -1,3 +1,4 @@
+#include "appearance.h"
 #include "datafiles.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
         }
     }
 
+    FollowDesktopAppearance(app);
     SettingsStore store;
     Session session(store);
     MessageBoxes boxes;
