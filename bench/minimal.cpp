@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     auto* central = new QWidget(&window);
     auto* layout = new QVBoxLayout(central);
     auto* bar = new QProgressBar(central);
-    bar->setValue(50);
+    // At rest: the Windows Vista style runs a glow across a bar between empty and full.
+    bar->setValue(0);
     layout->addWidget(bar);
     layout->addWidget(new QLabel("25.10%", central));
     window.setCentralWidget(central);

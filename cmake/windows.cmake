@@ -40,3 +40,6 @@ list(REMOVE_DUPLICATES dll_dirs)
 list(TRANSFORM dll_dirs PREPEND "Z:")
 string(JOIN "\\;" winepath ${dll_dirs})
 set(BRENVO_TEST_ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" "WINEPATH=${winepath}")
+# The same for the programs run outside CTest (tests/package/check-windows-idle).
+list(JOIN dll_dirs ";" winepath_plain)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/winepath CONTENT "${winepath_plain}\n")

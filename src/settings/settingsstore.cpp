@@ -5,6 +5,7 @@
 #include "detailederror.h"
 #include "languagefile.h"
 
+#include <QDir>
 #include <QSettings>
 
 SettingsStore::~SettingsStore() = default;
@@ -41,14 +42,16 @@ QString SettingsStore::LoadRecordingFolder() const
     } catch (const std::exception&) {
         return {}; // only a proposal: the documents folder stands in
     }
-    return QString::fromStdString(folder);
+    // Either separator: written by hand, or by a version that kept Qt's own.
+    return QDir::fromNativeSeparators(QString::fromStdString(folder));
 }
 
 bool SettingsStore::SaveRecordingFolder(const QString& folder)
 {
     if (!m_settings || !m_problem.empty() || m_thisRun)
         return false;
-    m_settings->setValue(RecordingFolderValue, folder);
+    // As the system writes paths, for a user who reads the registry or the file.
+    m_settings->setValue(RecordingFolderValue, QDir::toNativeSeparators(folder));
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }

@@ -2,6 +2,7 @@
 
 #include "comparewindow.h"
 #include "elidinglabel.h"
+#include "formbuilder.h"
 #include "interpreter.h"
 #include "linkmark.h"
 #include "restorepoints.h"
@@ -117,6 +118,7 @@ QLabel* PlainLabel(QWidget* parent)
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    form::KeepFirstColumn(*label);
     return label;
 }
 

@@ -30,10 +30,20 @@ template <typename Control> Control* Place(Control* control, const char* name, Q
 
 } // namespace
 
+void KeepFirstColumn(QLabel& label)
+{
+    // At a fractional scale (120, 144 DPI) a widget's clip falls on a fractional place, and text
+    // drawn from its very edge may lose its first pixel column ("Live" as "_ive"). One pixel
+    // inside keeps it; a frame indents the text already.
+    if (label.frameWidth() == 0)
+        label.setIndent(1);
+}
+
 QLabel* Label(QWidget* parent, const char* name, QRect geometry, const QString& caption)
 {
     auto* label = Place(new QLabel(caption, parent), name, geometry);
     label->setTextFormat(Qt::PlainText); // what the board and the files say, never markup
+    KeepFirstColumn(*label);
     return label;
 }
 

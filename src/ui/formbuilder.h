@@ -108,6 +108,8 @@ template <typename T> T* Find(const QObject* root, const char* name)
 }
 
 QLabel* Label(QWidget* parent, const char* name, QRect geometry, const QString& caption = {});
+// A text label's caption starts a pixel inside its edge, where a fractional scale cannot cut it.
+void KeepFirstColumn(QLabel& label);
 QPushButton* Button(QWidget* parent, const char* name, QRect geometry, const QString& caption);
 QLineEdit* LineEdit(QWidget* parent, const char* name, QRect geometry, const QString& text);
 QSlider* TrackBar(QWidget* parent, const char* name, QRect geometry, int position);

@@ -1,3 +1,4 @@
+#include "appearance.h"
 #include "datafiles.h"
 #include "handoff.h"
 #include "logoutguard.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv)
     if (!file.isEmpty() && handOff->handToRunning(file))
         return 0;
 
+    FollowDesktopAppearance(app);
     SettingsStore store;
     Session session(store);
     MessageBoxes boxes;

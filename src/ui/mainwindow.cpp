@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "appearance.h"
 #include "boardinfo.h"
 #include "elidinglabel.h"
 #include "formbuilder.h"
@@ -325,7 +326,8 @@ void TfrmBrenvo::showLinkTexts()
 {
     const LinkStatus& status = m_session.link();
     const LinkLook look = LookOf(status);
-    m_linkMark->setPixmap(LinkDot(look.colour, devicePixelRatioF()));
+    m_linkMark->setPixmap(LinkDot(
+        MarkColour(look.colour, m_linkMark->palette(), QPalette::Window, 3), devicePixelRatioF()));
     m_linkWord->setText(m_session.text(look.word));
     QString hint = m_session.text(look.hint);
     if (status.state == LinkState::Silent && !status.demo)

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "appearance.h"
 #include "datafiles.h"
 #include "elidinglabel.h"
 #include "formbuilder.h"
@@ -147,7 +148,8 @@ void TfrmBrenvo::buildStatusBar()
     sbUnsaved = form::Label(statusBar(), "sbUnsaved", {});
     sbUnsaved->setText(added::NotSaved.english);
     QPalette warning = sbUnsaved->palette();
-    warning.setColor(QPalette::WindowText, QColor(0xb7, 0x1c, 0x1c));
+    warning.setColor(QPalette::WindowText,
+                     MarkColour(QColor(0xb7, 0x1c, 0x1c), warning, QPalette::Window));
     sbUnsaved->setPalette(warning);
     sbUnsaved->hide();
     statusBar()->addPermanentWidget(sbUnsaved);

@@ -1,6 +1,7 @@
 #include "recordingcontrols.h"
 
 #include "addedtexts.h"
+#include "appearance.h"
 #include "formbuilder.h"
 #include "messageboxes.h"
 #include "recorder.h"
@@ -27,7 +28,8 @@ RecordingControls::RecordingControls(Session& session, MessageBoxes& boxes, QMai
     // menu bar has room to the right of its menus.
     lblRecording = form::Label(m_window.menuBar(), "lblRecording", {});
     QPalette recording = lblRecording->palette();
-    recording.setColor(QPalette::WindowText, QColor(0xb7, 0x1c, 0x1c));
+    recording.setColor(QPalette::WindowText,
+                       MarkColour(QColor(0xb7, 0x1c, 0x1c), recording, QPalette::Window));
     lblRecording->setPalette(recording);
     lblRecording->setForegroundRole(QPalette::WindowText); // not the menu bar's button text
     lblRecording->setContentsMargins(0, 0, 6, 0);

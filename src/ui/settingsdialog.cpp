@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTimer>
 
@@ -29,6 +30,25 @@ namespace
 
 // Set on the item of a port that is not there, whose label carries the mark.
 constexpr int NotPresentRole = Qt::UserRole + 1;
+// What the field shows of an item whose label in the list is longer than the port's name.
+constexpr int FieldTextRole = Qt::UserRole + 2;
+
+// The field of an editable box shows an item's edit text, the list its display text: the demo's
+// field shows its port's name, which is what fits and what is stored, and the list says what it
+// is. A standard item keeps the two as one.
+class PortModel final : public QStandardItemModel
+{
+public:
+    using QStandardItemModel::QStandardItemModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::EditRole) {
+            if (QVariant shown = QStandardItemModel::data(index, FieldTextRole); shown.isValid())
+                return shown;
+        }
+        return QStandardItemModel::data(index, role);
+    }
+};
 
 QString NotPresentLabel(const QString& port, const QString& mark)
 {
@@ -72,6 +92,7 @@ TfrmSettings::TfrmSettings(QWidget* parent)
     pbFind = form::Find<QProgressBar>(this, "pbFind");
     lstFindResults = form::Find<QListWidget>(this, "lstFindResults");
 
+    cbSerialPort->setModel(new PortModel(cbSerialPort));
     // A typed port stays as typed: nothing completes it, Enter adds no item, and without a
     // completer the box matches items only in exact letter case.
     cbSerialPort->setInsertPolicy(QComboBox::NoInsert);
@@ -159,7 +180,7 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& listed, const QString& s
     cbSerialPort->clear();
     for (const PortEntry& port : entries) {
         if (IsDemo(port.name)) {
-            cbSerialPort->addItem(m_demoText, port.name);
+            addDemoItem();
             continue;
         }
         QString label = port.name;
@@ -183,10 +204,11 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& listed, const QString& s
             // A pseudo-terminal, a /dev/serial/by-id/ name, an unplugged adapter: still the port
             // in use, marked only when it is not there.
             const bool present = m_presence(selected);
-            cbSerialPort->addItem(IsDemo(selected) ? m_demoText
-                                  : present        ? selected
-                                                   : NotPresentLabel(selected, m_notPresentText),
-                                  selected);
+            if (IsDemo(selected))
+                addDemoItem();
+            else
+                cbSerialPort->addItem(
+                    present ? selected : NotPresentLabel(selected, m_notPresentText), selected);
             index = cbSerialPort->count() - 1;
             cbSerialPort->setItemData(index, !present, NotPresentRole);
         }
@@ -215,7 +237,7 @@ void TfrmSettings::relabel()
     for (int i = 0; i < cbSerialPort->count(); ++i) {
         const QString port = cbSerialPort->itemData(i).toString();
         if (IsDemo(port))
-            cbSerialPort->setItemText(i, m_demoText);
+            labelDemoItem(i);
         else if (cbSerialPort->itemData(i, NotPresentRole).toBool())
             cbSerialPort->setItemText(i, NotPresentLabel(port, m_notPresentText));
     }
@@ -224,6 +246,26 @@ void TfrmSettings::relabel()
     else
         showPortStart();
     fitPopup();
+}
+
+void TfrmSettings::addDemoItem()
+{
+    const QString name = TComm::DemoName;
+    cbSerialPort->addItem(QString(), name);
+    const int index = cbSerialPort->count() - 1;
+    cbSerialPort->setItemData(index, name, FieldTextRole);
+    labelDemoItem(index);
+}
+
+void TfrmSettings::labelDemoItem(int index)
+{
+    cbSerialPort->setItemData(index, m_demoText, Qt::DisplayRole);
+    cbSerialPort->setItemData(index, m_demoText, Qt::AccessibleTextRole);
+}
+
+int TfrmSettings::itemShowing(const QString& text) const
+{
+    return cbSerialPort->findData(text, Qt::EditRole);
 }
 
 void TfrmSettings::showPortStart()
@@ -246,7 +288,7 @@ QString TfrmSettings::chosenPort() const
 {
     const QString text = cbSerialPort->currentText().trimmed();
     // An item's label stands for its port name; anything else is a path or name as typed.
-    const int item = cbSerialPort->findText(text);
+    const int item = itemShowing(text);
     return item >= 0 ? cbSerialPort->itemData(item).toString() : text;
 }
 
@@ -258,7 +300,7 @@ void TfrmSettings::followPorts()
     m_listed = std::move(now);
     // The operator's choice stays: a chosen item stays chosen, a typed text stays as it is.
     const QString text = cbSerialPort->currentText();
-    const int item = cbSerialPort->findText(text.trimmed());
+    const int item = itemShowing(text.trimmed());
     if (item >= 0) {
         fillPortList(m_listed, cbSerialPort->itemData(item).toString());
     } else {

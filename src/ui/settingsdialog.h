@@ -103,6 +103,11 @@ private:
     void fitPopup();
     // The labels that carry a text of the language: the demo board's, a port not present.
     void relabel();
+    // The demo board's item: its field shows the port's name, its line in the list its label.
+    void addDemoItem();
+    void labelDemoItem(int index);
+    // The item whose field shows text, or -1.
+    int itemShowing(const QString& text) const;
     void showPortStart();
     // Back to the dialog's first look: no search, nothing heard.
     void hideFindResults();

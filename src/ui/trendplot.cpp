@@ -1,5 +1,6 @@
 #include "trendplot.h"
 
+#include "appearance.h"
 #include "trendwindow.h"
 
 #include <QDateTime>
@@ -42,7 +43,17 @@ std::optional<Mark> MarkOf(const TrendEvent& event)
     }
 }
 
-const QColor GapColour(0xd8, 0xd8, 0xd8);
+// The chart's greys between its base and its text: on a light palette the greys it was drawn
+// in, on a dark one as far from its base.
+QColor Shade(const QPalette& palette, int fromBase)
+{
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    const double share = fromBase / 255.0;
+    return QColor::fromRgbF(float(base.redF() + (text.redF() - base.redF()) * share),
+                            float(base.greenF() + (text.greenF() - base.greenF()) * share),
+                            float(base.blueF() + (text.blueF() - base.blueF()) * share));
+}
 
 // Steps of the time axis' labels, from a second to half a day.
 constexpr qint64 TimeSteps[] = {1'000,     2'000,     5'000,      10'000,     15'000,    30'000,
@@ -111,9 +122,9 @@ void TrendPlot::paintEvent(QPaintEvent*)
         const int left = int(std::floor(std::max(m_chart.view().xOf(gap.from, width), 0.0)));
         const int right = int(std::ceil(std::min(m_chart.view().xOf(end, width), double(width))));
         const QRect band(area.left() + left, area.top(), std::max(right - left, 1), area.height());
-        p.fillRect(band, GapColour);
+        p.fillRect(band, Shade(palette(), 0x27));
         if (band.width() >= 6)
-            p.fillRect(band, QBrush(QColor(0xb0, 0xb0, 0xb0), Qt::BDiagPattern));
+            p.fillRect(band, QBrush(Shade(palette(), 0x4f), Qt::BDiagPattern));
     }
     // Thin pale lines, one a column, filled as opaque rectangles: a dashed or translucent
     // pen costs a stroke or a blend each, and a day of steps would cost more than the data.
@@ -126,9 +137,10 @@ void TrendPlot::paintEvent(QPaintEvent*)
         if (at == lastMark || at >= area.left() + width)
             continue;
         lastMark = at;
-        const QColor& c = mark->colour;
-        const QColor pale((c.red() + 2 * 255) / 3, (c.green() + 2 * 255) / 3,
-                          (c.blue() + 2 * 255) / 3);
+        const QColor c = MarkColour(mark->colour, palette(), QPalette::Base, 3);
+        const QColor base = palette().color(QPalette::Base);
+        const QColor pale((c.red() + 2 * base.red()) / 3, (c.green() + 2 * base.green()) / 3,
+                          (c.blue() + 2 * base.blue()) / 3);
         p.fillRect(QRect(at, area.top(), 1, area.height()), pale);
     }
 
@@ -164,7 +176,7 @@ void TrendPlot::paintEvent(QPaintEvent*)
         lines << QLineF(x(double(series.trail->fromColumn) + 0.5), y(series.trail->fromValue),
                         x(double(series.trail->toColumn) + 0.5), y(series.trail->toValue));
     }
-    const QColor colour = TrendColour(m_quantity);
+    const QColor colour = MarkColour(TrendColour(m_quantity), palette(), QPalette::Base, 3);
     // The bars lie inside the plot: filled without a clip, which costs each its own.
     p.setClipping(false);
     p.setPen(Qt::NoPen);
@@ -205,7 +217,7 @@ const QPixmap& TrendPlot::background(const TrendScale& scale)
     auto y = [&](int value) {
         return area.bottom() - (value - scale.minimum) * (area.height() - 1) / range;
     };
-    p.setPen(QColor(0xe4, 0xe4, 0xe4));
+    p.setPen(Shade(palette(), 0x1b));
     for (int tick : scale.ticks)
         p.drawLine(QPointF(area.left(), y(tick)), QPointF(area.right(), y(tick)));
     p.setPen(palette().color(QPalette::Text));
@@ -216,7 +228,7 @@ const QPixmap& TrendPlot::background(const TrendScale& scale)
         p.drawText(QRectF(0, y(tick) - 7, TrendPlot::LeftMargin - 4, 14),
                    Qt::AlignRight | Qt::AlignVCenter, TrendValueText(m_quantity, tick));
     }
-    p.setPen(QColor(0x90, 0x90, 0x90));
+    p.setPen(Shade(palette(), 0x6f));
     p.drawRect(area.adjusted(0, 0, -1, -1));
     return m_background;
 }
@@ -275,13 +287,14 @@ void TrendAxis::paintEvent(QPaintEvent*)
         const double at = area.left() + std::floor(m_chart.view().xOf(event.ms, width)) + 0.5;
         QPolygonF triangle;
         triangle << QPointF(at, 20) << QPointF(at - 4, 26) << QPointF(at + 4, 26);
+        const QColor colour = MarkColour(mark->colour, palette(), QPalette::Window);
         p.setPen(Qt::NoPen);
-        p.setBrush(mark->colour);
+        p.setBrush(colour);
         p.drawPolygon(triangle);
         if (at - lastLetter < letterRoom)
             continue;
         lastLetter = at;
-        p.setPen(mark->colour);
+        p.setPen(colour);
         p.drawText(QRectF(at - 20, 26, 40, 14), Qt::AlignCenter, mark->letter);
     }
 }

@@ -1,5 +1,6 @@
 #include "trendwindow.h"
 
+#include "appearance.h"
 #include "filereason.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
@@ -78,7 +79,8 @@ TrendChart::TrendChart(Session& session, const TrendHistory& history, QWidget* p
         strip.value->setObjectName(QString("trendValue%1").arg(i));
         strip.value->setFont(large);
         QPalette colour = strip.value->palette();
-        colour.setColor(QPalette::WindowText, TrendColour(strip.quantity));
+        colour.setColor(QPalette::WindowText,
+                        MarkColour(TrendColour(strip.quantity), colour, QPalette::Window));
         strip.value->setPalette(colour);
         labels->addStretch();
         labels->addWidget(strip.name);

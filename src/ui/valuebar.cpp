@@ -4,7 +4,25 @@
 #include <QPainter>
 #include <QStyleOptionProgressBar>
 
+#include <limits>
+
 ValueBar::ValueBar(QWidget* parent) : QProgressBar(parent) {}
+
+void ValueBar::initStyleOption(QStyleOptionProgressBar* option) const
+{
+    QProgressBar::initStyleOption(option);
+    // The Windows Vista style runs a glow across every bar between empty and full, waking the
+    // program some sixty times a second for good, and only while the value is above zero: the
+    // range moved down to end at zero draws the same share and never starts it. The text is
+    // made from the value itself already.
+    const qint64 minimum = option->minimum;
+    const qint64 maximum = option->maximum;
+    if (maximum <= minimum || minimum - maximum <= std::numeric_limits<int>::min())
+        return;
+    option->minimum = int(minimum - maximum);
+    option->progress = int(qint64(option->progress) - maximum);
+    option->maximum = 0;
+}
 
 void ValueBar::paintEvent(QPaintEvent* event)
 {

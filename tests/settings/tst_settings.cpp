@@ -96,6 +96,33 @@ void TestSettings::emptyValues()
     QCOMPARE(store.text("Language"), std::optional<QString>("EN"));
 }
 
+void TestSettings::recordingFolderSeparators_data()
+{
+    QTest::addColumn<QString>("stored");
+    // On Linux both rows are one: the system's separator is Qt's.
+    QTest::newRow("the system's separators") << QDir::toNativeSeparators(QDir::tempPath());
+    QTest::newRow("Qt's separators") << QDir::tempPath();
+}
+
+void TestSettings::recordingFolderSeparators()
+{
+    // The folder is written as the system writes paths, and read in either form.
+    QFETCH(QString, stored);
+    StoreFixture store;
+    store.setText(SettingsStore::RecordingFolderValue, stored);
+    {
+        SettingsStore settings(store.location());
+        QCOMPARE(settings.LoadRecordingFolder(), QDir::tempPath());
+    }
+    const QString chosen = QDir::tempPath() + "/recordings";
+    {
+        SettingsStore settings(store.location());
+        QVERIFY(settings.SaveRecordingFolder(chosen));
+    }
+    QCOMPARE(store.text(SettingsStore::RecordingFolderValue),
+             std::optional<QString>(QDir::toNativeSeparators(chosen)));
+}
+
 void TestSettings::dialogLayout_data()
 {
     QTest::addColumn<QString>("language");
@@ -422,6 +449,35 @@ void TestSettings::notPresentMarkFollowsLanguage()
     d.form.setProperty("notPresentText", QString("not present"));
     QCOMPARE(d.portBox()->currentText(), QString("/tmp/brenvo-bo"));
     QCOMPARE(d.portBox()->itemText(1), absent + " - not present");
+}
+
+void TestSettings::demoShowsItsName()
+{
+    // The field shows the demo board's port name, which fits it, in either language; the list
+    // says what it is; and OK stores the name.
+    StoreFixture store;
+    Dialog d;
+    d.create();
+    d.ports = Listed({"COM3=\\Device\\Serial0", "Demo"});
+    d.show();
+    QComboBox* box = d.portBox();
+    box->setCurrentIndex(1);
+    QCOMPARE(box->currentText(), QString("Demo"));
+    QCOMPARE(box->lineEdit()->text(), QString("Demo"));
+    QVERIFY(box->lineEdit()->fontMetrics().horizontalAdvance("Demo") < box->lineEdit()->width());
+    QCOMPARE(box->model()->index(1, 0).data().toString(), QString("Demo \u2013 simulated board"));
+    QCOMPARE(box->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
+             QString("Demo \u2013 simulated board"));
+    d.form.setProperty("demoText", QString("Demo \u2013 szimul\u00e1lt k\u00e1rtya"));
+    QCOMPARE(box->lineEdit()->text(), QString("Demo"));
+    QCOMPARE(box->model()->index(1, 0).data().toString(),
+             QString("Demo \u2013 szimul\u00e1lt k\u00e1rtya"));
+    d.form.findChild<QPushButton*>("btnOk")->click();
+    QCOMPARE(d.port(), QString("Demo"));
+    // Shown again with the demo in use, it is the one chosen.
+    d.show();
+    QCOMPARE(box->currentIndex(), 1);
+    QCOMPARE(box->lineEdit()->text(), QString("Demo"));
 }
 
 void TestSettings::okWithSamePortKeepsLink()

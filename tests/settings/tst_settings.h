@@ -142,6 +142,8 @@ private slots:
     void debugPresence();
     void emptyValues();
     void runOfItsOwn();
+    void recordingFolderSeparators_data();
+    void recordingFolderSeparators();
     void notText_data();
     void notText();
     void unreadableStore_data();
@@ -162,6 +164,7 @@ private slots:
     void typedPort();
     void listFollowsAdapters();
     void notPresentMarkFollowsLanguage();
+    void demoShowsItsName();
     void okWithSamePortKeepsLink();
     void okWithOtherPortClosesLink();
     void okWithNothingSelected();

@@ -64,6 +64,29 @@ inline std::pair<int, int> roomFor(const QWidget* control)
     return {control->width(), 0}; // edit boxes scroll, lists and images have no caption to fit
 }
 
+// Whether a caption drawn from its label's left edge keeps its first pixel column: a text at a
+// fractional scale can lose it to the edge ("Live" read as "_ive"). Only unframed labels draw
+// there; the ink is what differs from the window's colour.
+inline bool firstColumnKept(QLabel* label)
+{
+    if (label->frameWidth() > 0 || label->text().isEmpty() || !label->pixmap().isNull() ||
+        !(label->alignment() & Qt::AlignLeft))
+        return true;
+    const QImage image = label->grab().toImage();
+    const QColor background = label->palette().color(label->backgroundRole());
+    auto ink = [&](int x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                96)
+                return true;
+        }
+        return false;
+    };
+    return image.width() < 2 || !ink(0);
+}
+
 inline bool isControl(const QWidget* widget)
 {
     return !widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_") &&
@@ -86,6 +109,10 @@ inline void check(QWidget* window, const QStringList& together = {})
         const QRect where(control->mapTo(window, QPoint(0, 0)), control->size());
         QVERIFY2(inside.contains(where),
                  qPrintable(control->objectName() + " lies outside the window"));
+        if (auto* label = qobject_cast<QLabel*>(control))
+            QVERIFY2(firstColumnKept(label),
+                     qPrintable(control->objectName() + ": \"" + label->text() +
+                                "\" is cut at its left edge"));
         const auto [room, needed] = roomFor(control);
         QVERIFY2(needed <= room,
                  qPrintable(control->objectName() + ": \"" + caption(control) + "\" needs " +

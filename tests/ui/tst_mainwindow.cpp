@@ -1254,7 +1254,7 @@ void TestMainWindow::demoChosenInSettings()
     TfrmSettings& settings = *w.form->settingsDialog();
     auto* port = settings.findChild<QComboBox*>("cbSerialPort");
     QVERIFY(port->count() > 0);
-    QCOMPARE(port->itemText(0), entry);
+    QCOMPARE(port->model()->index(0, 0).data().toString(), entry); // the list's line
     QCOMPARE(port->itemData(0).toString(), QString(TComm::DemoName));
     port->setCurrentIndex(0);
     settings.findChild<QPushButton*>("btnOk")->click();
@@ -1280,7 +1280,9 @@ void TestMainWindow::demoChosenInSettings()
     w.form->findChild<QAction*>("mMagyar")->trigger();
     QCOMPARE(w.form->windowTitle(), QString("Brenvo injektor impulzus módosító - v1.0 (demó)"));
     QCOMPARE(word->text(), QString("Demó"));
-    QCOMPARE(port->currentText(), QString("Demo \u2013 szimulált vezérlő"));
+    QCOMPARE(port->currentText(), QString("Demo")); // the field shows the port's name
+    QCOMPARE(port->model()->index(0, 0).data().toString(),
+             QString("Demo \u2013 szimulált vezérlő"));
     settings.findChild<QPushButton*>("btnCancel")->click();
     QCOMPARE(w.boxes.shown.size(), boxes);
 
@@ -1347,7 +1349,8 @@ void TestMainWindow::recordFromTheFileMenu()
     QVERIFY(tick->isActive());
     QCOMPARE(mark->text(), "REC 0:00");
     QVERIFY(mark->toolTip().contains(QDir::toNativeSeparators(w.boxes.fileAnswer)));
-    QCOMPARE(w.settings.value(SettingsStore::RecordingFolderValue), dir.path());
+    QCOMPARE(w.settings.value(SettingsStore::RecordingFolderValue),
+             QDir::toNativeSeparators(dir.path()));
     pty.write("Base:+128%\r");
     QTRY_COMPARE(mark->text(), "REC 0:01");
     // Red, as a recording's mark is.
