@@ -461,22 +461,30 @@ void TestSettings::demoShowsItsName()
     d.ports = Listed({"COM3=\\Device\\Serial0", "Demo"});
     d.show();
     QComboBox* box = d.portBox();
-    box->setCurrentIndex(1);
+    // Wherever the list's order puts it.
+    int demo = -1;
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->model()->index(i, 0).data().toString().startsWith("Demo"))
+            demo = i;
+    }
+    QVERIFY(demo >= 0);
+    box->setCurrentIndex(demo);
     QCOMPARE(box->currentText(), QString("Demo"));
     QCOMPARE(box->lineEdit()->text(), QString("Demo"));
     QVERIFY(box->lineEdit()->fontMetrics().horizontalAdvance("Demo") < box->lineEdit()->width());
-    QCOMPARE(box->model()->index(1, 0).data().toString(), QString("Demo \u2013 simulated board"));
-    QCOMPARE(box->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
+    QCOMPARE(box->model()->index(demo, 0).data().toString(),
+             QString("Demo \u2013 simulated board"));
+    QCOMPARE(box->model()->index(demo, 0).data(Qt::AccessibleTextRole).toString(),
              QString("Demo \u2013 simulated board"));
     d.form.setProperty("demoText", QString("Demo \u2013 szimul\u00e1lt k\u00e1rtya"));
     QCOMPARE(box->lineEdit()->text(), QString("Demo"));
-    QCOMPARE(box->model()->index(1, 0).data().toString(),
+    QCOMPARE(box->model()->index(demo, 0).data().toString(),
              QString("Demo \u2013 szimul\u00e1lt k\u00e1rtya"));
     d.form.findChild<QPushButton*>("btnOk")->click();
     QCOMPARE(d.port(), QString("Demo"));
     // Shown again with the demo in use, it is the one chosen.
     d.show();
-    QCOMPARE(box->currentIndex(), 1);
+    QCOMPARE(box->currentIndex(), demo);
     QCOMPARE(box->lineEdit()->text(), QString("Demo"));
 }
 
