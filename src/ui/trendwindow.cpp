@@ -197,7 +197,7 @@ const DecimatedSeries& TrendChart::series(TrendQuantity quantity, int width) con
         std::int16_t TrendPoint::*const fields[] = {
             TrendField(TrendQuantity::Base), TrendField(TrendQuantity::Coldstart),
             TrendField(TrendQuantity::Adc), TrendField(TrendQuantity::Temperature)};
-        m_series = Decimate(m_history.between(key.from, key.to), fields, key.from, key.to, width);
+        m_series = m_history.decimate(fields, key.from, key.to, width);
         m_decimated = key;
     }
     return m_series[std::size_t(quantity)];
