@@ -71,12 +71,6 @@ bool Known(const TrendRange& range, int field)
 
 } // namespace
 
-const TrendRange& TrendPyramid::node(std::size_t level, std::uint64_t index) const
-{
-    const Level& at = m_levels[level];
-    return at.nodes[std::size_t(index - at.first)];
-}
-
 void TrendPyramid::add(std::uint64_t index, const TrendRange& range)
 {
     if (m_levels.empty())
@@ -103,65 +97,6 @@ void TrendPyramid::dropBefore(std::uint64_t index)
             ++at.first;
         }
     }
-}
-
-TrendRange TrendPyramid::query(std::uint64_t from, std::uint64_t to, const Leaf& leaf) const
-{
-    TrendRange out;
-    constexpr std::uint64_t Mask = (1u << Shift) - 1;
-    // Level -1 is the elements; a run is taken whole once both ends are aligned to it.
-    auto get = [&](int level, std::uint64_t index) {
-        return level < 0 ? leaf(index) : node(std::size_t(level), index);
-    };
-    std::uint64_t lo = from, hi = to;
-    for (int level = -1; lo < hi; ++level) {
-        if (level + 1 == int(m_levels.size())) {
-            for (; lo < hi; ++lo)
-                out.add(get(level, lo));
-            break;
-        }
-        for (; lo < hi && (lo & Mask) != 0; ++lo)
-            out.add(get(level, lo));
-        for (; lo < hi && (hi & Mask) != 0; --hi)
-            out.add(get(level, hi - 1));
-        lo >>= Shift;
-        hi >>= Shift;
-    }
-    return out;
-}
-
-std::uint64_t TrendPyramid::firstKnown(int field, std::uint64_t from, std::uint64_t to,
-                                       const Leaf& leaf) const
-{
-    auto known = [&](int level, std::uint64_t index) {
-        return Known(level < 0 ? leaf(index) : node(std::size_t(level), index), field);
-    };
-    std::uint64_t i = from;
-    while (i < to) {
-        // The largest run that starts at i and ends by `to`.
-        int level = -1;
-        while (level + 1 < int(m_levels.size())) {
-            const std::uint64_t size = std::uint64_t(1) << (Shift * (level + 2));
-            if ((i & (size - 1)) != 0 || i + size > to)
-                break;
-            ++level;
-        }
-        const std::uint64_t n = i >> (Shift * (level + 1));
-        if (!known(level, n)) {
-            i += std::uint64_t(1) << (Shift * (level + 1));
-            continue;
-        }
-        // Down to its first element with a value.
-        std::uint64_t at = n;
-        for (; level >= 0; --level) {
-            std::uint64_t child = at << Shift;
-            while (!known(level - 1, child))
-                ++child;
-            at = child;
-        }
-        return at;
-    }
-    return to;
 }
 
 std::size_t TrendPyramid::memoryBytes() const

@@ -69,13 +69,15 @@ struct TrendSecond {
 class TrendPyramid
 {
 public:
-    using Leaf = std::function<TrendRange(std::uint64_t index)>;
     // The element at `index` was appended, or the newest one widened to `range`.
     void add(std::uint64_t index, const TrendRange& range);
     // Elements before `index` are gone.
     void dropBefore(std::uint64_t index);
+    // `leaf(index)` gives an element's TrendRange.
+    template <class Leaf>
     TrendRange query(std::uint64_t from, std::uint64_t to, const Leaf& leaf) const;
     // The first element in [from, to) with a known value of series `field`, or `to`.
+    template <class Leaf>
     std::uint64_t firstKnown(int field, std::uint64_t from, std::uint64_t to,
                              const Leaf& leaf) const;
     std::size_t memoryBytes() const;
@@ -86,9 +88,80 @@ private:
         std::uint64_t first = 0; // the absolute node index of nodes.front()
         std::deque<TrendRange> nodes;
     };
-    const TrendRange& node(std::size_t level, std::uint64_t index) const;
+    const TrendRange& node(std::size_t level, std::uint64_t index) const
+    {
+        const Level& at = m_levels[level];
+        return at.nodes[std::size_t(index - at.first)];
+    }
     std::vector<Level> m_levels; // from the runs of eight up
 };
+
+template <class Leaf>
+TrendRange TrendPyramid::query(std::uint64_t from, std::uint64_t to, const Leaf& leaf) const
+{
+    TrendRange out;
+    constexpr std::uint64_t Mask = (1u << Shift) - 1;
+    // Level -1 is the elements; a run is taken whole once both ends are aligned to it.
+    auto get = [&](int level, std::uint64_t index) -> TrendRange {
+        return level < 0 ? leaf(index) : node(std::size_t(level), index);
+    };
+    std::uint64_t lo = from, hi = to;
+    for (int level = -1; lo < hi; ++level) {
+        if (level + 1 == int(m_levels.size())) {
+            for (; lo < hi; ++lo)
+                out.add(get(level, lo));
+            break;
+        }
+        for (; lo < hi && (lo & Mask) != 0; ++lo)
+            out.add(get(level, lo));
+        for (; lo < hi && (hi & Mask) != 0; --hi)
+            out.add(get(level, hi - 1));
+        lo >>= Shift;
+        hi >>= Shift;
+    }
+    return out;
+}
+
+template <class Leaf>
+std::uint64_t TrendPyramid::firstKnown(int field, std::uint64_t from, std::uint64_t to,
+                                       const Leaf& leaf) const
+{
+    auto known = [&](int level, std::uint64_t index) {
+        const std::size_t f = std::size_t(field);
+        if (level < 0) {
+            const TrendRange range = leaf(index);
+            return range.min[f] <= range.max[f];
+        }
+        const TrendRange& range = node(std::size_t(level), index);
+        return range.min[f] <= range.max[f];
+    };
+    std::uint64_t i = from;
+    while (i < to) {
+        // The largest run that starts at i and ends by `to`.
+        int level = -1;
+        while (level + 1 < int(m_levels.size())) {
+            const std::uint64_t size = std::uint64_t(1) << (Shift * (level + 2));
+            if ((i & (size - 1)) != 0 || i + size > to)
+                break;
+            ++level;
+        }
+        const std::uint64_t n = i >> (Shift * (level + 1));
+        if (!known(level, n)) {
+            i += std::uint64_t(1) << (Shift * (level + 1));
+            continue;
+        }
+        // Down to its first element with a value.
+        std::uint64_t at = n;
+        for (; level >= 0; --level) {
+            std::uint64_t child = at << Shift;
+            while (!known(level - 1, child))
+                ++child;
+            at = child;
+        }
+        return at;
+    }
+    return to;
+}
 
 struct TrendEvent {
     qint64 ms = 0;
