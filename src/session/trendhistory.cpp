@@ -431,11 +431,12 @@ TrendHistory::decimate(std::span<std::int16_t TrendPoint::*const> fields, qint64
         if (lo == hi)
             continue;
         const TrendRange extremes = range(lo, hi);
+        const TrendRange opening = rangeOf(lo); // mostly where each series' first value is
         for (std::size_t f = 0; f < fields.size(); ++f) {
             const int k = index[f];
             if (!Known(extremes, k))
                 continue;
-            const std::size_t first = firstKnown(k, lo, hi);
+            const std::size_t first = Known(opening, k) ? lo : firstKnown(k, lo, hi);
             TrendColumn& column = out[f].columns[c];
             column.any = true;
             column.min = extremes.min[std::size_t(k)];
