@@ -404,8 +404,14 @@ TrendHistory::decimate(std::span<std::int16_t TrendPoint::*const> fields, qint64
         return point.*TrendFields[std::size_t(f)] != TrendPoint::Unknown && !point.startsRun &&
                lastValue(i - 1, f) != TrendPoint::Unknown;
     };
-    auto firstAtOrAfter = [&](qint64 ms) {
-        std::size_t lo = 0, hi = count;
+    // From the bound before, in widening steps: the next bound is near, and so in the cache.
+    auto firstAtOrAfter = [&](std::size_t lo, qint64 ms) {
+        std::size_t step = 1, hi = lo;
+        while (hi < count && at(hi) < ms) {
+            lo = hi + 1;
+            hi = std::min(count, hi + step);
+            step *= 2;
+        }
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
             if (at(mid) < ms)
@@ -425,7 +431,8 @@ TrendHistory::decimate(std::span<std::int16_t TrendPoint::*const> fields, qint64
     // A column holds the offsets from ceil(c * span / columns) on, as in Decimate.
     std::vector<std::size_t> bounds(std::size_t(columns) + 1);
     for (qint64 c = 0; c <= columns; ++c)
-        bounds[std::size_t(c)] = firstAtOrAfter(from + (c * span + columns - 1) / columns);
+        bounds[std::size_t(c)] = firstAtOrAfter(c == 0 ? 0 : bounds[std::size_t(c) - 1],
+                                                from + (c * span + columns - 1) / columns);
     for (std::size_t c = 0; c < std::size_t(columns); ++c) {
         const std::size_t lo = bounds[c], hi = bounds[c + 1];
         if (lo == hi)
