@@ -349,6 +349,17 @@ void ByteToScreen()
 
 // --- GUI stall ------------------------------------------------------------------------------
 
+// Tools > Trend: the trend is a window of its own, not the main window's child.
+TrendChart* OpenTrend(TfrmBrenvo& form)
+{
+    form.mTrendClick();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* chart = window->findChild<TrendChart*>("trendChart"))
+            return chart;
+    }
+    return nullptr;
+}
+
 void GuiStall(bool debug, bool trend = false)
 {
     harness::Simulator sim({"--status-interval", "0", "--sweep", "--flood", "10"});
@@ -356,8 +367,7 @@ void GuiStall(bool debug, bool trend = false)
     WaitExposed(window.form());
     TrendChart* chart = nullptr;
     if (trend) {
-        window.form().mTrendClick();
-        chart = window.form().findChild<TrendChart*>("trendChart");
+        chart = OpenTrend(window.form());
         WaitExposed(*chart->window());
     }
     const int refreshesBefore = chart ? chart->refreshes() : 0;
@@ -388,18 +398,19 @@ void GuiStall(bool debug, bool trend = false)
 
 // --- The trend ------------------------------------------------------------------------------
 
-// A day of one-second reports, as a board that answers all day sends them, with the link
-// silent for a minute every hour and a step now and then.
-void FillHistory(TrendHistory& history, qint64& clock, qint64 seconds)
+// A day of reports, `perSecond` lines a second, as a board that answers all day sends them, with
+// the link silent for a minute every hour and a step now and then. From `clock` on.
+void FillHistory(TrendHistory& history, qint64& clock, qint64 seconds, int perSecond = 1)
 {
     const qint64 start = clock;
-    history.addEvent({SessionEvent::Kind::LinkLive,
-                      QDateTime::fromMSecsSinceEpoch(start),
-                      {},
-                      LinkState::Answering});
+    // In UTC, as the board feed gives them: a local time would look up the zone each line.
+    auto at = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); };
+    history.addEvent({SessionEvent::Kind::LinkLive, at(start), {}, LinkState::Answering});
+    BoardSample sample;
+    sample.powerupCount = 256;
     for (qint64 second = 0; second < seconds; ++second) {
         clock = start + second * 1000;
-        const QDateTime time = QDateTime::fromMSecsSinceEpoch(clock);
+        const QDateTime time = at(clock);
         if (second % 3600 == 1800)
             history.addEvent({SessionEvent::Kind::LinkSilent, time, {}, LinkState::Silent});
         if (second % 3600 > 1800 && second % 3600 < 1860)
@@ -408,22 +419,23 @@ void FillHistory(TrendHistory& history, qint64& clock, qint64 seconds)
             history.addEvent({SessionEvent::Kind::LinkLive, time, {}, LinkState::Answering});
         if (second % 600 == 300)
             history.addEvent({SessionEvent::Kind::Step, time, "C+", LinkState::Answering});
-        BoardSample sample;
-        sample.time = time;
-        sample.baseRaw = int(128 + second % 7);
-        sample.coldstartPercent = int(400 - second * 400 / 86400);
-        sample.adc = int(40 + second * 200 / 86400 + second % 5);
-        sample.powerupCount = 256;
-        history.addSample(sample);
+        for (int k = 0; k < perSecond; ++k) {
+            clock = start + second * 1000 + k * 1000 / perSecond;
+            sample.time = k == 0 ? time : at(clock);
+            sample.baseRaw = int(128 + (second * perSecond + k) % 7);
+            sample.coldstartPercent = int(400 - second * 400 / 86400);
+            sample.adc = int(40 + second * 200 / 86400 + second % 5);
+            history.addSample(sample);
+        }
     }
 }
 
 // Milliseconds for each repaint of the whole chart into an image, its plots 1,600 pixels wide.
-std::vector<double> Repaints(Session& session, qint64 seconds)
+std::vector<double> Repaints(Session& session, qint64 seconds, int perSecond = 1)
 {
     qint64 clock = 1'800'000'000'000;
     TrendHistory history([&clock] { return clock; });
-    FillHistory(history, clock, seconds);
+    FillHistory(history, clock, seconds, perSecond);
     TrendChart chart(session, history);
     chart.resize(1600 + 190 + 52, 700);
     chart.setSpan(TrendChart::Span::All);
@@ -438,7 +450,7 @@ std::vector<double> Repaints(Session& session, qint64 seconds)
     for (int i = 0; i < 300; ++i) {
         // As while following: a new line, the view moved on by a second, all drawn again.
         clock += 1000;
-        next.time = QDateTime::fromMSecsSinceEpoch(clock);
+        next.time = QDateTime::fromMSecsSinceEpoch(clock, Qt::UTC);
         history.addSample(next);
         const auto started = Clock::now();
         chart.refresh();
@@ -513,34 +525,86 @@ void Trend()
     Row("trend repaint, 24 h kept",
         Format("p50 %.2f, p99 %.2f ms (%.2fx)", Percentile(day, 0.5), p99Day, p99Day / p99Minute),
         "p99 <= 4 ms, 2x", Verdict(p99Day <= 4 && p99Day <= 2 * p99Minute));
+    const std::vector<double> full = Repaints(session, 86'400, 32);
+    const double p99Full = Percentile(full, 0.99);
+    Row("trend repaint, 24 h at 32 lines/s",
+        Format("p50 %.2f, p99 %.2f ms (%.2fx)", Percentile(full, 0.5), p99Full,
+               p99Full / p99Minute),
+        "p99 <= 4 ms, 2x", Verdict(p99Full <= 4 && p99Full <= 2 * p99Minute));
     CsvRows(3600, "trend CSV rows, 1 h kept");
     CsvRows(86'400, "trend CSV rows, 24 h kept");
     ExportStall(session, 3600, "GUI stall, CSV export, 1 h kept");
     ExportStall(session, 86'400, "GUI stall, CSV export, 24 h kept");
 }
 
-// Before anything else of the trend's, so that the growth is its own.
+// Before anything else of the trend's, so that the growth is its own; the line's limit first,
+// before the other history's memory is there to be taken again.
 void TrendMemory()
 {
-    const double before = harness::ResidentMegabytes();
-    qint64 clock = 1'800'000'000'000;
-    auto history = std::make_unique<TrendHistory>([&clock] { return clock; });
-    FillHistory(*history, clock, 86'400);
-    const double grown = harness::ResidentMegabytes() - before;
-    Row("trend memory, 24 h kept",
-        Format("%.1f MB resident (%.1f MB held)", grown, double(history->memoryBytes()) / 1e6),
-        "<= 8 MB", Verdict(grown <= 8 && double(history->memoryBytes()) <= 8e6));
-    std::int16_t TrendPoint::*const fields[] = {&TrendPoint::baseRaw, &TrendPoint::coldstart,
-                                                &TrendPoint::adc, &TrendPoint::temperature};
-    std::vector<double> ms;
-    for (int i = 0; i < 200; ++i) {
-        const auto started = Clock::now();
-        const auto series = Decimate(history->points(), fields, history->start(), clock, 1600);
-        ms.push_back(Ms(Clock::now() - started));
-        benchmark::DoNotOptimize(series);
+    for (const int perSecond : {32, 1}) {
+        const double before = harness::ResidentMegabytes();
+        qint64 clock = 1'800'000'000'000;
+        auto history = std::make_unique<TrendHistory>([&clock] { return clock; });
+        FillHistory(*history, clock, 86'400, perSecond);
+        const double grown = harness::ResidentMegabytes() - before;
+        const double held = double(history->memoryBytes()) / 1e6;
+        const double goal = perSecond == 1 ? 8 : 16;
+        Row(perSecond == 1 ? "trend memory, 24 h kept" : "trend memory, 24 h at 32 lines/s",
+            Format("%.1f MB resident (%.1f MB held)", grown, held),
+            perSecond == 1 ? "<= 8 MB" : "<= 16 MB", Verdict(grown <= goal && held <= goal));
+        std::int16_t TrendPoint::*const fields[] = {&TrendPoint::baseRaw, &TrendPoint::coldstart,
+                                                    &TrendPoint::adc, &TrendPoint::temperature};
+        std::vector<double> ms;
+        for (int i = 0; i < 200; ++i) {
+            const auto started = Clock::now();
+            const auto series = history->decimate(fields, history->start(), clock, 1600);
+            ms.push_back(Ms(Clock::now() - started));
+            benchmark::DoNotOptimize(series);
+        }
+        Row(perSecond == 1 ? "trend decimation, 24 h, 4 series" : "trend decimation, 24 h at 32/s",
+            Format("p50 %.2f, p99 %.2f ms", Percentile(ms, 0.5), Percentile(ms, 0.99)), "-", "");
     }
-    Row("trend decimation, 24 h, 4 series",
-        Format("p50 %.2f, p99 %.2f ms", Percentile(ms, 0.5), Percentile(ms, 0.99)), "-", "");
+}
+
+// The program's CPU at the line's limit (a line every 31 ms from the simulator) with a day of
+// such lines kept, the trend closed and then open on all of it.
+void TrendCpu()
+{
+    harness::Simulator sim({"--status-interval", "31"});
+    harness::Window window(sim.port(), false);
+    WaitExposed(window.form());
+    auto run = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    run(1500); // the link is live
+    // The window's own history, not const itself: a day is put in ahead of the wall clock,
+    // whose lines then follow it on the history's axis.
+    auto& history = const_cast<TrendHistory&>(window.form().trendHistory());
+    qint64 clock = history.now();
+    FillHistory(history, clock, 86'400, 32);
+    run(1000);
+    auto cpuOver = [&](int ms, double* linesPerSecond) {
+        const std::uint64_t revision = history.revision();
+        const double before = CpuSeconds();
+        run(ms);
+        *linesPerSecond = double(history.revision() - revision) * 1000.0 / ms;
+        return (CpuSeconds() - before) * 100'000.0 / ms;
+    };
+    double closedLines = 0, openLines = 0;
+    const double closed = cpuOver(8000, &closedLines);
+    TrendChart* chart = OpenTrend(window.form());
+    chart->setSpan(TrendChart::Span::All);
+    WaitExposed(*chart->window());
+    run(1000);
+    const double open = cpuOver(8000, &openLines);
+    Row("CPU, 32 lines/s, trend closed", Format("%.1f %% (%.0f lines/s)", closed, closedLines), "-",
+        "");
+    Row("CPU, 32 lines/s, 24 h, trend open",
+        Format("%.1f %% (+%.1f, %.0f lines/s, %d px)", open, open - closed, openLines,
+               chart->findChild<QWidget*>("trendPlot0")->width()),
+        "<= +1 %", Verdict(open - closed <= 1));
 }
 
 // --- Start-up and idle, as separate processes -----------------------------------------------
@@ -902,6 +966,7 @@ int main(int argc, char** argv)
         RecordingOnASlowDisk();
     if (wanted("trend")) {
         Trend();
+        TrendCpu();
         GuiStall(false, true);
     }
     if (wanted("apply"))

@@ -38,6 +38,75 @@ BoardSample SampleOf(const TrendPoint& point)
 
 } // namespace
 
+void TrendRange::add(const TrendRange& other)
+{
+    for (std::size_t f = 0; f < min.size(); ++f) {
+        min[f] = std::min(min[f], other.min[f]);
+        max[f] = std::max(max[f], other.max[f]);
+    }
+}
+
+void TrendRange::add(const TrendPoint& point)
+{
+    for (std::size_t f = 0; f < min.size(); ++f) {
+        const std::int16_t value = point.*TrendFields[f];
+        if (value == TrendPoint::Unknown)
+            continue;
+        min[f] = std::min(min[f], value);
+        max[f] = std::max(max[f], value);
+    }
+}
+
+namespace
+{
+
+// Six levels: runs of up to 262,144 elements, more than the hour of lines or the day of seconds
+// hold; the top level holds the few runs that remain.
+constexpr std::size_t PyramidLevels = 6;
+
+bool Known(const TrendRange& range, int field)
+{
+    return range.min[std::size_t(field)] <= range.max[std::size_t(field)];
+}
+
+} // namespace
+
+void TrendPyramid::add(std::uint64_t index, const TrendRange& range)
+{
+    if (m_levels.empty())
+        m_levels.resize(PyramidLevels);
+    for (std::size_t level = 0; level < m_levels.size(); ++level) {
+        Level& at = m_levels[level];
+        const std::uint64_t n = index >> (Shift * (level + 1));
+        if (at.nodes.empty())
+            at.first = n;
+        if (n >= at.first + at.nodes.size())
+            at.nodes.push_back(range);
+        else
+            at.nodes.back().add(range);
+    }
+}
+
+void TrendPyramid::dropBefore(std::uint64_t index)
+{
+    for (std::size_t level = 0; level < m_levels.size(); ++level) {
+        Level& at = m_levels[level];
+        const int shift = Shift * int(level + 1);
+        while (!at.nodes.empty() && ((at.first + 1) << shift) <= index) {
+            at.nodes.pop_front();
+            ++at.first;
+        }
+    }
+}
+
+std::size_t TrendPyramid::memoryBytes() const
+{
+    std::size_t bytes = m_levels.capacity() * sizeof(Level);
+    for (const Level& level : m_levels)
+        bytes += level.nodes.size() * sizeof(TrendRange);
+    return bytes;
+}
+
 TrendHistory::TrendHistory(std::function<qint64()> clock, QObject* parent)
     : QObject(parent),
       m_clock(clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
@@ -104,6 +173,9 @@ void TrendHistory::addSample(const BoardSample& sample)
     if (m_points.size() == m_points.capacity() && m_head > 0)
         compact();
     m_points.push_back(point);
+    TrendRange range;
+    range.add(point);
+    m_pointPyramid.add(m_pointsGone + points().size() - 1, range);
     prune();
     ++m_revision;
     emit changed();
@@ -120,11 +192,10 @@ void TrendHistory::addEvent(const SessionEvent& event)
         if (m_gaps.empty() || m_gaps.back().to != TrendGap::Open) {
             // Silence is told a few seconds after the board's last line: the gap begins there.
             qint64 from = ms;
-            const std::span<const TrendPoint> kept = points();
+            const std::optional<TrendPoint> last = latest();
             const qint64 previousEnd = m_gaps.empty() ? m_started : m_gaps.back().to;
-            if (event.kind == SessionEvent::Kind::LinkSilent && !kept.empty() &&
-                kept.back().ms >= previousEnd)
-                from = kept.back().ms;
+            if (event.kind == SessionEvent::Kind::LinkSilent && last && last->ms >= previousEnd)
+                from = last->ms;
             m_gaps.push_back({from, TrendGap::Open});
         }
         break;
@@ -143,13 +214,23 @@ void TrendHistory::addEvent(const SessionEvent& event)
 
 void TrendHistory::prune()
 {
-    const qint64 limit = m_last - KeptMs;
+    const qint64 full = m_last - FullMs;
     while (m_head < m_points.size() &&
-           (m_points[m_head].ms < limit || m_points.size() - m_head > MaxPoints))
+           (m_points[m_head].ms < full || m_points.size() - m_head > MaxFullPoints)) {
+        reduce(m_points[m_head]);
         ++m_head;
+        ++m_pointsGone;
+    }
+    m_pointPyramid.dropBefore(m_pointsGone);
     // Now and then rather than at every line: a flat cost per line.
     if (m_head >= std::max<std::size_t>(4096, m_points.size() / 8))
         compact();
+    const qint64 limit = m_last - KeptMs;
+    while (!m_seconds.empty() && m_seconds.front().last.ms < limit) {
+        m_seconds.pop_front();
+        ++m_secondsGone;
+    }
+    m_secondPyramid.dropBefore(m_secondsGone);
     while (!m_events.empty() && m_events.front().ms < limit)
         m_events.pop_front();
     while (!m_gaps.empty() && m_gaps.front().to < limit)
@@ -162,40 +243,254 @@ void TrendHistory::compact()
     m_head = 0;
 }
 
-std::optional<std::size_t> TrendHistory::pointAt(qint64 ms) const
+void TrendHistory::reduce(const TrendPoint& point)
+{
+    if (!m_seconds.empty() && m_seconds.back().second() == point.ms / 1000) {
+        TrendSecond& second = m_seconds.back();
+        // A value first known after an unknown one in the same second has no line into it.
+        for (std::size_t f = 0; f < TrendFields.size(); ++f) {
+            if (!Known(second.range, int(f)))
+                second.first[f] = point.*TrendFields[f];
+        }
+        second.range.add(point);
+        second.last = point;
+    } else {
+        TrendSecond second;
+        second.last = point;
+        second.range.add(point);
+        for (std::size_t f = 0; f < TrendFields.size(); ++f) {
+            const std::int16_t value = point.*TrendFields[f];
+            second.first[f] = value;
+            if (value != TrendPoint::Unknown && !point.startsRun && !m_seconds.empty() &&
+                m_seconds.back().last.*TrendFields[f] != TrendPoint::Unknown)
+                second.joins |= std::uint8_t(1u << f);
+        }
+        m_seconds.push_back(second);
+    }
+    m_secondPyramid.add(m_secondsGone + m_seconds.size() - 1, m_seconds.back().range);
+}
+
+std::optional<TrendPoint> TrendHistory::pointAt(qint64 ms) const
 {
     const std::span<const TrendPoint> kept = points();
     const auto after = std::upper_bound(kept.begin(), kept.end(), ms,
                                         [](qint64 t, const TrendPoint& p) { return t < p.ms; });
-    if (after == kept.begin())
+    if (after != kept.begin())
+        return *(after - 1);
+    const auto second =
+        std::upper_bound(m_seconds.begin(), m_seconds.end(), ms,
+                         [](qint64 t, const TrendSecond& s) { return t < s.last.ms; });
+    if (second == m_seconds.begin())
         return std::nullopt;
-    return std::size_t(after - kept.begin() - 1);
+    return (second - 1)->last;
 }
 
-std::span<const TrendPoint> TrendHistory::between(qint64 from, qint64 to) const
+std::optional<TrendPoint> TrendHistory::pointAfter(qint64 ms) const
 {
+    const auto second =
+        std::lower_bound(m_seconds.begin(), m_seconds.end(), ms,
+                         [](const TrendSecond& s, qint64 t) { return s.last.ms < t; });
+    if (second != m_seconds.end())
+        return second->last;
     const std::span<const TrendPoint> kept = points();
-    auto first = std::lower_bound(kept.begin(), kept.end(), from,
-                                  [](const TrendPoint& p, qint64 t) { return p.ms < t; });
-    auto end = std::upper_bound(first, kept.end(), to,
-                                [](qint64 t, const TrendPoint& p) { return t < p.ms; });
-    if (first != kept.begin())
-        --first;
-    if (end != kept.end())
-        ++end;
-    return kept.subspan(std::size_t(first - kept.begin()), std::size_t(end - first));
+    const auto after = std::lower_bound(kept.begin(), kept.end(), ms,
+                                        [](const TrendPoint& p, qint64 t) { return p.ms < t; });
+    if (after == kept.end())
+        return std::nullopt;
+    return *after;
+}
+
+std::optional<TrendPoint> TrendHistory::latest() const
+{
+    if (!points().empty())
+        return points().back();
+    if (!m_seconds.empty())
+        return m_seconds.back().last;
+    return std::nullopt;
+}
+
+TrendRange TrendHistory::rangeOf(std::size_t index) const
+{
+    if (index < m_seconds.size())
+        return m_seconds[index].range;
+    TrendRange range;
+    range.add(points()[index - m_seconds.size()]);
+    return range;
+}
+
+TrendRange TrendHistory::range(std::size_t from, std::size_t to) const
+{
+    const std::size_t seconds = m_seconds.size();
+    TrendRange out;
+    if (from < seconds) {
+        out = m_secondPyramid.query(
+            m_secondsGone + from, m_secondsGone + std::min(to, seconds),
+            [this](std::uint64_t i) { return m_seconds[std::size_t(i - m_secondsGone)].range; });
+    }
+    if (to > seconds) {
+        const std::span<const TrendPoint> kept = points();
+        out.add(m_pointPyramid.query(m_pointsGone + std::max(from, seconds) - seconds,
+                                     m_pointsGone + to - seconds, [&](std::uint64_t i) {
+                                         TrendRange one;
+                                         one.add(kept[std::size_t(i - m_pointsGone)]);
+                                         return one;
+                                     }));
+    }
+    return out;
+}
+
+std::size_t TrendHistory::firstKnown(int field, std::size_t from, std::size_t to) const
+{
+    const std::size_t seconds = m_seconds.size();
+    if (from < seconds) {
+        const std::uint64_t end = m_secondsGone + std::min(to, seconds);
+        const std::uint64_t at =
+            m_secondPyramid.firstKnown(field, m_secondsGone + from, end, [this](std::uint64_t i) {
+                return m_seconds[std::size_t(i - m_secondsGone)].range;
+            });
+        if (at < end)
+            return std::size_t(at - m_secondsGone);
+    }
+    if (to <= seconds)
+        return to;
+    const std::span<const TrendPoint> kept = points();
+    const std::uint64_t at =
+        m_pointPyramid.firstKnown(field, m_pointsGone + std::max(from, seconds) - seconds,
+                                  m_pointsGone + to - seconds, [&](std::uint64_t i) {
+                                      TrendRange one;
+                                      one.add(kept[std::size_t(i - m_pointsGone)]);
+                                      return one;
+                                  });
+    return std::size_t(at - m_pointsGone) + seconds;
+}
+
+std::vector<DecimatedSeries>
+TrendHistory::decimate(std::span<std::int16_t TrendPoint::*const> fields, qint64 from, qint64 to,
+                       int columns) const
+{
+    constexpr double Far = 1e15; // as Decimate: beyond it, columns are found in doubles
+    if (columns <= 0 || to <= from || double(to) - double(from) >= Far)
+        return Decimate(snapshot().points, fields, from, to, columns);
+    std::vector<DecimatedSeries> out(fields.size());
+    for (DecimatedSeries& series : out)
+        series.columns.resize(std::size_t(columns));
+    std::vector<int> index(fields.size()); // each series' place in TrendFields
+    for (std::size_t f = 0; f < fields.size(); ++f)
+        index[f] =
+            int(std::find(TrendFields.begin(), TrendFields.end(), fields[f]) - TrendFields.begin());
+
+    // The seconds, each at its start, then the lines: one sequence in time order.
+    const std::size_t seconds = m_seconds.size();
+    const std::span<const TrendPoint> kept = points();
+    const std::size_t count = keptCount();
+    auto at = [&](std::size_t i) {
+        return i < seconds ? m_seconds[i].second() * 1000 : kept[i - seconds].ms;
+    };
+    auto lastValue = [&](std::size_t i, int f) {
+        return i < seconds ? m_seconds[i].last.*TrendFields[std::size_t(f)]
+                           : kept[i - seconds].*TrendFields[std::size_t(f)];
+    };
+    auto firstValue = [&](std::size_t i, int f) {
+        return i < seconds ? m_seconds[i].first[std::size_t(f)]
+                           : kept[i - seconds].*TrendFields[std::size_t(f)];
+    };
+    // Whether a line runs into the element's first value from the element before.
+    auto joins = [&](std::size_t i, int f) {
+        if (i == 0)
+            return false;
+        if (i < seconds)
+            return (m_seconds[i].joins >> f & 1u) != 0;
+        const TrendPoint& point = kept[i - seconds];
+        return point.*TrendFields[std::size_t(f)] != TrendPoint::Unknown && !point.startsRun &&
+               lastValue(i - 1, f) != TrendPoint::Unknown;
+    };
+    // From the bound before, in widening steps: the next bound is near, and so in the cache.
+    auto firstAtOrAfter = [&](std::size_t lo, qint64 ms) {
+        std::size_t step = 1, hi = lo;
+        while (hi < count && at(hi) < ms) {
+            lo = hi + 1;
+            hi = std::min(count, hi + step);
+            step *= 2;
+        }
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (at(mid) < ms)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    const qint64 span = to - from;
+    const double scale = double(columns) / double(span);
+    auto columnOf = [&](qint64 ms) -> qint64 {
+        if (ms >= from && ms < to)
+            return (ms - from) * columns / span;
+        return qint64(std::clamp(std::floor((double(ms) - double(from)) * scale), -Far, Far));
+    };
+    // A column holds the offsets from ceil(c * span / columns) on, as in Decimate.
+    std::vector<std::size_t> bounds(std::size_t(columns) + 1);
+    for (qint64 c = 0; c <= columns; ++c)
+        bounds[std::size_t(c)] = firstAtOrAfter(c == 0 ? 0 : bounds[std::size_t(c) - 1],
+                                                from + (c * span + columns - 1) / columns);
+    for (std::size_t c = 0; c < std::size_t(columns); ++c) {
+        const std::size_t lo = bounds[c], hi = bounds[c + 1];
+        if (lo == hi)
+            continue;
+        const TrendRange extremes = range(lo, hi);
+        const TrendRange opening = rangeOf(lo); // mostly where each series' first value is
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const int k = index[f];
+            if (!Known(extremes, k))
+                continue;
+            const std::size_t first = Known(opening, k) ? lo : firstKnown(k, lo, hi);
+            TrendColumn& column = out[f].columns[c];
+            column.any = true;
+            column.min = extremes.min[std::size_t(k)];
+            column.max = extremes.max[std::size_t(k)];
+            column.first = firstValue(first, k);
+            if (joins(first, k)) {
+                column.joined = true;
+                column.from = columnOf(at(first - 1));
+                column.fromValue = lastValue(first - 1, k);
+            }
+        }
+    }
+    // A line out of the view on the right, when the first element after it joins one inside.
+    const std::size_t after = bounds.back();
+    if (after < count && after > 0) {
+        const qint64 inside = columnOf(at(after - 1));
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const int k = index[f];
+            if (inside >= 0 && inside < columns && joins(after, k))
+                out[f].trail = DecimatedSeries::Trail{inside, lastValue(after - 1, k),
+                                                      columnOf(at(after)), firstValue(after, k)};
+        }
+    }
+    return out;
 }
 
 std::size_t TrendHistory::memoryBytes() const
 {
+    std::size_t events = m_events.size() * sizeof(TrendEvent);
+    for (const TrendEvent& event : m_events)
+        events += std::size_t(event.detail.capacity()) * sizeof(QChar);
     return sizeof(*this) + m_points.capacity() * sizeof(TrendPoint) +
-           m_events.size() * sizeof(TrendEvent) + m_gaps.size() * sizeof(TrendGap);
+           m_seconds.size() * sizeof(TrendSecond) + m_pointPyramid.memoryBytes() +
+           m_secondPyramid.memoryBytes() + events + m_gaps.size() * sizeof(TrendGap);
 }
 
 TrendSnapshot TrendHistory::snapshot() const
 {
+    TrendSnapshot snapshot;
+    snapshot.points.reserve(keptCount());
+    for (const TrendSecond& second : m_seconds)
+        snapshot.points.push_back(second.last);
     const std::span<const TrendPoint> kept = points();
-    return {{kept.begin(), kept.end()}, {m_events.begin(), m_events.end()}, start()};
+    snapshot.points.insert(snapshot.points.end(), kept.begin(), kept.end());
+    snapshot.events.assign(m_events.begin(), m_events.end());
+    snapshot.start = start();
+    return snapshot;
 }
 
 QByteArray TrendCsv(const TrendSnapshot& snapshot, const RecordingHead& head,
@@ -309,7 +604,6 @@ std::vector<DecimatedSeries> Decimate(std::span<const TrendPoint> points,
                     c.min = std::min(c.min, value);
                     c.max = std::max(c.max, value);
                 }
-                c.last = value;
             } else if (column >= columns && joins && before.column >= 0 &&
                        before.column < columns && !out[f].trail) {
                 out[f].trail = DecimatedSeries::Trail{before.column, before.value, column, value};

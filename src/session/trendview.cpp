@@ -209,21 +209,17 @@ void TrendView::step(int columns)
     const qint64 columnMs = std::max<qint64>((m_to - m_from) / m_columns, 1);
     if (!m_cursor) {
         // The first press finds the newest line in view.
-        const std::optional<std::size_t> at = m_history.pointAt(m_to);
-        setCursor(at ? std::max(m_history.points()[*at].ms, m_from) : m_to);
+        const std::optional<TrendPoint> at = m_history.pointAt(m_to);
+        setCursor(at ? std::max(at->ms, m_from) : m_to);
         return;
     }
     const qint64 target = *m_cursor + columns * columnMs;
-    const std::span<const TrendPoint> points = m_history.points();
     qint64 next = target;
     if (columns < 0) {
-        if (const std::optional<std::size_t> at = m_history.pointAt(target))
-            next = std::max(points[*at].ms, target - columnMs * FurthestStep);
-    } else {
-        const auto after = std::lower_bound(points.begin(), points.end(), target,
-                                            [](const TrendPoint& p, qint64 t) { return p.ms < t; });
-        if (after != points.end())
-            next = std::min(after->ms, target + columnMs * FurthestStep);
+        if (const std::optional<TrendPoint> at = m_history.pointAt(target))
+            next = std::max(at->ms, target - columnMs * FurthestStep);
+    } else if (const std::optional<TrendPoint> after = m_history.pointAfter(target)) {
+        next = std::min(after->ms, target + columnMs * FurthestStep);
     }
     setCursor(std::clamp(next, m_from, m_to));
 }
@@ -235,9 +231,8 @@ bool TrendView::shown(TrendQuantity quantity) const
 
 QString TrendView::latest(TrendQuantity quantity) const
 {
-    const std::span<const TrendPoint> points = m_history.points();
-    const std::int16_t kept =
-        points.empty() ? TrendPoint::Unknown : points.back().*TrendField(quantity);
+    const std::optional<TrendPoint> newest = m_history.latest();
+    const std::int16_t kept = newest ? (*newest).*TrendField(quantity) : TrendPoint::Unknown;
     return kept == TrendPoint::Unknown ? m_session.text(added::ValuesNotReadYet)
                                        : TrendValueText(quantity, kept);
 }
@@ -250,22 +245,21 @@ void TrendView::updateReadout()
     } else {
         const qint64 at = *m_cursor;
         QStringList pieces{QDateTime::fromMSecsSinceEpoch(at).toString("HH:mm:ss")};
-        const std::optional<std::size_t> index = m_history.pointAt(at);
+        const std::optional<TrendPoint> point = m_history.pointAt(at);
         // A gap begins at the board's last line and ends after its first line again: in it,
         // the moment has no values, unless a line came after its start.
         const qint64 now = m_history.now();
         bool inGap = false;
         for (const TrendGap& gap : m_history.gaps()) {
-            if (gap.from < at && at < TrendGapEnd(gap, now) &&
-                (!index || m_history.points()[*index].ms <= gap.from))
+            if (gap.from < at && at < TrendGapEnd(gap, now) && (!point || point->ms <= gap.from))
                 inGap = true;
         }
         for (const TrendQuantity quantity : TrendQuantities) {
             if (!shown(quantity))
                 continue;
             std::int16_t kept = TrendPoint::Unknown;
-            if (index && !inGap)
-                kept = m_history.points()[*index].*TrendField(quantity);
+            if (point && !inGap)
+                kept = (*point).*TrendField(quantity);
             pieces << m_session.text(TrendName(quantity)) + " " +
                           (kept == TrendPoint::Unknown ? m_session.text(added::TrendNoValue)
                                                        : TrendValueText(quantity, kept));

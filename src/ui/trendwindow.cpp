@@ -100,11 +100,13 @@ TrendChart::TrendChart(Session& session, const TrendHistory& history, QWidget* p
     m_refresh.setSingleShot(true);
     m_refresh.setTimerType(Qt::PreciseTimer); // a coarse one may end early
     m_refresh.setInterval(RefreshMs);
-    connect(&m_refresh, &QTimer::timeout, this, &TrendChart::refresh);
+    connect(&m_refresh, &QTimer::timeout, this, [this] { redraw(false); });
     m_follow.setInterval(1000);
     connect(&m_follow, &QTimer::timeout, this, &TrendChart::scheduleRefresh);
     connect(&history, &TrendHistory::changed, this, &TrendChart::scheduleRefresh);
     connect(&m_view, &TrendView::moved, this, [this] {
+        if (m_sliding)
+            return; // the refresh decides
         for (Strip& strip : m_strips)
             strip.plot->update();
         m_axis->update();
@@ -149,10 +151,23 @@ void TrendChart::followPaused(bool paused)
 
 void TrendChart::refresh()
 {
+    redraw(true);
+}
+
+void TrendChart::redraw(bool plots)
+{
     m_refresh.stop();
     ++m_refreshes;
     m_view.setColumns(m_strips[0].plot->plotArea().width());
+    m_sliding = true;
     m_view.update();
+    m_sliding = false;
+    // The values beside the strips follow every line; the plots only as often as their newest
+    // column can change, at most once a second: a day in a few hundred columns is not drawn
+    // again ten times a second for a pixel that moves once a minute.
+    const qint64 columnMs = (m_view.to() - m_view.from()) / std::max(m_view.columns(), 1);
+    plots = plots || !m_plotted.isValid() ||
+            m_plotted.elapsed() >= std::clamp<qint64>(columnMs, RefreshMs, 1000);
     auto* grid = static_cast<QGridLayout*>(layout());
     for (Strip& strip : m_strips) {
         const bool shown = m_view.shown(strip.quantity);
@@ -168,9 +183,13 @@ void TrendChart::refresh()
             strip.value->setAccessibleName(strip.name->text() + ": " + value);
             TellNameChanged(strip.value);
         }
-        strip.plot->update();
+        if (plots)
+            strip.plot->update();
     }
-    m_axis->update();
+    if (plots) {
+        m_axis->update();
+        m_plotted.start();
+    }
 }
 
 void TrendChart::retranslate()
@@ -199,7 +218,7 @@ const DecimatedSeries& TrendChart::series(TrendQuantity quantity, int width) con
         std::int16_t TrendPoint::*const fields[] = {
             TrendField(TrendQuantity::Base), TrendField(TrendQuantity::Coldstart),
             TrendField(TrendQuantity::Adc), TrendField(TrendQuantity::Temperature)};
-        m_series = Decimate(m_history.between(key.from, key.to), fields, key.from, key.to, width);
+        m_series = m_history.decimate(fields, key.from, key.to, width);
         m_decimated = key;
     }
     return m_series[std::size_t(quantity)];

@@ -7,7 +7,8 @@
 //   TrendChart   one strip per quantity on one time axis: the labels, the plots and the axis
 //                (trendplot.h) painted from its TrendView (src/session), which holds the span,
 //                the pause, the cursor and the read-out and is handed the mouse and the keys.
-//                It redraws at most ten times a second however fast the board's lines come.
+//                It redraws at most ten times a second however fast the board's lines come,
+//                its plots no more often than their newest pixel column can change.
 // The history (TrendHistory, src/session) is the main window's, kept from the program's start.
 
 #include "session.h"
@@ -15,6 +16,7 @@
 #include "trendhistory.h"
 #include "trendview.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -75,6 +77,8 @@ private:
         TrendPlot* plot = nullptr;
     };
     void scheduleRefresh();
+    // The plots too when `plots`, else when their newest column may have changed.
+    void redraw(bool plots);
     void followPaused(bool paused);
     void pointAt(const QPoint& position);
     void describe(const QString& readout);
@@ -87,6 +91,8 @@ private:
     QTimer m_refresh;
     QTimer m_follow; // slides the view while following, even when no line comes
     int m_refreshes = 0;
+    QElapsedTimer m_plotted; // since the plots were last drawn
+    bool m_sliding = false;  // the view moves on as a refresh follows the newest
     struct Decimation {
         qint64 from = 0;
         qint64 to = 0;

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <random>
+
 // The trend's history and its decimation without a widget: a clock of the test's own stands in
 // for the hours, and samples and events are handed in as the session would emit them.
 
@@ -23,7 +25,7 @@ struct FakeClock {
 BoardSample Sample(qint64 ms, int base, std::optional<int> adc = std::nullopt)
 {
     BoardSample sample;
-    sample.time = QDateTime::fromMSecsSinceEpoch(ms);
+    sample.time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); // as the feed gives them
     sample.baseRaw = base;
     sample.basePercent = BasePercent(base);
     sample.adc = adc;
@@ -75,7 +77,10 @@ private slots:
     void decimation();
     void decimationNeverDrawsBackwards();
     void keepsTwentyFourHours();
-    void floodShortensWhatIsKept();
+    void dayAtTheLinesLimit();
+    void floodShortensTheHourOfEveryLine();
+    void reducedDrawsAsEveryLine_data();
+    void reducedDrawsAsEveryLine();
     void gapsFollowTheLink();
     void clockSetBackKeepsTheAxisGoing();
     void csvHasRowsAndEventsInTimeOrder();
@@ -174,24 +179,148 @@ void TestTrendHistory::keepsTwentyFourHours()
     }
     const qint64 newest = history.points().back().ms;
     QCOMPARE(newest, Start + 25 * 3'600'000LL);
-    QCOMPARE(history.points().front().ms, newest - TrendHistory::KeptMs);
-    QCOMPARE(history.points().size(), std::size_t(24 * 60 + 1));
+    // The last hour as it came, the hours before it one line a second (here the only one).
+    QCOMPARE(history.points().front().ms, newest - TrendHistory::FullMs);
+    QCOMPARE(history.points().size(), std::size_t(60 + 1));
+    QCOMPARE(history.seconds().size(), std::size_t(23 * 60));
+    QCOMPARE(history.seconds().front().last.ms, newest - TrendHistory::KeptMs);
+    QCOMPARE(history.seconds().front().last.baseRaw, std::int16_t(60 % 256));
+    QCOMPARE(history.snapshot().points.size(), std::size_t(24 * 60 + 1));
     QCOMPARE(history.start(), newest - TrendHistory::KeptMs);
     QVERIFY(history.events().empty()); // the zero was 25 hours ago
     QVERIFY(history.gaps().empty());   // as was the time before the link came
-    // A memory of its own size only: a few bytes a line.
-    QVERIFY(history.memoryBytes() < 2 * history.points().size() * sizeof(TrendPoint) + 4096);
+    // The read-out finds the older lines in their seconds.
+    const std::optional<TrendPoint> older = history.pointAt(newest - 10 * 3'600'000LL + 30'000);
+    QVERIFY(older);
+    QCOMPARE(older->ms, newest - 10 * 3'600'000LL);
+    QCOMPARE(history.pointAfter(newest - 10 * 3'600'000LL + 30'000)->ms,
+             newest - 10 * 3'600'000LL + 60'000);
+    QVERIFY(!history.pointAt(newest - TrendHistory::KeptMs - 1));
 }
 
-void TestTrendHistory::floodShortensWhatIsKept()
+void TestTrendHistory::dayAtTheLinesLimit()
+{
+    // A day and ten minutes at 32 lines a second, the most the line carries.
+    FakeClock clock;
+    TrendHistory history(clock.function());
+    Add(history, clock, Event(Start, SessionEvent::Kind::LinkLive));
+    constexpr qint64 Lines = (24 * 3600 + 600) * 32;
+    BoardSample sample = Sample(Start, 0, 0);
+    sample.coldstartPercent = 0;
+    for (qint64 i = 0; i < Lines; ++i) {
+        clock.now = Start + i * 1000 / 32;
+        sample.time = QDateTime::fromMSecsSinceEpoch(clock.now, Qt::UTC);
+        sample.baseRaw = int(i % 256);
+        sample.adc = int(i / 32 % 1000);
+        sample.coldstartPercent = int(i % 401);
+        history.addSample(sample);
+    }
+    const qint64 newest = history.points().back().ms;
+    const TrendSnapshot kept = history.snapshot();
+    // The oldest line kept is the last of the second 24 hours back.
+    QVERIFY(kept.points.front().ms >= newest - TrendHistory::KeptMs);
+    QVERIFY(kept.points.front().ms < newest - TrendHistory::KeptMs + 1000);
+    QVERIFY(history.points().front().ms >= newest - TrendHistory::FullMs);
+    QVERIFY(history.points().front().ms < newest - TrendHistory::FullMs + 1000 / 32 + 1);
+    QCOMPARE(history.points().size(), std::size_t(3600 * 32 + 1)); // the one an hour back too
+    QVERIFY(history.seconds().size() >= std::size_t(23 * 3600));
+    QVERIFY(history.seconds().size() <= std::size_t(23 * 3600 + 1));
+    // Each second holds what its 32 lines drew.
+    const TrendSecond& second = history.seconds()[1000];
+    QCOMPARE(second.range.max[0] - second.range.min[0], 31);
+    QCOMPARE(second.range.min[3], std::int16_t(32767)); // no temperature: none
+    QVERIFY2(history.memoryBytes() <= 16'000'000,
+             qPrintable(QString::number(history.memoryBytes())));
+}
+
+void TestTrendHistory::floodShortensTheHourOfEveryLine()
 {
     FakeClock clock;
     TrendHistory history(clock.function());
-    const std::size_t lines = TrendHistory::MaxPoints + 10'000;
+    const std::size_t lines = TrendHistory::MaxFullPoints + 10'000;
     for (std::size_t i = 0; i < lines; ++i)
-        Add(history, clock, Sample(Start + qint64(i), 1));
-    QCOMPARE(history.points().size(), TrendHistory::MaxPoints);
+        Add(history, clock, Sample(Start + qint64(i), int(i % 200)));
+    QCOMPARE(history.points().size(), TrendHistory::MaxFullPoints);
     QCOMPARE(history.points().back().ms, Start + qint64(lines) - 1);
+    // The lines before are in their seconds, none lost.
+    QCOMPARE(history.seconds().size(), std::size_t(10));
+    QCOMPARE(history.seconds().front().second(), Start / 1000);
+    QCOMPARE(history.seconds().front().range.min[0], std::int16_t(0));
+    QCOMPARE(history.seconds().front().range.max[0], std::int16_t(199));
+}
+
+void TestTrendHistory::reducedDrawsAsEveryLine_data()
+{
+    // Three hours at eight lines a second: the first two reduced to seconds. Views in whole
+    // seconds per column, from a whole second.
+    QTest::addColumn<qint64>("fromSecond");
+    QTest::addColumn<qint64>("toSecond");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("all kept, 7 s a column") << qint64(0) << qint64(3 * 3600 + 120) << 1560;
+    QTest::newRow("reduced hours, 6 s a column") << qint64(0) << qint64(7200) << 1200;
+    QTest::newRow("a second a column, in the reduced part") << qint64(1000) << qint64(2600) << 1600;
+    QTest::newRow("across the hour of every line") << qint64(5000) << qint64(9000) << 800;
+    QTest::newRow("before the first line") << qint64(-600) << qint64(3000) << 900;
+    QTest::newRow("past the newest") << qint64(9000) << qint64(12'000) << 1000;
+}
+
+void TestTrendHistory::reducedDrawsAsEveryLine()
+{
+    QFETCH(qint64, fromSecond);
+    QFETCH(qint64, toSecond);
+    QFETCH(int, columns);
+    FakeClock clock;
+    TrendHistory history(clock.function());
+    std::vector<TrendPoint> every; // what a history without the reduction would hold
+    std::mt19937 random(7);
+    int base = 128, adc = 500;
+    for (qint64 i = 0; i < 3 * 3600 * 8; ++i) {
+        const qint64 ms = Start + i * 125 + qint64(random() % 100);
+        // A silent link for a minute at 40 minutes, and lines without a value now and then.
+        if (i >= 40 * 60 * 8 && i < 41 * 60 * 8)
+            continue;
+        if (i == 41 * 60 * 8) {
+            Add(history, clock, Event(ms - 1, SessionEvent::Kind::LinkSilent));
+            Add(history, clock, Event(ms - 1, SessionEvent::Kind::LinkLive));
+        }
+        base = std::clamp(base + int(random() % 21) - 10, 0, 255);
+        adc = std::clamp(adc + int(random() % 41) - 20, 0, 999);
+        BoardSample sample = Sample(ms, base, adc);
+        if (random() % 50 == 0)
+            sample.baseRaw.reset();
+        if (random() % 3000 == 0)
+            sample.adc.reset();
+        Add(history, clock, sample);
+        every.push_back(history.points().back());
+    }
+    QVERIFY(history.seconds().size() > 7000);
+
+    std::int16_t TrendPoint::*const fields[] = {&TrendPoint::baseRaw, &TrendPoint::adc,
+                                                &TrendPoint::temperature};
+    const qint64 from = Start + fromSecond * 1000, to = Start + toSecond * 1000;
+    const std::vector<DecimatedSeries> reduced = history.decimate(fields, from, to, columns);
+    const std::vector<DecimatedSeries> full = Decimate(every, fields, from, to, columns);
+    QCOMPARE(reduced.size(), full.size());
+    for (std::size_t f = 0; f < full.size(); ++f) {
+        QCOMPARE(reduced[f].columns.size(), std::size_t(columns));
+        for (std::size_t c = 0; c < full[f].columns.size(); ++c) {
+            const TrendColumn& want = full[f].columns[c];
+            const TrendColumn& got = reduced[f].columns[c];
+            const QByteArray where = QString("series %1, column %2").arg(f).arg(c).toUtf8();
+            QVERIFY2(got.any == want.any, where);
+            if (!want.any)
+                continue;
+            QVERIFY2(got.min == want.min && got.max == want.max, where);
+            QVERIFY2(got.first == want.first && got.joined == want.joined, where);
+            if (want.joined)
+                QVERIFY2(got.from == want.from && got.fromValue == want.fromValue, where);
+        }
+        QCOMPARE(bool(reduced[f].trail), bool(full[f].trail));
+        if (full[f].trail) {
+            QCOMPARE(reduced[f].trail->fromColumn, full[f].trail->fromColumn);
+            QCOMPARE(reduced[f].trail->toValue, full[f].trail->toValue);
+        }
+    }
 }
 
 void TestTrendHistory::gapsFollowTheLink()
