@@ -319,3 +319,10 @@ QString TfrmBoardInfo::text() const
     lines << m_savesLabel->text() + " " + saves.join('\n');
     return lines.join('\n');
 }
+
+QString TfrmBoardInfo::currentText()
+{
+    refresh();
+    refreshSaves();
+    return text();
+}

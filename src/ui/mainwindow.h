@@ -107,6 +107,8 @@ public slots: // connected from the rows in mainwindowform.cpp
     void mSaveValuesClick();
     void mUndoStepClick();
     void mRedoStepClick();
+    void mSupportReportClick();
+    void mAboutClick();
 
 private:
     void FormCreate();
