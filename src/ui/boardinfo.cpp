@@ -230,8 +230,12 @@ void TfrmBoardInfo::showEvent(QShowEvent* event)
 
 void TfrmBoardInfo::refresh()
 {
-    if (!isVisible())
-        return; // brought up to date when shown
+    if (isVisible())
+        fill(); // else brought up to date when shown
+}
+
+void TfrmBoardInfo::fill()
+{
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const std::optional<QString> value = Rows[i].value(m_session);
         QLabel* shown = m_rows[i].second;
@@ -322,7 +326,7 @@ QString TfrmBoardInfo::text() const
 
 QString TfrmBoardInfo::currentText()
 {
-    refresh();
+    fill();
     refreshSaves();
     return text();
 }

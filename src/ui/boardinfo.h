@@ -43,6 +43,7 @@ protected:
 
 private:
     void refresh();
+    void fill();
     void refreshSaves();
     void showSaveButtons();
     QString chosenSave() const;

@@ -92,8 +92,9 @@ void Ports(QStringList& out, const Session& session, QList<PortEntry> ports)
     if (ports.isEmpty())
         out << "The system lists no serial port.";
     for (const PortEntry& port : ports) {
-        out << port.name + ": " +
-                   QStringList{port.description, port.manufacturer, port.location}.join(", ");
+        QStringList known{port.description, port.manufacturer, port.location};
+        known.removeAll(QString());
+        out << port.name + (known.isEmpty() ? QString() : ": " + known.join(", "));
         // Facts as the advice on a port that would not open is made of them; no port is opened.
         out << "    " + Facts(ProbePort(TComm::PathFor(port.name.toStdString()),
                                         ECommError::Kind::Other));
