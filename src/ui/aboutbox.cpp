@@ -2,7 +2,6 @@
 
 #include "aboutlicence.h"
 #include "datafiles.h"
-#include "savehistory.h"
 #include "session.h"
 
 #include <QDialogButtonBox>

@@ -14,6 +14,8 @@
 #include <QSaveFile>
 #include <QSysInfo>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -116,7 +118,7 @@ QString SupportReportText(const Session& session, const QString& boardInformatio
     QStringList out;
     out << "Brenvo support report"
         << "Made: " + now.toUTC().toString(Qt::ISODate) + " (local time " +
-               now.toLocalTime().toString(Qt::ISODate) + ")"
+               now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate) + ")"
         << "Made on this computer when asked for; the program sends nothing anywhere.";
 
     Heading(out, "Program and system");
