@@ -1,9 +1,7 @@
 #include "cliarguments.h"
 
 #include "datafiles.h"
-#include "restorepoints.h"
-#include "savehistory.h"
-#include "settingsstore.h"
+#include "programfiles.h"
 #include "tcomm.h"
 #include "valuesfile.h"
 
@@ -181,10 +179,6 @@ Parsed ParseArguments(const QStringList& arguments)
 
 QString HelpText()
 {
-    const QString store = QDir::toNativeSeparators(SettingsStore::DefaultLocation());
-    const QString history = QDir::toNativeSeparators(SaveHistory::DefaultFile());
-    const QString points =
-        QDir::toNativeSeparators(RestorePoints::FolderBeside(SaveHistory::DefaultFile()));
     const QString data = QDir::toNativeSeparators(InstalledDataFolder());
     return QString(
                R"(Usage: brenvo-cli COMMAND [ARGUMENTS] [OPTIONS]
@@ -241,19 +235,16 @@ Exit codes:
   5  the board answered otherwise than expected: apply not verified, a file of another board
      or values not reachable without --yes, a step or reload not answered, a failed save
 
-Files:
-  %1
-      the window's settings: the port and the language are read from it, never written
-  %2
-      save and apply add a row for each save the board confirmed, as the window does
-  %3
-      a values file of each save the board confirmed, the newest 200 kept
+Files the brenvo window writes (brenvo-cli reads the settings and never writes them; save and
+apply add to the save history and the restore points as the window does):
+%1
+Files of brenvo-cli's own:
   FILE of save-values and of record
       written (replaced); FILE of apply is read
   FILE of --log
       appended to
   Language_EN.ini, Language_HU.ini
-      read from the working directory, or else from %4
+      read from the working directory, or else from %2
 )")
-        .arg(store, history, points, data);
+        .arg(ProgramFilesHelp(), data);
 }

@@ -27,6 +27,6 @@ bool CommandSender::SendRaw(const std::string& text, const std::string& logText)
 
 void CommandSender::LogSent(const std::string& text)
 {
-    if (m_state.debugMode)
+    if (Traced(m_state))
         m_view.appendPortLog("@ sent to ", m_portName, ": " + text);
 }

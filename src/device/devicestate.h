@@ -28,6 +28,9 @@ enum class EepromOp : std::int32_t {
 struct DeviceState {
     // Whether the protocol code leaves its traces in the logs (the program's debug mode).
     bool debugMode = false;
+    // Whether it leaves them also outside debug mode: the window's session keeps the recent
+    // traffic for a support report in every mode, and shows it only in debug mode.
+    bool keepTraces = false;
     EepromOp pendingEeprom = EepromOp::None;
     std::string productId;
     std::string productDate;
@@ -104,6 +107,12 @@ struct HeardLine {
     unsigned reported = 0;
     Arrival arrival;
 };
+
+// Whether the protocol code leaves its traces for the view.
+inline bool Traced(const DeviceState& state)
+{
+    return state.debugMode || state.keepTraces;
+}
 
 // Where the protocol code's traces and results go. The session implements it and hands them
 // on to the window; tests record them.

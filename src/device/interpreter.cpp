@@ -43,7 +43,7 @@ std::string Field(std::string_view segment, std::size_t from, std::size_t to)
 
 void LogProtocol(const DeviceState& state, DeviceView& view, const std::string& line)
 {
-    if (state.debugMode)
+    if (Traced(state))
         view.appendProtocolLog(line);
 }
 
@@ -72,7 +72,7 @@ std::optional<std::int32_t> Convert(const DeviceState& state, DeviceView& view, 
                                     const std::string& text)
 {
     auto value = StrictToInt(text);
-    if (!value && state.debugMode)
+    if (!value && Traced(state))
         view.appendDebugLog(std::string("* Not a valid ") + what + ": \"" + Printable(text) + "\"");
     return value;
 }

@@ -8,7 +8,7 @@ void LineFramer::interpretLines()
 {
     for (std::string_view whole; !(whole = firstLine()).empty();) {
         const std::string_view line = WithoutLeadingLineFeeds(whole);
-        if (line.size() > 1 && m_board.debugMode) {
+        if (line.size() > 1 && Traced(m_board)) {
             m_view.appendPortLog("* input from ", m_portName,
                                  ": " + std::string(line.substr(0, line.size() - 1)));
         }
@@ -16,7 +16,7 @@ void LineFramer::interpretLines()
             // Another program's text on a port that may not be the board's counts as nothing:
             // neither its values nor a save report reach the record. An empty line means
             // nothing anyway.
-            if (m_board.debugMode)
+            if (Traced(m_board))
                 m_view.appendDebugLog("* Not a line of the board's: not taken until the board "
                                       "shows itself on the port");
             removeFront(int(whole.size()));
@@ -45,7 +45,7 @@ void LineFramer::injectLine(std::string_view bytes)
 {
     // Refused rather than cut: a cut line would lose its CR and linger in the buffer.
     if (bytes.size() > std::size_t(RxBufferSize)) {
-        if (m_board.debugMode) {
+        if (Traced(m_board)) {
             m_view.appendDebugLog("* Simulated line not injected: " + std::to_string(bytes.size()) +
                                   " bytes, the receive buffer holds " +
                                   std::to_string(RxBufferSize));

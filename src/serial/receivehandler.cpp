@@ -47,7 +47,7 @@ void ReceiveHandler::dropOverlongLine()
 {
     // A full buffer without a CR holds a line that can never be interpreted; keeping it would
     // stop every line after it.
-    if (m_lines.dropOverlongLine() && m_board.debugMode) {
+    if (m_lines.dropOverlongLine() && Traced(m_board)) {
         m_view.appendDebugLog("* Line longer than " + std::to_string(RxBufferSize) +
                               " bytes dropped");
     }

@@ -20,3 +20,7 @@ void SetInstalledDataFolder(const QString& folder);
 // Where the installer puts the data: <bin>/../share/brenvo on Linux (datafiles_unix.cpp), the
 // program's own folder on Windows (datafiles_win.cpp).
 QString SystemDataFolder();
+
+// Where the installer puts the licence texts and the third-party notices: the package's
+// <bin>/../share/doc/brenvo on Linux, licenses\ beside the program on Windows.
+QString NoticesFolder();

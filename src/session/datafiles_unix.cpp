@@ -7,3 +7,8 @@ QString SystemDataFolder()
 {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/brenvo");
 }
+
+QString NoticesFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/doc/brenvo");
+}

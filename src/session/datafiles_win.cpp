@@ -7,3 +7,8 @@ QString SystemDataFolder()
 {
     return QCoreApplication::applicationDirPath();
 }
+
+QString NoticesFolder()
+{
+    return QCoreApplication::applicationDirPath() + "/licenses";
+}

@@ -47,6 +47,7 @@ Session::Session(SettingsStore& store, Clock& clock, QObject* parent)
 {
     m_comm.OnRxChar = [this](TComm& sender, int count) { onBytes(sender, count); };
     m_comm.OnHangUp = [this](TComm&) { onHangUp(); };
+    m_board.keepTraces = true;
     m_cleanupTimer.setInterval(ReceiveHandler::CleanupIntervalMs);
     connect(&m_cleanupTimer, &QTimer::timeout, this, &Session::cleanupTick);
     m_sequencer.setQuery(
@@ -90,6 +91,8 @@ void Session::connectOwners()
     });
     connect(&m_feed, &BoardFeed::sampled, this, &Session::sampled);
     connect(&m_feed, &BoardFeed::happened, this, &Session::happened);
+    connect(&m_feed, &BoardFeed::happened, this,
+            [this](const SessionEvent& event) { m_events.add(event.time, event.token()); });
 }
 
 std::optional<std::string> Session::Port::node() const
@@ -191,18 +194,29 @@ QString Session::permissionAdvice(const std::string& name) const noexcept
 
 void Session::appendProtocolLog(const std::string& line)
 {
-    m_window->appendProtocolLog(PaneText(line));
+    trace(true, PaneText(line));
 }
 
 void Session::appendDebugLog(const std::string& line)
 {
-    m_window->appendDebugLog(PaneText(line));
+    trace(false, PaneText(line));
 }
 
 void Session::appendPortLog(const std::string& before, const std::string& portName,
                             const std::string& after)
 {
-    m_window->appendDebugLog(Decode(before) + QString::fromStdString(portName) + PaneText(after));
+    trace(false, Decode(before) + QString::fromStdString(portName) + PaneText(after));
+}
+
+void Session::trace(bool protocolPane, const QString& line)
+{
+    m_traffic.add(m_clock.now(), (protocolPane ? "protocol  " : "debug     ") + line);
+    if (!m_board.debugMode)
+        return;
+    if (protocolPane)
+        m_window->appendProtocolLog(line);
+    else
+        m_window->appendDebugLog(line);
 }
 
 void Session::showSaveResult(SaveResult result)

@@ -30,6 +30,7 @@
 #include "parametercommands.h"
 #include "protocol.h"
 #include "receivehandler.h"
+#include "recentlines.h"
 #include "recordingcsv.h"
 #include "savehistory.h"
 #include "settingsstore.h"
@@ -210,6 +211,17 @@ public:
     // The restore points kept, as paths, oldest first.
     QStringList restorePoints() const;
 
+    // For a support report, kept in every mode and shown in none: the events of the last hour
+    // (as a recording names them), and the last ten minutes of traffic in both directions as
+    // the debug and protocol panes show it, each line with its moment, oldest first.
+    QStringList recentEvents() const { return m_events.lines(m_clock.now()); }
+    QStringList recentTraffic() const { return m_traffic.lines(m_clock.now()); }
+    // Where the settings are kept: the store's file or registry key.
+    const QString& settingsLocation() const { return m_store.location(); }
+    static constexpr qint64 EventsKeptMs = 60 * 60 * 1000;
+    static constexpr qint64 TrafficKeptMs = 10 * 60 * 1000;
+    static constexpr qint64 TrafficKeptBytes = 1024 * 1024;
+
     static constexpr int VersionQueryIntervalMs = 500;
     static constexpr int AnswerWindowMs = LinkSupervisor::AnswerWindowMs;
     static constexpr int AcknowledgementMs = UnsavedTracker::AcknowledgementMs;
@@ -261,6 +273,8 @@ private:
     void showSaveResult(SaveResult result) override;
     void showDisplay(const DisplayValues& values) override;
     void heardLine(const HeardLine& line) override;
+    // A trace for the recent traffic, and for its pane in debug mode.
+    void trace(bool protocolPane, const QString& line);
     bool boardLinesOnly() const override { return m_link.onProbation(); }
 
     void connectOwners();
@@ -345,5 +359,7 @@ private:
     bool m_historyFailed = false; // told once
     bool m_restorePointFailed = false;
     QString m_recordingFolder; // empty: the documents folder
+    RecentLines m_events{EventsKeptMs, 256 * 1024};
+    RecentLines m_traffic{TrafficKeptMs, TrafficKeptBytes};
     bool m_versionQueryFailing = false;
 };

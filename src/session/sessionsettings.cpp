@@ -3,11 +3,11 @@
 #include "datafiles.h"
 #include "decode.h"
 #include "languagefile.h"
+#include "programfiles.h"
 #include "regularfile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cctype>
@@ -83,8 +83,7 @@ QString Session::recordingFolder() const
     // would fall back to the working folder, which an operator would not look in.
     if (!m_recordingFolder.isEmpty() && QFileInfo(m_recordingFolder).isDir())
         return m_recordingFolder;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return DocumentsFolder();
 }
 
 void Session::setRecordingFolder(const QString& folder)

@@ -440,6 +440,28 @@ inline constexpr AddedText CliUnreachable{"cliUnreachable",
 inline constexpr AddedText CliLogNotWritten{"cliLogNotWritten",
                                             "The log %1 could not be written: %2."};
 
+// The Help menu, the About box and the support report; the paths in them have the system's
+// separators.
+inline constexpr AddedText HelpMenu{"menuHelp", "&Help"};
+inline constexpr AddedText AboutMenu{"menuAbout", "&About Brenvo"};
+inline constexpr AddedText SupportReportMenu{"menuSupportReport", "Save &support report\x85"};
+inline constexpr AddedText AboutTitle{"aboutTitle", "About Brenvo"};
+inline constexpr AddedText AboutVersion{"aboutVersion", "Version %1, built on %2"};
+inline constexpr AddedText AboutQt{"aboutQt", "Running on Qt %1"};
+inline constexpr AddedText AboutLicence{"aboutLicence", "Licence"};
+inline constexpr AddedText AboutNotices{
+    "aboutNotices",
+    "Qt is used under the GNU Lesser General Public License, version 3. The licence texts and the "
+    "third-party notices that come with the program are in %1"};
+inline constexpr AddedText AboutSettings{"aboutSettings", "Settings: %1"};
+inline constexpr AddedText AboutDataFolder{"aboutDataFolder",
+                                           "Data folder (save history, restore points): %1"};
+inline constexpr AddedText AboutClose{"buttonAboutClose", "Close"};
+inline constexpr AddedText SupportReportTitle{"supportReportTitle", "Save support report"};
+inline constexpr AddedText SupportReportFilter{"supportReportFilter", "Text files (*.txt)"};
+inline constexpr AddedText SupportReportFailed{"supportReportFailed",
+                                               "The support report could not be saved to %1: %2"};
+
 inline constexpr AddedText All[] = {PortNotPresent,
                                     DemoPort,
                                     NoPermission,
@@ -688,5 +710,19 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     CliOtherBoard,
                                     CliBoardNotTold,
                                     CliUnreachable,
-                                    CliLogNotWritten};
+                                    CliLogNotWritten,
+                                    HelpMenu,
+                                    AboutMenu,
+                                    SupportReportMenu,
+                                    AboutTitle,
+                                    AboutVersion,
+                                    AboutQt,
+                                    AboutLicence,
+                                    AboutNotices,
+                                    AboutSettings,
+                                    AboutDataFolder,
+                                    AboutClose,
+                                    SupportReportTitle,
+                                    SupportReportFilter,
+                                    SupportReportFailed};
 } // namespace added

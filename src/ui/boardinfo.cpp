@@ -232,8 +232,12 @@ void TfrmBoardInfo::showEvent(QShowEvent* event)
 
 void TfrmBoardInfo::refresh()
 {
-    if (!isVisible())
-        return; // brought up to date when shown
+    if (isVisible())
+        fill(); // else brought up to date when shown
+}
+
+void TfrmBoardInfo::fill()
+{
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const std::optional<QString> value = Rows[i].value(m_session);
         QLabel* shown = m_rows[i].second;
@@ -320,4 +324,11 @@ QString TfrmBoardInfo::text() const
         saves << m_saves->item(i)->text();
     lines << m_savesLabel->text() + " " + saves.join('\n');
     return lines.join('\n');
+}
+
+QString TfrmBoardInfo::currentText()
+{
+    fill();
+    refreshSaves();
+    return text();
 }

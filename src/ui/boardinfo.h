@@ -25,6 +25,8 @@ public:
 
     // The rows as plain text, one "label: value" a line, as Copy puts them on the clipboard.
     QString text() const;
+    // The same, brought up to date first: also of a box not shown (the support report's).
+    QString currentText();
     // Texts of the language in use.
     void retranslate();
 
@@ -41,6 +43,7 @@ protected:
 
 private:
     void refresh();
+    void fill();
     void refreshSaves();
     void showSaveButtons();
     QString chosenSave() const;

@@ -99,6 +99,9 @@ const Target Targets[] = {
     {"mOpenValues", "text"},
     {"mUndoStep", "text"},
     {"mRedoStep", "text"},
+    {"mHelp", "title"},
+    {"mSupportReport", "text"},
+    {"mAbout", "text"},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "portlist.h"
+#include "programfiles.h"
 #include "recorder.h"
 #include "session.h"
 #include "settingsstore.h"
@@ -34,7 +35,8 @@ void DescribeOptions(QCommandLineParser& parser)
         QDir::toNativeSeparators(SettingsStore::DefaultLocation()) +
         "; choose the port under Tools > Settings. " + PortAccessNote() +
         "Language files and pictures are read from the working directory, or else from " +
-        QDir::toNativeSeparators(InstalledDataFolder()) + ".");
+        QDir::toNativeSeparators(InstalledDataFolder()) + ".\n\nFiles the program writes:\n" +
+        ProgramFilesHelp().chopped(1));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(

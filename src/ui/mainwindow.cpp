@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "aboutbox.h"
 #include "appearance.h"
 #include "boardinfo.h"
 #include "elidinglabel.h"
@@ -14,6 +15,7 @@
 #include "recordingcontrols.h"
 #include "screenfit.h"
 #include "settingswiring.h"
+#include "supportreport.h"
 #include "text.h"
 #include "trendwindow.h"
 #include "valuescontrols.h"
@@ -482,6 +484,18 @@ void TfrmBrenvo::mBoardInfoClick()
     m_boardInfo->show();
     m_boardInfo->raise();
     m_boardInfo->activateWindow();
+}
+
+void TfrmBrenvo::mSupportReportClick()
+{
+    TfrmBoardInfo info(m_session);
+    SaveSupportReport(m_session, m_boxes, *this, info.currentText());
+}
+
+void TfrmBrenvo::mAboutClick()
+{
+    TfrmAbout about(m_session, this);
+    m_boxes.run(about);
 }
 
 void TfrmBrenvo::mTrendClick()

@@ -16,6 +16,8 @@
 //   ValuesControls  values files (valuescontrols.h): saving one, opening one or a dropped one in a
 //                comparison window (TfrmCompare, comparewindow.h) with its verified apply, board
 //                information's restore, and undo and redo of steps.
+//   TfrmAbout    Help > About (aboutbox.h); Help > Save support report writes the report of
+//                supportreport.h.
 
 #include "devicestate.h"
 #include "session.h"
@@ -107,6 +109,8 @@ public slots: // connected from the rows in mainwindowform.cpp
     void mSaveValuesClick();
     void mUndoStepClick();
     void mRedoStepClick();
+    void mSupportReportClick();
+    void mAboutClick();
 
 private:
     void FormCreate();

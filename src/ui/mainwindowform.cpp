@@ -229,6 +229,7 @@ const Menu MenuRows[] = {
     {.name = "mFile", .caption = "&File", .captionKey = "menuFile"},
     {.name = "mParameters", .caption = "&Parameters", .captionKey = "menuParameters"},
     {.name = "mTools", .caption = "&Tools", .captionKey = "menuTools"},
+    {.name = "mHelp", .caption = added::HelpMenu.english, .captionKey = added::HelpMenu.key},
 };
 
 const MenuItem MenuItemRows[] = {
@@ -372,6 +373,17 @@ const MenuItem MenuItemRows[] = {
      .keys = "Ctrl+M",
      .handler = &TfrmBrenvo::mMagyarClick,
      .checkable = true},
+    {.menu = "mHelp",
+     .name = "mSupportReport",
+     .caption = "Save &support report\u2026",
+     .captionKey = added::SupportReportMenu.key,
+     .handler = &TfrmBrenvo::mSupportReportClick},
+    {.menu = "mHelp", .name = "N7"},
+    {.menu = "mHelp",
+     .name = "mAbout",
+     .caption = added::AboutMenu.english,
+     .captionKey = added::AboutMenu.key,
+     .handler = &TfrmBrenvo::mAboutClick},
     // The panes' own Ctrl+D, for the pane with the focus; the menu item's does the same.
     {.menu = PopupMenu,
      .name = "pClear",

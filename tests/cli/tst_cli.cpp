@@ -435,8 +435,8 @@ void TestCli::helpNamesTheFiles()
                               : SettingsStore::DefaultLocation();
     for (const QString& text :
          {QDir::toNativeSeparators(store), QString("save-history.csv"), QString("restore-points"),
-          QString("--log FILE"), QString("  3  the port cannot be opened"),
-          QString("  4  no board heard")})
+          QString("brenvo-support-YYYYMMDD-HHMMSS.txt"), QString("--log FILE"),
+          QString("  3  the port cannot be opened"), QString("  4  no board heard")})
         QVERIFY2(outcome.out.contains(text), qPrintable(text + "\n" + outcome.out));
 }
 

@@ -54,6 +54,8 @@ private slots:
     void failingQueryShowsOneBoxPerRun();
     void hangUpDropsThePartialLineAndIsToldWithTheNextFailure();
     void stepsReachTheLine();
+    void trafficIsKeptInEveryModeAndShownOnlyInDebugMode_data();
+    void trafficIsKeptInEveryModeAndShownOnlyInDebugMode();
     void linkGoesFromNoPortToSilentToAnsweringAndBack();
     void boardRestartedOnTheSameLinkIsOpenedWithoutAKey();
     void unacknowledgedSaveIsToldOnce();
@@ -194,6 +196,39 @@ void TestSession::stepsReachTheLine()
     QCOMPARE(pty.readFor(23, 2000), QByteArray("B>\r>\rC-\rR\rS\rW R06B:4A\r"));
     QCOMPARE(f.session->board().pendingEeprom, EepromOp::Save);
     QVERIFY(f.window.boxes.isEmpty());
+}
+
+void TestSession::trafficIsKeptInEveryModeAndShownOnlyInDebugMode_data()
+{
+    QTest::addColumn<bool>("debug");
+    QTest::newRow("normal mode") << false;
+    QTest::newRow("debug mode") << true;
+}
+
+void TestSession::trafficIsKeptInEveryModeAndShownOnlyInDebugMode()
+{
+    QFETCH(bool, debug);
+    Pty pty;
+    Fixture f(pty.path(), debug);
+    f.start();
+    f.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
+    pty.write("Base:+128%\r");
+    QTRY_COMPARE(f.session->board().baseCorrection, 128);
+
+    const QStringList traffic = f.session->recentTraffic();
+    const QString joined = traffic.join('\n');
+    for (const QString& part :
+         {"debug     @ sent to " + pty.path() + ": B>",
+          "debug     * input from " + pty.path() + ": Base:+128%", QString("protocol  Base:+128%")})
+        QVERIFY2(joined.contains(part), qPrintable(part + "\n" + joined));
+    // Each line begins with its moment.
+    for (const QString& line : traffic)
+        QVERIFY2(QDateTime::fromString(line.section("  ", 0, 0), Qt::ISODateWithMs).isValid(),
+                 qPrintable(line));
+    QVERIFY(f.session->recentEvents().join('\n').contains("step B+"));
+    QCOMPARE(f.window.protocolLines.isEmpty(), !debug);
+    QCOMPARE(f.window.debugLines.filter("@ sent to").isEmpty(), !debug);
 }
 
 void TestSession::linkGoesFromNoPortToSilentToAnsweringAndBack()

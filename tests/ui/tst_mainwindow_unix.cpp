@@ -231,6 +231,11 @@ void TestMainWindow::commandLineWithoutDisplay_data()
     QTest::newRow("a values file and a word") << QStringList{"a.brenvo", "extra"} << 1 << refused;
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: ";
     QTest::newRow("--help names the file") << QStringList{"--help"} << 0 << "[FILE.brenvo]";
+    // Every file it writes, each where it goes unless the operator chooses another place.
+    for (const char* name :
+         {"Files the program writes:", "save-history.csv", "restore-points",
+          "recordings and values files, proposed here", "brenvo-support-YYYYMMDD-HHMMSS.txt"})
+        QTest::addRow("--help names %s", name) << QStringList{"--help"} << 0 << QString(name);
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "brenvo 1.0\n";
 }
 

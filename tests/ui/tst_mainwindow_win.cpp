@@ -48,6 +48,11 @@ void TestMainWindow::commandLineWithoutDisplay_data()
     QTest::newRow("a word that names no file") << QStringList{"extra"} << 1 << refused;
     QTest::newRow("two values files") << QStringList{"a.brenvo", "b.brenvo"} << 1 << refused;
     QTest::newRow("--help names the file") << QStringList{"--help"} << 0 << "[FILE.brenvo]";
+    // Every file it writes, each where it goes unless the operator chooses another place.
+    for (const char* name :
+         {"Files the program writes:", "save-history.csv", "restore-points",
+          "recordings and values files, proposed here", "brenvo-support-YYYYMMDD-HHMMSS.txt"})
+        QTest::addRow("--help names %s", name) << QStringList{"--help"} << 0 << QString(name);
 }
 
 void TestMainWindow::commandLineWithoutDisplay()
