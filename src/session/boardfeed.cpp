@@ -96,6 +96,13 @@ QString SessionEvent::token() const
         return "restart " + detail;
     case Kind::PortChosen:
         return "port " + detail;
+    case Kind::Marker:
+        return "marker " + detail.section(' ', 0, 0);
     }
     return {};
+}
+
+QString SessionEvent::note() const
+{
+    return kind == Kind::Marker ? detail.section(' ', 1) : QString();
 }

@@ -179,6 +179,13 @@ public:
     // the debug log.
     QString recordingFolder() const;
     void setRecordingFolder(const QString& folder);
+    // The form of the next recording or export: the region's as of now, unless the plain one was
+    // chosen last in this run.
+    CsvForm csvForm() const { return m_plainCsv ? PlainForm : RegionForm(); }
+    // Both forms as a file dialog's filter, the one in use first.
+    QString csvFilters() const;
+    // The filter the dialog says was chosen; empty (a dialog that does not tell) keeps the form.
+    void chooseCsvForm(const QString& filter);
 
     // Values files and the verified apply.
     // The two values when both are live, that is, reported by the board that answers now.
@@ -345,5 +352,6 @@ private:
     bool m_historyFailed = false; // told once
     bool m_restorePointFailed = false;
     QString m_recordingFolder; // empty: the documents folder
+    bool m_plainCsv = false;
     bool m_versionQueryFailing = false;
 };

@@ -254,9 +254,9 @@ TfrmTrend::TfrmTrend(Session& session, const TrendHistory& history, MessageBoxes
         return true;
     }();
     (void)roleKnown;
-    m_chooser = [](QWidget* parent, const QString& caption, const QString& suggested,
-                   const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    m_chooser = [this](QWidget* parent, const QString& caption, const QString& suggested,
+                       const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, caption, suggested, filter, &m_chosenFilter);
     };
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -399,7 +399,7 @@ void TfrmTrend::reportWriteError(const QString& path, const QString& reason)
         m_session.text(added::TrendWriteFailed).arg(QDir::toNativeSeparators(path), reason));
 }
 
-QString TfrmTrend::choose(const AddedText& caption, const char* extension, const AddedText& filter)
+QString TfrmTrend::choose(const AddedText& caption, const char* extension, const QString& filter)
 {
     // Not the working folder: started from the Start menu, that is the program's own, where a
     // standard user may not write.
@@ -408,7 +408,8 @@ QString TfrmTrend::choose(const AddedText& caption, const char* extension, const
             .filePath("trend-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + "." +
                       extension);
     const QString title = m_session.text(caption).remove('&');
-    const QString path = m_chooser(this, title, suggested, m_session.text(filter));
+    m_chosenFilter.clear();
+    const QString path = m_chooser(this, title, suggested, filter);
     if (path.isEmpty())
         return path;
     m_session.setRecordingFolder(QFileInfo(path).absolutePath());
@@ -450,7 +451,8 @@ void TfrmTrend::exportEnded(const QString& path, const SystemError& error)
 
 void TfrmTrend::savePicture()
 {
-    const QString path = choose(added::TrendPicture, "png", added::TrendPictureFilter);
+    const QString path =
+        choose(added::TrendPicture, "png", m_session.text(added::TrendPictureFilter));
     if (path.isEmpty())
         return;
     m_chart->refresh();
@@ -473,11 +475,13 @@ void TfrmTrend::savePicture()
 
 void TfrmTrend::saveCsv()
 {
-    const QString path = choose(added::TrendCsv, "csv", added::TrendCsvFilter);
+    const QString path = choose(added::TrendCsv, "csv", m_session.csvFilters());
     if (path.isEmpty())
         return;
+    m_session.chooseCsvForm(m_chosenFilter);
     // Its start is the first moment kept.
-    const RecordingHead head = m_session.recordingHead({});
+    RecordingHead head = m_session.recordingHead({});
+    head.form = m_session.csvForm();
     // The rows are made from a copy: the history goes on growing meanwhile.
     exportTo(path, [snapshot = m_history.snapshot(), head](TrendExport::Progress& progress) {
         return TrendCsv(snapshot, head, [&](double done) { return progress.report(done); });

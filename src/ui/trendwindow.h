@@ -127,7 +127,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QString choose(const AddedText& caption, const char* extension, const AddedText& filter);
+    QString choose(const AddedText& caption, const char* extension, const QString& filter);
     void exportTo(const QString& path, TrendExport::Build build);
     void exportEnded(const QString& path, const SystemError& error);
     void nameExport();
@@ -138,7 +138,8 @@ private:
     MessageBoxes& m_boxes;
     FileChooser m_chooser;
     TrendExport m_export;
-    QString m_exportTitle; // the box's, should the export fail
+    QString m_exportTitle;  // the box's, should the export fail
+    QString m_chosenFilter; // by the system's dialog
     TrendChart* m_chart = nullptr;
     QButtonGroup* m_spans = nullptr;
     std::array<QPushButton*, 4> m_spanButtons{};

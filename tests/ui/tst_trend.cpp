@@ -435,19 +435,20 @@ void TestTrend::exportsPictureAndCsv()
     QFile csv(answer);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
-    QVERIFY(lines[0].startsWith("# Brenvo"));
-    QCOMPARE(lines[1], "# port: " + pty.path().toUtf8() + "\r");
-    QVERIFY(lines.contains(QByteArray(RecordingHeader) + "\r"));
+    QCOMPARE(lines[0], "\xEF\xBB\xBF" + QByteArray(RecordingHeader) + "\r");
+    QVERIFY(lines[1].contains(",started,\"Brenvo "));
+    QVERIFY(lines[1].contains("; port: " + pty.path().toUtf8() + ";"));
     QStringList rows; // what follows the time and the elapsed seconds
-    for (const QByteArray& line : lines) {
-        if (!line.startsWith('#') && line.count(',') == 9 && !line.startsWith("time,"))
+    for (const QByteArray& line : lines.mid(2)) {
+        if (line.count(',') == 10)
             rows << QString::fromUtf8(line.mid(line.indexOf(',', line.indexOf(',') + 1) + 1));
     }
-    QCOMPARE(rows, (QStringList{",,,,,,silent,link silent\r", "128,25.10,60,100,,256,live,\r",
-                                "128,25.10,60,100,,256,live,link live\r",
-                                "128,25.10,60,100,,256,live,zero\r"}));
+    QCOMPARE(rows, (QStringList{",,,,,,silent,link silent,\r", "128,25.10,60,100,,256,live,,\r",
+                                "128,25.10,60,100,,256,live,link live,\r",
+                                "128,25.10,60,100,,256,live,zero,\r"}));
     QCOMPARE(asked, (QStringList{"Save picture...|trend-|PNG pictures (*.png)",
-                                 "Save CSV...|trend-|CSV files (*.csv)"}));
+                                 "Save CSV...|trend-|" + QString(added::CsvRegionFilter.english) +
+                                     ";;" + added::CsvPlainFilter.english}));
     // Not the working folder (the program's own when started from the menu): at first the
     // documents folder (the home folder where none was made), then the one saved to last, also
     // for a recording.
