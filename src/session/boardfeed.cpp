@@ -98,11 +98,18 @@ QString SessionEvent::token() const
         return "port " + detail;
     case Kind::Marker:
         return "marker " + detail.section(' ', 0, 0);
+    case Kind::MarkerNote:
+        return "marker " + detail.section(' ', 0, 0) + " note";
     }
     return {};
 }
 
 QString SessionEvent::note() const
 {
-    return kind == Kind::Marker ? detail.section(' ', 1) : QString();
+    return kind == Kind::Marker || kind == Kind::MarkerNote ? detail.section(' ', 1) : QString();
+}
+
+int SessionEvent::marker() const
+{
+    return kind == Kind::Marker || kind == Kind::MarkerNote ? detail.section(' ', 0, 0).toInt() : 0;
 }

@@ -37,7 +37,9 @@ struct SessionEvent {
         LinkLive,
         Restarted,  // the power-up count changed; detail: the new count
         PortChosen, // another port is used from here on; detail: its name
-        Marker,     // the operator's; detail: its number, then after a space its note if any
+        Marker,     // the operator's; detail: its number
+        MarkerNote, // what the operator typed for a marker after it; detail: its number, a space,
+                    // the note
     };
     Kind kind;
     QDateTime time; // UTC; a board's answer at its line's arrival
@@ -47,6 +49,8 @@ struct SessionEvent {
     // How a recording names it: "step B+", "zero", "save sent", "link live", ...
     QString token() const;
     // What the note column says of it: a marker's note.
+    // The number of a marker or of its note.
+    int marker() const;
     QString note() const;
 };
 

@@ -123,6 +123,10 @@ public:
         return done;
     }
     void writeRegister(std::uint8_t value);
+    // The operator's marker at this moment, numbered from 1 in the run; returns its number. Its
+    // note, typed after it, is an event of its own, so that the marker stays where it was put.
+    int mark();
+    void noteMarker(int number, const QString& note);
     // The periodic version query; each run of it reports its first failure.
     void setVersionQuery(bool on);
     // The port chosen in the settings: another name closes the link to the old one (whatever is
@@ -353,5 +357,6 @@ private:
     bool m_restorePointFailed = false;
     QString m_recordingFolder; // empty: the documents folder
     bool m_plainCsv = false;
+    int m_markers = 0;
     bool m_versionQueryFailing = false;
 };

@@ -95,6 +95,7 @@ const Target Targets[] = {
     {"lstFindResults", "accessibleName"},
     {"frmSettings", "demoText"},
     {"mRecord", "text"},
+    {"mMark", "text"},
     {"mTrend", "text"},
     {"mOpenValues", "text"},
     {"mUndoStep", "text"},

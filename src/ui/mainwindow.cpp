@@ -9,6 +9,7 @@
 #include "localisation.h"
 #include "logpane.h"
 #include "mainwindowform.h"
+#include "markerbox.h"
 #include "messageboxes.h"
 #include "recordingcontrols.h"
 #include "screenfit.h"
@@ -490,6 +491,7 @@ void TfrmBrenvo::mTrendClick()
         m_trend = new TfrmTrend(m_session, *m_trendHistory, m_boxes, nullptr);
         m_trend->setAttribute(Qt::WA_QuitOnClose, false);
         m_trend->addActions(KeyedActions(*menuBar()));
+        connect(m_trend, &TfrmTrend::markRequested, this, &TfrmBrenvo::mMarkClick);
         PlaceBeside(*m_trend, *this);
     }
     m_trend->show();
@@ -592,6 +594,15 @@ void TfrmBrenvo::mRedoStepClick()
 void TfrmBrenvo::mRecordClick()
 {
     m_recording->toggle();
+}
+
+void TfrmBrenvo::mMarkClick()
+{
+    if (!m_marker) {
+        m_marker = new MarkerBox(m_session, KeyedActions(*menuBar()), this);
+        PlaceBeside(*m_marker, *this);
+    }
+    m_marker->mark();
 }
 
 void CloseWindow(Session& session, std::unique_ptr<TfrmBrenvo> window)

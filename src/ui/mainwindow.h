@@ -39,6 +39,7 @@ class QProgressBar;
 class QScrollArea;
 class TfrmBoardInfo;
 class TfrmTrend;
+class MarkerBox;
 class TrendHistory;
 class QSlider;
 class RecordingControls;
@@ -103,6 +104,7 @@ public slots: // connected from the rows in mainwindowform.cpp
     void mEnglishClick();
     void mMagyarClick();
     void mRecordClick();
+    void mMarkClick();
     void mOpenValuesClick();
     void mSaveValuesClick();
     void mUndoStepClick();
@@ -153,6 +155,7 @@ private:
     // Made before the session is started, so that it holds everything from the first line on.
     std::unique_ptr<TrendHistory> m_trendHistory;
     TfrmTrend* m_trend = nullptr;
+    MarkerBox* m_marker = nullptr;
 
     QScrollArea* m_scroller = nullptr; // only where the screen is too small for the window
     QWidget* pnlClient = nullptr;

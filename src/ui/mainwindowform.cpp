@@ -251,6 +251,13 @@ const MenuItem MenuItemRows[] = {
      .caption = "&Record\u2026",
      .captionKey = added::RecordMenu.key,
      .handler = &TfrmBrenvo::mRecordClick},
+    // F12: a marker while driving, with the hand on the keys that step the values.
+    {.menu = "mFile",
+     .name = "mMark",
+     .caption = "&Mark",
+     .captionKey = added::MarkMenu.key,
+     .keys = "F12",
+     .handler = &TfrmBrenvo::mMarkClick},
     {.menu = "mFile", .name = "N4"},
     {.menu = "mFile",
      .name = "mExit",

@@ -313,6 +313,11 @@ TfrmTrend::TfrmTrend(Session& session, const TrendHistory& history, MessageBoxes
     m_legend = PlainLabel(this);
     m_legend->setObjectName("trendLegend");
     foot->addWidget(m_legend, 1);
+    m_mark = new QPushButton(this);
+    m_mark->setObjectName("btnTrendMark");
+    m_mark->setAutoDefault(false);
+    connect(m_mark, &QPushButton::clicked, this, &TfrmTrend::markRequested);
+    foot->addWidget(m_mark);
     // While an export runs: what is written, how far it got, and a way out.
     m_writing = PlainLabel(this);
     m_writing->setObjectName("trendExporting");
@@ -368,6 +373,7 @@ void TfrmTrend::retranslate()
     m_pause->setText(m_session.text(added::TrendPause));
     m_picture->setText(m_session.text(added::TrendPicture));
     m_csv->setText(m_session.text(added::TrendCsv));
+    m_mark->setText(m_session.text(added::MarkButton));
     m_cancel->setText(m_session.text(added::CancelButton));
     m_legend->setText(m_session.text(added::TrendGapLegend));
     nameExport();

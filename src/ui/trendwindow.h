@@ -121,6 +121,10 @@ public:
     void saveCsv();
     void retranslate();
 
+signals:
+    // The Mark button: the main window puts the marker and asks for its note.
+    void markRequested();
+
 protected:
     // Closing the window cancels an export that runs.
     void closeEvent(QCloseEvent* event) override;
@@ -147,6 +151,7 @@ private:
     QPushButton* m_pause = nullptr;
     QPushButton* m_picture = nullptr;
     QPushButton* m_csv = nullptr;
+    QPushButton* m_mark = nullptr;
     QLabel* m_writing = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -207,6 +207,9 @@ void TestRecorder::recordingInTheRegionsForm()
     // A count of 4660 would carry a thousands separator if one were written.
     pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:001234\r");
     QTRY_COMPARE(f.session->board().coldstartCorrection, 60);
+    // A marker, and its note with both separators and a quote in it.
+    QCOMPARE(f.session->mark(), 1);
+    f.session->noteMarker(1, "Demó; \"őű\", 2,5 km");
     recorder.stop();
     QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
     QFile file(path);
@@ -225,6 +228,9 @@ void TestRecorder::recordingInTheRegionsForm()
         QVERIFY2(row[Elapsed].contains(QRegularExpression("^\\d+" + mark + "\\d{3}$")),
                  qPrintable(row[Elapsed]));
     }
+    QCOMPARE(csv.rows.value(csv.rows.size() - 3).value(Event), "marker 1");
+    QCOMPARE(csv.rows.value(csv.rows.size() - 2).value(Event), "marker 1 note");
+    QCOMPARE(csv.rows.value(csv.rows.size() - 2).value(Note), "Demó; \"őű\", 2,5 km");
     const QStringList line = csv.rows.value(1); // after "link live"
     QCOMPARE(line.value(BasePercentColumn), "25" + QString(form.decimal) + "10");
     QCOMPARE(line.value(Powerup), "4660"); // the count is hexadecimal on the line

@@ -1,6 +1,7 @@
 #include "tst_mainwindow.h"
 
 #include "gate.h"
+#include "markerbox.h"
 #include "sessionevents.h"
 #include "slowdisk.h"
 #include "testpty.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -163,6 +165,7 @@ private slots:
     void openedFromTheMenuWithTheCursorReadout();
     void keptBeforeTheWindowOpened();
     void aWindowOfItsOwnWithTheMainWindowsKeys();
+    void markersWhileDriving();
     void exportsPictureAndCsv();
     void exportErrorNamesTheFile_data();
     void exportErrorNamesTheFile();
@@ -400,6 +403,58 @@ void TestTrend::aWindowOfItsOwnWithTheMainWindowsKeys()
     QVERIFY(!trend->windowTitle().contains("(demo)"));
     w.session->choosePort(TComm::DemoName);
     QTRY_VERIFY(trend->windowTitle().endsWith(" (demo)"));
+}
+
+void TestTrend::markersWhileDriving()
+{
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(1));
+    TfrmTrend* trend = OpenTrend(w);
+    QVERIFY(trend);
+    QStringList told;
+    QObject listening; // goes before `told` does
+    QObject::connect(w.session.get(), &Session::happened, &listening,
+                     [&told](const SessionEvent& e) { told << e.token() + "|" + e.note(); });
+    // F12 in the trend window puts the first marker and asks for its note.
+    QApplication::setActiveWindow(trend);
+    QVERIFY(QTest::qWaitForWindowActive(trend));
+    QTest::keyClick(trend->chart(), Qt::Key_F12);
+    auto* box = w.form->findChild<MarkerBox*>("frmMarker");
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->number(), 1);
+    auto* note = box->findChild<QLineEdit*>("edtMarkerNote");
+    QApplication::setActiveWindow(box);
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    QTRY_VERIFY(note->hasFocus());
+    // The box never holds the keys that step the values.
+    QTest::keyClick(note, Qt::Key_F4);
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B+\r"));
+    QTest::keyClicks(note, "third roundabout, ");
+    note->insert("őű"); // beyond what QTest types
+    QTest::keyClick(note, Qt::Key_Return);
+    QVERIFY(!box->isVisible());
+    // The trend's button, then Escape: a second marker without a note.
+    trend->findChild<QPushButton*>("btnTrendMark")->click();
+    QTRY_VERIFY(box->isVisible());
+    QCOMPARE(box->number(), 2);
+    QTest::keyClicks(note, "not kept");
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(!box->isVisible());
+    QCOMPARE(told, (QStringList{"marker 1|", "step B++|", "marker 1 note|third roundabout, őű",
+                                "marker 2|"}));
+    // A labelled line in the trend, named with its note in the read-out.
+    const TrendHistory& history = w.form->trendHistory();
+    const auto marker =
+        std::find_if(history.events().begin(), history.events().end(),
+                     [](const TrendEvent& e) { return e.kind == SessionEvent::Kind::Marker; });
+    QVERIFY(marker != history.events().end());
+    trend->chart()->setPaused(true);
+    trend->chart()->view().setCursor(marker->ms);
+    QVERIFY2(trend->chart()->readout().contains("marker 1: third roundabout, őű"),
+             qPrintable(trend->chart()->readout()));
 }
 
 void TestTrend::exportsPictureAndCsv()
