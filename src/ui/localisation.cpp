@@ -96,6 +96,7 @@ const Target Targets[] = {
     {"frmSettings", "demoText"},
     {"mRecord", "text"},
     {"mMark", "text"},
+    {"mOpenRecording", "text"},
     {"mTrend", "text"},
     {"mOpenValues", "text"},
     {"mUndoStep", "text"},

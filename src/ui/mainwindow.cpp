@@ -12,6 +12,7 @@
 #include "markerbox.h"
 #include "messageboxes.h"
 #include "recordingcontrols.h"
+#include "recordingreader.h"
 #include "screenfit.h"
 #include "settingswiring.h"
 #include "text.h"
@@ -24,6 +25,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,18 +34,23 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 using namespace mainform;
 
@@ -594,6 +602,92 @@ void TfrmBrenvo::mRedoStepClick()
 void TfrmBrenvo::mRecordClick()
 {
     m_recording->toggle();
+}
+
+void TfrmBrenvo::mOpenRecordingClick()
+{
+    const QString path = m_boxes.openFileName(this, m_session.text(added::OpenRecordingTitle),
+                                              m_session.recordingFolder(),
+                                              m_session.text(added::OpenRecordingFilter));
+    if (!path.isEmpty())
+        openRecording(path);
+}
+
+void TfrmBrenvo::openRecording(const QString& path)
+{
+    auto* progress = new QProgressDialog(this);
+    progress->setObjectName("dlgRecordingReading");
+    progress->setWindowModality(Qt::NonModal);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->setLabelText(m_session.text(added::RecordingReading).arg(QFileInfo(path).fileName()));
+    progress->setCancelButtonText(m_session.text(added::CancelButton));
+    progress->setRange(0, 100);
+    progress->setMinimumDuration(300);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    connect(progress, &QProgressDialog::canceled, this, [stop] { *stop = true; });
+    QPointer<QProgressDialog> bar(progress);
+    QThread* gui = thread();
+    // The window may be gone by the end: the answer goes to the application, which looks.
+    QPointer<TfrmBrenvo> self(this);
+    QThread* reading = QThread::create([self, path, stop, bar, gui] {
+        int told = -1;
+        auto opened = std::make_shared<OpenedRecording>(ReadRecording(path, [&](double done) {
+            if (const int percent = int(done * 100); percent != told) {
+                told = percent;
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [bar, percent] {
+                        if (bar)
+                            bar->setValue(percent);
+                    },
+                    Qt::QueuedConnection);
+            }
+            return !*stop;
+        }));
+        if (opened->history)
+            opened->history->moveToThread(gui);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, path, opened, bar] {
+                if (bar)
+                    bar->close();
+                if (self)
+                    self->showRecording(path, *opened);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(reading, &QThread::finished, reading, &QObject::deleteLater);
+    reading->start();
+}
+
+void TfrmBrenvo::showRecording(const QString& path, OpenedRecording& opened)
+{
+    const QString caption = m_session.text(added::OpenRecordingTitle);
+    const QString file = QDir::toNativeSeparators(path);
+    if (opened.cancelled)
+        return;
+    if (!opened.failure.isEmpty()) {
+        m_boxes.error(this, caption,
+                      m_session.text(added::RecordingNotOpened).arg(file, opened.failure));
+        return;
+    }
+    if (opened.badLine != 0 || !opened.history) {
+        m_boxes.error(this, caption,
+                      m_session.text(added::RecordingUnreadable).arg(file).arg(opened.badLine));
+        return;
+    }
+    auto* trend = new TfrmTrend(m_session, *opened.history, m_boxes, nullptr);
+    opened.history.release()->setParent(trend); // goes with its window, after the chart
+    trend->setAttribute(Qt::WA_DeleteOnClose);
+    trend->setAttribute(Qt::WA_QuitOnClose, false);
+    trend->addActions(KeyedActions(*menuBar()));
+    trend->showRecording(path, opened.start, opened.end);
+    PlaceBeside(*trend, *this);
+    trend->show();
+    trend->raise();
+    trend->activateWindow();
 }
 
 void TfrmBrenvo::mMarkClick()

@@ -105,6 +105,11 @@ public slots: // connected from the rows in mainwindowform.cpp
     void mMagyarClick();
     void mRecordClick();
     void mMarkClick();
+    void mOpenRecordingClick();
+    // Reads a recording or a trend export on a thread of its own, with a bar and Cancel, and
+    // shows it in a trend window of its own; one box naming the file when it cannot.
+    void openRecording(const QString& path);
+    void showRecording(const QString& path, struct OpenedRecording& opened);
     void mOpenValuesClick();
     void mSaveValuesClick();
     void mUndoStepClick();

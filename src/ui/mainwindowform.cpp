@@ -251,6 +251,13 @@ const MenuItem MenuItemRows[] = {
      .caption = "&Record\u2026",
      .captionKey = added::RecordMenu.key,
      .handler = &TfrmBrenvo::mRecordClick},
+    // Ctrl+O is the values file's.
+    {.menu = "mFile",
+     .name = "mOpenRecording",
+     .caption = "Open rec&ording\u2026",
+     .captionKey = added::OpenRecordingMenu.key,
+     .keys = "Ctrl+Shift+O",
+     .handler = &TfrmBrenvo::mOpenRecordingClick},
     // F12: a marker while driving, with the hand on the keys that step the values.
     {.menu = "mFile",
      .name = "mMark",

@@ -318,6 +318,32 @@ TfrmTrend::TfrmTrend(Session& session, const TrendHistory& history, MessageBoxes
     m_mark->setAutoDefault(false);
     connect(m_mark, &QPushButton::clicked, this, &TfrmTrend::markRequested);
     foot->addWidget(m_mark);
+    // The replay's, shown over a recording.
+    m_play = new QPushButton(this);
+    m_play->setObjectName("btnReplayPlay");
+    m_play->setAutoDefault(false);
+    m_play->hide();
+    foot->addWidget(m_play);
+    auto* speeds = new QButtonGroup(this);
+    const int speedValues[] = {1, 10, 60};
+    for (std::size_t i = 0; i < m_speeds.size(); ++i) {
+        m_speeds[i] = new QPushButton(QString("%1\u00d7").arg(speedValues[i]), this);
+        m_speeds[i]->setObjectName(QString("btnReplaySpeed%1").arg(speedValues[i]));
+        m_speeds[i]->setCheckable(true);
+        m_speeds[i]->setAutoDefault(false);
+        m_speeds[i]->hide();
+        speeds->addButton(m_speeds[i], speedValues[i]);
+        foot->addWidget(m_speeds[i]);
+    }
+    m_speeds[0]->setChecked(true);
+    connect(speeds, &QButtonGroup::idClicked, this, [this](int speed) {
+        m_speed = speed;
+        if (playing())
+            play(speed);
+    });
+    connect(m_play, &QPushButton::clicked, this, [this] { playing() ? pause() : play(m_speed); });
+    m_replay.setInterval(ReplayTickMs);
+    connect(&m_replay, &QTimer::timeout, this, [this] { advance(ReplayTickMs); });
     // While an export runs: what is written, how far it got, and a way out.
     m_writing = PlainLabel(this);
     m_writing->setObjectName("trendExporting");
@@ -364,7 +390,10 @@ void TfrmTrend::retranslate()
 {
     // Marked as the main window is while the demo board answers: nothing here is a board's.
     const QString title = m_session.text(added::TrendTitle);
-    setWindowTitle(m_session.demo() ? title + " " + m_session.text(added::DemoTitle) : title);
+    if (!m_file.isEmpty())
+        setWindowTitle(QFileInfo(m_file).fileName() + " \u2013 " + title);
+    else
+        setWindowTitle(m_session.demo() ? title + " " + m_session.text(added::DemoTitle) : title);
     const AddedText spans[] = {added::TrendMinute, added::TrendTenMinutes, added::TrendHour,
                                added::TrendAll};
     for (std::size_t i = 0; i < m_spanButtons.size(); ++i)
@@ -376,13 +405,75 @@ void TfrmTrend::retranslate()
     m_mark->setText(m_session.text(added::MarkButton));
     m_cancel->setText(m_session.text(added::CancelButton));
     m_legend->setText(m_session.text(added::TrendGapLegend));
+    if (!m_file.isEmpty()) {
+        const qint64 seconds = m_fileStart.secsTo(m_fileEnd);
+        const QString length = QString("%1:%2:%3")
+                                   .arg(seconds / 3600)
+                                   .arg(seconds / 60 % 60, 2, 10, QChar('0'))
+                                   .arg(seconds % 60, 2, 10, QChar('0'));
+        m_legend->setText(m_session.text(added::RecordingSpan)
+                              .arg(m_fileStart.toString("yyyy-MM-dd HH:mm:ss"),
+                                   m_fileEnd.toString("yyyy-MM-dd HH:mm:ss"), length) +
+                          "   " + m_session.text(added::TrendGapLegend));
+        m_play->setText(m_session.text(playing() ? added::ReplayPause : added::ReplayPlay));
+        for (QPushButton* button : m_speeds)
+            button->setAccessibleName(m_session.text(added::ReplaySpeed) + " " + button->text());
+    }
     nameExport();
     m_readout->setText(m_chart->readout());
     m_readout->setAccessibleName(m_chart->readout());
 }
 
+void TfrmTrend::showRecording(const QString& file, const QDateTime& start, const QDateTime& end)
+{
+    m_file = file;
+    m_fileStart = start;
+    m_fileEnd = end;
+    for (QPushButton* button : {m_follow, m_pause, m_mark})
+        button->hide();
+    m_play->show();
+    for (QPushButton* button : m_speeds)
+        button->show();
+    m_spanButtons[std::size_t(TrendChart::Span::All)]->click();
+    // Space plays and pauses wherever the focus is; the window has no other use for it.
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    connect(space, &QShortcut::activated, this, [this] { playing() ? pause() : play(m_speed); });
+    retranslate();
+}
+
+void TfrmTrend::play(int speed)
+{
+    m_speed = speed;
+    for (QPushButton* button : m_speeds)
+        button->setChecked(button->objectName().endsWith("d" + QString::number(speed)));
+    TrendView& view = m_chart->view();
+    if (!view.cursor() || *view.cursor() >= view.to())
+        view.setCursor(view.from());
+    m_replay.start();
+    retranslate();
+}
+
+void TfrmTrend::pause()
+{
+    m_replay.stop();
+    retranslate();
+}
+
+void TfrmTrend::advance(qint64 ms)
+{
+    TrendView& view = m_chart->view();
+    const qint64 at = view.cursor().value_or(view.from()) + ms * m_speed;
+    if (at >= view.to()) {
+        view.setCursor(view.to());
+        pause();
+        return;
+    }
+    view.setCursor(at);
+}
+
 void TfrmTrend::keyPressEvent(QKeyEvent* event)
 {
+
     // What the chart left: Escape without a cursor to clear closes the window.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
