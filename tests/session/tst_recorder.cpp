@@ -104,6 +104,7 @@ private slots:
     void regionForm();
     void recordingInTheRegionsForm_data();
     void recordingInTheRegionsForm();
+    void demoRowsSayDemo();
     void hangUpAndReturn();
     void decimalsWithAFullStop_data();
     void decimalsWithAFullStop();
@@ -252,6 +253,30 @@ void TestRecorder::recordingInTheRegionsForm()
              QString("%1 {11} time started 25%2")
                  .arg(csv.rows.size() + 2)
                  .arg(QString(form.decimal) + "10"));
+}
+
+// The demo board inside the program is never taken for a board on the line.
+void TestRecorder::demoRowsSayDemo()
+{
+    Fixture f(TComm::DemoName, false);
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.session->liveValues().has_value(), 5000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("demo.csv");
+    Recorder recorder(*f.session);
+    recorder.start(path, PlainForm);
+    f.session->zero();
+    int lines = 0;
+    QObject listening;
+    connect(f.session.get(), &Session::sampled, &listening, [&lines] { ++lines; });
+    QTRY_VERIFY_WITH_TIMEOUT(lines >= 3, 10000);
+    recorder.stop();
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
+    const Csv csv = ReadBack(path);
+    QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
+    QCOMPARE(csv.started.value(Link), "demo");
+    QVERIFY(csv.rows.size() >= 4);
+    QCOMPARE(Links(csv), QStringList(csv.rows.size(), "demo"));
 }
 
 void TestRecorder::rowsFollowTheBoardAndTheOperator()

@@ -11,15 +11,19 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QWindow>
 
 // The trend window over the real main window and its history, with a pseudo-terminal as the
@@ -552,6 +556,17 @@ void TestTrend::recordingOpensInAWindowOfItsOwn()
         });
     };
     QTRY_COMPARE(windows(), 2);
+    // Dropped on the main window, a third.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = w.form->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(windows(), 3);
     for (QWidget* window : QApplication::topLevelWidgets())
         if (auto* t = qobject_cast<TfrmTrend*>(window); t && t->recordingFile() == path)
             t->close();
