@@ -446,6 +446,7 @@ inline constexpr AddedText ReplayPlay{"buttonReplayPlay", "P&lay (Space)"};
 inline constexpr AddedText ReplayPause{"buttonReplayPause", "P&ause (Space)"};
 inline constexpr AddedText ReplaySpeed{"nameReplaySpeed", "Replay speed"};
 inline constexpr AddedText TrendEventMarker{"trendEventMarker", "marker %1"};
+inline constexpr AddedText PictureHead{"pictureHead", "Start %1   Port %2   Span %3"};
 
 inline constexpr AddedText All[] = {PortNotPresent,
                                     DemoPort,
@@ -703,5 +704,6 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     ReplayPlay,
                                     ReplayPause,
                                     ReplaySpeed,
-                                    TrendEventMarker};
+                                    TrendEventMarker,
+                                    PictureHead};
 } // namespace added

@@ -747,7 +747,7 @@ void TfrmBrenvo::showRecording(const QString& path, OpenedRecording& opened)
     trend->setAttribute(Qt::WA_DeleteOnClose);
     trend->setAttribute(Qt::WA_QuitOnClose, false);
     trend->addActions(KeyedActions(*menuBar()));
-    trend->showRecording(path, opened.start, opened.end);
+    trend->showRecording(path, opened.start, opened.end, opened.port);
     new RecordingDrops(*trend, [this](const QString& path) { openRecording(path); });
     PlaceBeside(*trend, *this);
     trend->show();

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -424,9 +425,11 @@ void TfrmTrend::retranslate()
     m_readout->setAccessibleName(m_chart->readout());
 }
 
-void TfrmTrend::showRecording(const QString& file, const QDateTime& start, const QDateTime& end)
+void TfrmTrend::showRecording(const QString& file, const QDateTime& start, const QDateTime& end,
+                              const QString& port)
 {
     m_file = file;
+    m_filePort = port;
     m_fileStart = start;
     m_fileEnd = end;
     for (QPushButton* button : {m_follow, m_pause, m_mark})
@@ -553,11 +556,38 @@ void TfrmTrend::savePicture()
     if (path.isEmpty())
         return;
     m_chart->refresh();
+    // What the picture shows, above the chart, in the language in use: a picture sent on says
+    // it without the window around it.
+    const TrendView& view = m_chart->view();
+    const QDateTime start =
+        m_file.isEmpty() ? QDateTime::fromMSecsSinceEpoch(m_history.start()) : m_fileStart;
+    const QString port =
+        m_file.isEmpty() ? QString::fromStdString(m_session.portName()) : m_filePort;
+    QString span = m_spanButtons[std::size_t(view.span())]->text();
+    span.remove('&');
+    QStringList lines{
+        (m_file.isEmpty() ? QString() : QFileInfo(m_file).fileName() + "   ") +
+        m_session.text(added::PictureHead).arg(start.toString("yyyy-MM-dd HH:mm:ss"), port, span)};
+    if (view.cursor())
+        lines << m_chart->readout();
+    const QFontMetrics metrics(m_chart->font());
+    const int band = int(lines.size()) * (metrics.height() + 2) + 8;
     const qreal scale = m_chart->devicePixelRatioF();
-    QImage image(m_chart->size() * scale, QImage::Format_RGB32);
+    QImage image(QSize(m_chart->width(), m_chart->height() + band) * scale, QImage::Format_RGB32);
     image.setDevicePixelRatio(scale);
     image.fill(m_chart->palette().color(QPalette::Window));
-    m_chart->render(&image);
+    {
+        QPainter painter(&image);
+        painter.setFont(m_chart->font());
+        painter.setPen(m_chart->palette().color(QPalette::WindowText));
+        int y = 4;
+        for (const QString& line : lines) {
+            painter.drawText(QRect(8, y, m_chart->width() - 16, metrics.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            y += metrics.height() + 2;
+        }
+    }
+    m_chart->render(&image, QPoint(0, band));
     // Encoded on the export's thread as well: a picture of a large window takes a while.
     exportTo(path, [image](TrendExport::Progress& progress) {
         QByteArray bytes;

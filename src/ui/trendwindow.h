@@ -122,7 +122,8 @@ public:
     void retranslate();
     // Over a recording read from `file` rather than the live history: titled with its name, its
     // start, end and length under the chart, and a replay instead of Follow, Pause and Mark.
-    void showRecording(const QString& file, const QDateTime& start, const QDateTime& end);
+    void showRecording(const QString& file, const QDateTime& start, const QDateTime& end,
+                       const QString& port);
     const QString& recordingFile() const { return m_file; }
     // The replay: the cursor runs through the recording at `speed` times the time it took,
     // from where it is (the start when it is at the end or nowhere) to the end.
@@ -170,6 +171,7 @@ private:
     QTimer m_replay;
     int m_speed = 1;
     QString m_file;
+    QString m_filePort;
     QDateTime m_fileStart;
     QDateTime m_fileEnd;
     QLabel* m_writing = nullptr;

@@ -730,7 +730,15 @@ void TestTrend::exportsPictureAndCsv()
     QTRY_VERIFY(!trend->exporter().running());
     const QImage picture(answer);
     QVERIFY(!picture.isNull());
-    QCOMPARE(picture.size(), trend->chart()->size() * trend->chart()->devicePixelRatioF());
+    // The chart, under the lines that say what it shows.
+    QCOMPARE(picture.width(), trend->chart()->width() * trend->chart()->devicePixelRatioF());
+    QVERIFY(picture.height() > trend->chart()->height() * trend->chart()->devicePixelRatioF());
+    const QRgb background = picture.pixel(0, 0);
+    bool written = false;
+    for (int y = 0; y < 20 && !written; ++y)
+        for (int x = 0; x < picture.width() && !written; ++x)
+            written = picture.pixel(x, y) != background;
+    QVERIFY(written);
 
     answer = w.data.filePath("trend.csv");
     trend->findChild<QPushButton*>("btnTrendCsv")->click();
