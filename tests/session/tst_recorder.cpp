@@ -1,4 +1,5 @@
 #include "recorder.h"
+#include "recordingreader.h"
 
 #include "csvreader.h"
 #include "datafiles.h"
@@ -105,6 +106,7 @@ private slots:
     void recordingInTheRegionsForm_data();
     void recordingInTheRegionsForm();
     void demoRowsSayDemo();
+    void readingBackIsBoundedAndCancelled();
     void hangUpAndReturn();
     void decimalsWithAFullStop_data();
     void decimalsWithAFullStop();
@@ -277,6 +279,45 @@ void TestRecorder::demoRowsSayDemo()
     QCOMPARE(csv.started.value(Link), "demo");
     QVERIFY(csv.rows.size() >= 4);
     QCOMPARE(Links(csv), QStringList(csv.rows.size(), "demo"));
+}
+
+// What opens a recording reads only a regular file, and stops when told to.
+void TestRecorder::readingBackIsBoundedAndCancelled()
+{
+    QTemporaryDir dir;
+    QVERIFY(!ReadRecording(dir.path()).failure.isEmpty()); // a folder
+    QVERIFY(!ReadRecording(dir.filePath("none.csv")).failure.isEmpty());
+    RecordingHead head{"Brenvo 1.0", "x", QDateTime::currentDateTime(), {}, {}, PlainForm, false};
+    QByteArray bytes = RecordingHeadLines(head, LinkState::Answering);
+    // Some 3 MB: read in pieces, each of which asks whether to go on.
+    for (int n = 0; n < 40'000; ++n) {
+        RecordingRow row;
+        row.time = head.start.addMSecs(n * 1000LL);
+        row.elapsedSeconds = n;
+        row.values.baseRaw = n % 256;
+        row.link = LinkState::Answering;
+        bytes += RecordingRowLine(row, PlainForm);
+    }
+    const QString path = dir.filePath("long.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    int asked = 0;
+    const OpenedRecording read = ReadRecording(path, [&asked](double) { return ++asked < 2; });
+    QVERIFY(read.cancelled);
+    QVERIFY(!read.history);
+    QCOMPARE(asked, 2);
+    double last = 0;
+    const OpenedRecording whole = ReadRecording(path, [&last](double done) {
+        last = done;
+        return true;
+    });
+    QVERIFY(!whole.cancelled && whole.badLine == 0 && whole.history);
+    QCOMPARE(whole.history->points().size(), std::size_t(40'000));
+    QCOMPARE(last, 1.0);
+    QCOMPARE(whole.port, "x");
+    QCOMPARE(whole.end, head.start.addMSecs(39'999'000LL));
 }
 
 void TestRecorder::rowsFollowTheBoardAndTheOperator()

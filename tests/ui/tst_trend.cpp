@@ -190,6 +190,7 @@ private slots:
     void recordingOpensInAWindowOfItsOwn();
     void filesOfEveryFormOpen_data();
     void filesOfEveryFormOpen();
+    void replayRunsToTheEnd_data();
     void replayRunsToTheEnd();
     void exportsPictureAndCsv();
     void exportErrorNamesTheFile_data();
@@ -648,9 +649,20 @@ void TestTrend::filesOfEveryFormOpen()
 
 // Ten minutes at 60 times: the cursor runs from the start to the end, never back, and stops
 // there; the read-out follows it.
+void TestTrend::replayRunsToTheEnd_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("pause");
+    QTest::newRow("English") << "EN" << QString(added::ReplayPause.english);
+    QTest::newRow("Hungarian") << "HU"
+                               << "&Szünet (szóköz)";
+}
+
 void TestTrend::replayRunsToTheEnd()
 {
-    Window w(NoSuchPort(), false);
+    QFETCH(QString, language);
+    QFETCH(QString, pause);
+    Window w(NoSuchPort(), false, language);
     w.show();
     const QString path = w.data.filePath("ten-minutes.csv");
     RecordingHead head{"Brenvo 1.0", "x", QDateTime::fromMSecsSinceEpoch(Start), {}, {},
@@ -674,7 +686,7 @@ void TestTrend::replayRunsToTheEnd()
     TfrmTrend* trend = RecordingWindow(path);
     trend->play(60);
     QVERIFY(trend->playing());
-    QCOMPARE(trend->findChild<QPushButton*>("btnReplayPlay")->text(), "P&ause (Space)");
+    QCOMPARE(trend->findChild<QPushButton*>("btnReplayPlay")->text(), pause);
     const TrendView& view = trend->chart()->view();
     qint64 last = *view.cursor();
     QCOMPARE(last, view.from());
