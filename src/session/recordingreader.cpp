@@ -146,6 +146,7 @@ OpenedRecording ReadRecording(const QString& path, const std::function<bool(doub
     auto clock = std::make_shared<qint64>(0);
     qint64 rows = 0;
     bool headerSeen = false;
+    bool linkTold = false; // a row said how the link was
     const double total = double(std::max<qsizetype>(text.size(), 1));
     qsizetype done = 0;
     CsvReader reader(separator, [&](QStringList& record, qint64 at) {
@@ -189,11 +190,17 @@ OpenedRecording ReadRecording(const QString& path, const std::function<bool(doub
         *clock = std::max(*clock, time.toMSecsSinceEpoch());
         opened.end = time;
         if (record[EventColumn].isEmpty()) {
+            // The older form has no "started" row: its board answered from its first line.
+            if (!linkTold)
+                opened.history->addEvent(
+                    {SessionEvent::Kind::LinkLive, time.toUTC(), {}, LinkState::Answering});
+            linkTold = true;
             sample.time = time.toUTC();
             if (sample.baseRaw)
                 sample.basePercent = BasePercent(*sample.baseRaw);
             opened.history->addSample(sample);
         } else if (own) {
+            linkTold = true;
             // The link as the recording's start and end found it: only the gaps follow.
             if (record[EventColumn] == "started" && !old && opened.port.isEmpty())
                 for (const QString& part : note.split("; "))
@@ -207,6 +214,9 @@ OpenedRecording ReadRecording(const QString& path, const std::function<bool(doub
                  {},
                  record[EventColumn] == "started" ? link : LinkState::NoPort});
         } else {
+            linkTold = linkTold || event.kind == SessionEvent::Kind::LinkLive ||
+                       event.kind == SessionEvent::Kind::LinkSilent ||
+                       event.kind == SessionEvent::Kind::LinkClosed;
             opened.history->addEvent(event);
         }
         ++rows;

@@ -643,6 +643,12 @@ void TestTrend::filesOfEveryFormOpen()
     const auto gap = std::find_if(opened.gaps().begin(), opened.gaps().end(),
                                   [](const TrendGap& g) { return g.to - g.from == 6000; });
     QVERIFY(gap != opened.gaps().end());
+    // Before the silence, the board answered: no gap from the start.
+    QCOMPARE(std::count_if(opened.gaps().begin(), opened.gaps().end(),
+                           [&](const TrendGap& g) {
+                               return g.to > opened.points().front().ms && g.from < gap->from;
+                           }),
+             0);
     QVERIFY(w.boxes.shown.isEmpty());
     trend->close();
 }
