@@ -96,6 +96,20 @@ QString SessionEvent::token() const
         return "restart " + detail;
     case Kind::PortChosen:
         return "port " + detail;
+    case Kind::Marker:
+        return "marker " + detail.section(' ', 0, 0);
+    case Kind::MarkerNote:
+        return "marker " + detail.section(' ', 0, 0) + " note";
     }
     return {};
+}
+
+QString SessionEvent::note() const
+{
+    return kind == Kind::Marker || kind == Kind::MarkerNote ? detail.section(' ', 1) : QString();
+}
+
+int SessionEvent::marker() const
+{
+    return kind == Kind::Marker || kind == Kind::MarkerNote ? detail.section(' ', 0, 0).toInt() : 0;
 }

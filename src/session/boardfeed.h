@@ -37,6 +37,9 @@ struct SessionEvent {
         LinkLive,
         Restarted,  // the power-up count changed; detail: the new count
         PortChosen, // another port is used from here on; detail: its name
+        Marker,     // the operator's; detail: its number
+        MarkerNote, // what the operator typed for a marker after it; detail: its number, a space,
+                    // the note
     };
     Kind kind;
     QDateTime time; // UTC; a board's answer at its line's arrival
@@ -45,6 +48,10 @@ struct SessionEvent {
     LinkState link = LinkState::NoPort;
     // How a recording names it: "step B+", "zero", "save sent", "link live", ...
     QString token() const;
+    // What the note column says of it: a marker's note.
+    // The number of a marker or of its note.
+    int marker() const;
+    QString note() const;
 };
 
 // A line's arrival as the session's moments are: UTC.

@@ -158,7 +158,7 @@ bool Recorder::WaitForFiles(int timeoutMs)
     return all;
 }
 
-void Recorder::start(const QString& path)
+void Recorder::start(const QString& path, const CsvForm& form)
 {
     stop();
     auto refuse = [&](const QString& why) {
@@ -177,13 +177,16 @@ void Recorder::start(const QString& path)
     if (const SystemError why = writer->file.open(std::filesystem::path(path.toStdU16String()));
         why.failed())
         throw refuse(ReasonText(m_session, why));
-    writer->put(RecordingHeadLines(m_session.recordingHead(QDateTime::currentDateTime())));
+    RecordingHead head = m_session.recordingHead(QDateTime::currentDateTime());
+    head.form = form;
+    writer->put(RecordingHeadLines(head, m_session.link().state, m_last));
     writer->recorder = this;
     // Never joined: the program goes on, and may end, while a disk takes its time.
     std::thread([writer] { Writer::Run(writer); }).detach();
     Writers().push_back(writer);
     m_writer = std::move(writer);
     m_file = path;
+    m_form = form;
     m_clock.start();
     emit recordingChanged(true);
 }
@@ -192,7 +195,7 @@ void Recorder::stop()
 {
     if (!m_writer)
         return;
-    write(QDateTime::currentDateTime(), "stopped", m_session.link().state);
+    write(QDateTime::currentDateTime(), "stopped", m_session.link().state, {});
     end();
 }
 
@@ -217,27 +220,29 @@ void Recorder::sampled(const BoardSample& sample)
     m_last = sample;
     // Only the board's own lines carry values: the board answers.
     if (m_writer)
-        record(sample.time, {}, LinkState::Answering);
+        record(sample.time, {}, LinkState::Answering, {});
 }
 
 void Recorder::happened(const SessionEvent& event)
 {
     if (m_writer)
-        record(event.time, event.token(), event.link);
+        record(event.time, event.token(), event.link, event.note());
 }
 
-void Recorder::record(const QDateTime& time, const QString& event, LinkState link)
+void Recorder::record(const QDateTime& time, const QString& event, LinkState link,
+                      const QString& note)
 {
-    if (write(time, event, link))
+    if (write(time, event, link, note))
         return;
     // One row past the bound, so that the file says where and why it ends.
-    write(time, "fell behind", link);
+    write(time, "fell behind", link, {});
     end();
     emit fellBehind(m_file);
 }
 
-bool Recorder::write(const QDateTime& time, const QString& event, LinkState link)
+bool Recorder::write(const QDateTime& time, const QString& event, LinkState link,
+                     const QString& note)
 {
-    return m_writer->put(
-        RecordingRowLine({time, double(elapsedMs()) / 1000.0, m_last, link, event}));
+    return m_writer->put(RecordingRowLine(
+        {time, double(elapsedMs()) / 1000.0, m_last, link, event, note, m_session.demo()}, m_form));
 }

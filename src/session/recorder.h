@@ -41,9 +41,10 @@ public:
     // Stops a recording that runs, without a word and without waiting for the disk.
     ~Recorder() override;
 
-    // Makes the file at path (one already there is replaced) and writes its "#" lines and its
-    // header. Throws a std::runtime_error naming the file and the reason when it cannot be made.
-    void start(const QString& path);
+    // Makes the file at path (one already there is replaced) and writes its header and its
+    // "started" row, in `form` (the region's as of now unless the plain one was chosen). Throws a
+    // std::runtime_error naming the file and the reason when it cannot be made.
+    void start(const QString& path, const CsvForm& form = RegionForm());
     // The last row, "stopped", handed to the thread, which closes the file when the disk has
     // taken it. Nothing when no recording runs.
     void stop();
@@ -71,9 +72,9 @@ private:
     void sampled(const BoardSample& sample);
     void happened(const SessionEvent& event);
     // A row, and the end of a recording that falls too far behind.
-    void record(const QDateTime& time, const QString& event, LinkState link);
+    void record(const QDateTime& time, const QString& event, LinkState link, const QString& note);
     // Whether the recording is still within BacklogBytes of the disk.
-    bool write(const QDateTime& time, const QString& event, LinkState link);
+    bool write(const QDateTime& time, const QString& event, LinkState link, const QString& note);
     void writeFailed(const std::shared_ptr<Writer>& writer, const SystemError& why, bool gone);
     void end();
 
@@ -81,6 +82,7 @@ private:
     // Shared with its thread, which may outlive the recording and this recorder.
     std::shared_ptr<Writer> m_writer;
     QString m_file;
+    CsvForm m_form;
     QElapsedTimer m_clock;
     BoardSample m_last; // what the board had told by its last line, also before the start
 };

@@ -8,76 +8,121 @@
 namespace
 {
 
-// QString::number ignores the user's locale: always a full stop.
+// QString::number ignores the user's locale: always a full stop, which the form then replaces.
 template <typename T> QString Field(const std::optional<T>& value)
 {
     return value ? QString::number(*value) : QString();
 }
 
-QString Comment(const QString& text)
+QString Decimal(double value, int digits, const CsvForm& form)
 {
-    // A line break in a board's text must not end the comment early.
+    QString text = QString::number(value, 'f', digits);
+    if (form.decimal != u'.')
+        text.replace(u'.', form.decimal);
+    return text;
+}
+
+QString OneLine(const QString& text)
+{
+    // A line break in a board's text would make the note hard to read in a cell.
     QString line = text;
-    line.replace('\r', ' ').replace('\n', ' ');
-    return "# " + line + "\r\n";
+    return line.replace('\r', ' ').replace('\n', ' ');
 }
 
 } // namespace
 
-QString CsvField(const QString& field)
+CsvForm RegionForm(const QLocale& region)
 {
-    if (!field.contains(',') && !field.contains('"') && !field.contains('\n') &&
+    if (region.decimalPoint() == QStringLiteral(","))
+        return {u';', u','};
+    return PlainForm;
+}
+
+QString CsvField(const QString& field, QChar separator)
+{
+    if (!field.contains(separator) && !field.contains('"') && !field.contains('\n') &&
         !field.contains('\r'))
         return field;
     QString quoted = field;
     return '"' + quoted.replace('"', "\"\"") + '"';
 }
 
-QByteArray CsvRecord(const QStringList& fields)
+QByteArray CsvRecord(const QStringList& fields, QChar separator)
 {
     QStringList quoted;
     quoted.reserve(fields.size());
     for (const QString& field : fields)
-        quoted << CsvField(field);
-    return (quoted.join(',') + "\r\n").toUtf8();
+        quoted << CsvField(field, separator);
+    return (quoted.join(separator) + "\r\n").toUtf8();
 }
 
-QList<QStringList> CsvRecords(const QByteArray& utf8)
+bool CsvReader::endRecord()
 {
-    const QString text = QString::fromUtf8(utf8);
-    QList<QStringList> records;
-    QStringList fields{QString()};
-    bool quoted = false;
-    bool any = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                fields.last() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
+    m_fields << QString::fromUtf8(std::exchange(m_field, {}));
+    QStringList record = std::exchange(m_fields, {});
+    m_any = false;
+    m_fresh = true;
+    return m_take(record, m_recordLine);
+}
+
+bool CsvReader::feed(QByteArrayView bytes)
+{
+    const char separator = char(m_separator.unicode());
+    for (const char c : bytes) {
+        if (c == '\n')
+            ++m_line;
+        if (std::exchange(m_cr, false) && c == '\n')
+            continue;
+        if (std::exchange(m_fresh, false))
+            m_recordLine = m_line - (c == '\n' ? 1 : 0);
+        if (m_quoted) {
+            if (c == '"') {
+                m_quoted = false;
+                m_closedQuote = true;
             } else {
-                fields.last() += c;
+                m_field += c;
             }
-        } else if (c == '"') {
-            quoted = true;
-            any = true;
-        } else if (c == ',') {
-            fields << QString();
-            any = true;
+            continue;
+        }
+        // A quote right after the one that closed a quoted field is a doubled quote of its text.
+        const bool doubled = std::exchange(m_closedQuote, false) && c == '"';
+        if (c == '"') {
+            if (doubled)
+                m_field += '"';
+            m_quoted = true;
+            m_any = true;
+        } else if (c == separator) {
+            m_fields << QString::fromUtf8(std::exchange(m_field, {}));
+            m_any = true;
         } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            records << std::exchange(fields, {QString()});
-            any = false;
+            m_cr = c == '\r';
+            if (!endRecord())
+                return false;
         } else {
-            fields.last() += c;
-            any = true;
+            m_field += c;
+            m_any = true;
         }
     }
-    if (any)
-        records << fields; // a last record without its line break
+    return true;
+}
+
+bool CsvReader::finish()
+{
+    // A last record without its line break.
+    if (m_any || !m_field.isEmpty() || m_quoted)
+        return endRecord();
+    return true;
+}
+
+QList<QStringList> CsvRecords(const QByteArray& utf8, QChar separator)
+{
+    QList<QStringList> records;
+    CsvReader reader(separator, [&records](QStringList& record, qint64) {
+        records << std::move(record);
+        return true;
+    });
+    reader.feed(utf8);
+    reader.finish();
     return records;
 }
 
@@ -97,7 +142,7 @@ QString RecordingTime(const QDateTime& moment)
                .arg(minutes % 60, 2, 10, QChar('0'));
 }
 
-QString LinkToken(LinkState state)
+QString LinkToken(LinkState state, bool demo)
 {
     switch (state) {
     case LinkState::NoPort:
@@ -105,35 +150,54 @@ QString LinkToken(LinkState state)
     case LinkState::Silent:
         return "silent";
     case LinkState::Answering:
-        return "live";
+        return demo ? "demo" : "live";
     }
     return {};
 }
 
-QByteArray RecordingHeadLines(const RecordingHead& head)
+QString StartedNote(const RecordingHead& head)
 {
-    QString lines = Comment(head.program) + Comment("port: " + head.port) +
-                    Comment("start: " + RecordingTime(head.start));
+    QStringList parts{OneLine(head.program), "port: " + OneLine(head.port),
+                      "start: " + RecordingTime(head.start)};
     if (!head.firmwareVersion.isEmpty())
-        lines += Comment("firmware version: " + head.firmwareVersion);
+        parts << "firmware version: " + OneLine(head.firmwareVersion);
     if (!head.productId.isEmpty())
-        lines += Comment("product id: " + head.productId);
-    return (lines + RecordingHeader + "\r\n").toUtf8();
+        parts << "product id: " + OneLine(head.productId);
+    parts << QString("separator: %1").arg(head.form.separator)
+          << QString("decimal mark: %1").arg(head.form.decimal);
+    return parts.join("; ");
 }
 
-QByteArray RecordingRowLine(const RecordingRow& row)
+QByteArray RecordingHeadLines(const RecordingHead& head, LinkState link, const BoardSample& known)
+{
+    QByteArray lines("\xEF\xBB\xBF");
+    lines += CsvRecord(QString(RecordingHeader).split(','), head.form.separator);
+    RecordingRow started;
+    started.time = head.start;
+    started.values = known;
+    started.link = link;
+    started.event = "started";
+    started.note = StartedNote(head);
+    started.demo = head.demo;
+    return lines + RecordingRowLine(started, head.form);
+}
+
+QByteArray RecordingRowLine(const RecordingRow& row, const CsvForm& form)
 {
     const BoardSample& v = row.values;
-    return CsvRecord({
-        RecordingTime(row.time),
-        QString::number(row.elapsedSeconds, 'f', 3),
-        Field(v.baseRaw),
-        v.basePercent ? QString::number(*v.basePercent, 'f', 2) : QString(),
-        Field(v.coldstartPercent),
-        Field(v.adc),
-        Field(v.engineTemperature),
-        Field(v.powerupCount),
-        LinkToken(row.link),
-        row.event,
-    });
+    return CsvRecord(
+        {
+            RecordingTime(row.time),
+            Decimal(row.elapsedSeconds, 3, form),
+            Field(v.baseRaw),
+            v.basePercent ? Decimal(*v.basePercent, 2, form) : QString(),
+            Field(v.coldstartPercent),
+            Field(v.adc),
+            Field(v.engineTemperature),
+            Field(v.powerupCount),
+            LinkToken(row.link, row.demo),
+            row.event,
+            row.note,
+        },
+        form.separator);
 }

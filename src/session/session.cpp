@@ -389,6 +389,7 @@ RecordingHead Session::recordingHead(const QDateTime& start) const
     head.program = QString("Brenvo ") + BRENVO_VERSION;
     head.port = QString::fromStdString(m_portName);
     head.start = start;
+    head.demo = demo();
     if (received() & Reported::FirmwareVersion)
         head.firmwareVersion = Decode(m_board.firmwareVersion).trimmed();
     if (received() & Reported::ProductId)

@@ -124,6 +124,10 @@ public:
         return done;
     }
     void writeRegister(std::uint8_t value);
+    // The operator's marker at this moment, numbered from 1 in the run; returns its number. Its
+    // note, typed after it, is an event of its own, so that the marker stays where it was put.
+    int mark();
+    void noteMarker(int number, const QString& note);
     // The periodic version query; each run of it reports its first failure.
     void setVersionQuery(bool on);
     // The port chosen in the settings: another name closes the link to the old one (whatever is
@@ -180,6 +184,13 @@ public:
     // the debug log.
     QString recordingFolder() const;
     void setRecordingFolder(const QString& folder);
+    // The form of the next recording or export: the region's as of now, unless the plain one was
+    // chosen last in this run.
+    CsvForm csvForm() const { return m_plainCsv ? PlainForm : RegionForm(); }
+    // Both forms as a file dialog's filter, the one in use first.
+    QString csvFilters() const;
+    // The filter the dialog says was chosen; empty (a dialog that does not tell) keeps the form.
+    void chooseCsvForm(const QString& filter);
 
     // Values files and the verified apply.
     // The two values when both are live, that is, reported by the board that answers now.
@@ -361,5 +372,7 @@ private:
     QString m_recordingFolder; // empty: the documents folder
     RecentLines m_events{EventsKeptMs, 256 * 1024};
     RecentLines m_traffic{TrafficKeptMs, TrafficKeptBytes};
+    bool m_plainCsv = false;
+    int m_markers = 0;
     bool m_versionQueryFailing = false;
 };

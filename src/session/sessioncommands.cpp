@@ -134,3 +134,16 @@ void Session::queryVersion()
     guarded([this] { m_panel.QueryVersion(); }, &m_versionQueryFailing);
     m_link.refresh();
 }
+
+int Session::mark()
+{
+    event(SessionEvent::Kind::Marker, QString::number(++m_markers));
+    return m_markers;
+}
+
+void Session::noteMarker(int number, const QString& note)
+{
+    QString line = note.simplified(); // one line in a cell and in the read-out
+    if (!line.isEmpty())
+        event(SessionEvent::Kind::MarkerNote, QString::number(number) + ' ' + line);
+}

@@ -137,3 +137,18 @@ bool Session::setLanguage(const std::string& code)
     saveSettings();
     return read;
 }
+
+QString Session::csvFilters() const
+{
+    const QString region = text(added::CsvRegionFilter);
+    const QString plain = text(added::CsvPlainFilter);
+    return m_plainCsv ? plain + ";;" + region : region + ";;" + plain;
+}
+
+void Session::chooseCsvForm(const QString& filter)
+{
+    if (filter == text(added::CsvPlainFilter))
+        m_plainCsv = true;
+    else if (filter == text(added::CsvRegionFilter))
+        m_plainCsv = false;
+}

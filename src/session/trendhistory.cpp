@@ -510,14 +510,22 @@ QByteArray TrendCsv(const TrendSnapshot& snapshot, const RecordingHead& head,
     out.reserve(out.size() + qsizetype(rows) * 72);
     std::size_t made = 0;
     bool stopped = false;
-    auto row = [&](qint64 ms, const BoardSample& values, LinkState link, const QString& event) {
+    // The demo board's rows say so: from each change of port, and before the first the port of
+    // the export when none was told.
+    bool demo = head.demo && std::none_of(events.begin(), events.end(), [](const TrendEvent& e) {
+                    return e.kind == SessionEvent::Kind::PortChosen;
+                });
+    auto row = [&](qint64 ms, const BoardSample& values, LinkState link, const QString& event,
+                   const QString& note = {}) {
         RecordingRow line;
         line.time = QDateTime::fromMSecsSinceEpoch(ms);
         line.elapsedSeconds = double(ms - first) / 1000.0;
         line.values = values;
         line.link = link;
         line.event = event;
-        out += RecordingRowLine(line);
+        line.note = note;
+        line.demo = demo;
+        out += RecordingRowLine(line, head.form);
         // Now and then: a cancel is seen within a few milliseconds.
         if (going && ++made % 2048 == 0 && !going(double(made) / double(rows)))
             stopped = true;
@@ -531,8 +539,10 @@ QByteArray TrendCsv(const TrendSnapshot& snapshot, const RecordingHead& head,
         }
         if (stopped)
             return {};
-        row(event.ms, known, event.link,
-            SessionEvent{event.kind, QDateTime(), event.detail}.token());
+        const SessionEvent told{event.kind, QDateTime(), event.detail};
+        if (event.kind == SessionEvent::Kind::PortChosen)
+            demo = TComm::IsDemo(event.detail.toStdString());
+        row(event.ms, known, event.link, told.token(), told.note());
     }
     for (; p < kept.size() && !stopped; ++p)
         row(kept[p].ms, SampleOf(kept[p]), LinkState::Answering, {});

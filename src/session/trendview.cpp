@@ -93,9 +93,22 @@ std::optional<AddedText> TrendEventName(SessionEvent::Kind kind)
         return added::TrendEventReload;
     case Kind::Restarted:
         return added::TrendEventRestart;
+    case Kind::Marker:
+        return added::TrendEventMarker;
     default: // the link's changes are the gaps; a save sent waits for its answer's mark
         return std::nullopt;
     }
+}
+
+QString MarkerNote(const TrendHistory& history, const QString& number)
+{
+    // Typed within a minute or so of the marker: the last events are looked at first.
+    const auto& events = history.events();
+    for (auto e = events.rbegin(); e != events.rend(); ++e) {
+        if (e->kind == SessionEvent::Kind::MarkerNote && e->detail.section(' ', 0, 0) == number)
+            return e->detail.section(' ', 1);
+    }
+    return {};
 }
 
 qint64 TrendGapEnd(const TrendGap& gap, qint64 now)
@@ -273,7 +286,12 @@ void TrendView::updateReadout()
             if (!name || std::abs(event.ms - at) > near)
                 continue;
             const QString said = m_session.text(*name);
-            pieces << (event.kind == SessionEvent::Kind::Step ? said.arg(event.detail) : said);
+            if (event.kind == SessionEvent::Kind::Marker) {
+                const QString note = MarkerNote(m_history, event.detail);
+                pieces << said.arg(event.detail) + (note.isEmpty() ? QString() : ": " + note);
+            } else {
+                pieces << (event.kind == SessionEvent::Kind::Step ? said.arg(event.detail) : said);
+            }
         }
         text = pieces.join("   ");
     }

@@ -34,6 +34,8 @@ std::int16_t TrendPoint::*TrendField(TrendQuantity quantity);
 AddedText TrendName(TrendQuantity quantity);
 // The events that get a mark on the chart and a name in the read-out; none for the others.
 std::optional<AddedText> TrendEventName(SessionEvent::Kind kind);
+// The note typed for the marker of that number, if any.
+QString MarkerNote(const TrendHistory& history, const QString& number);
 // A gap's end; while it lasts, now.
 qint64 TrendGapEnd(const TrendGap& gap, qint64 now);
 

@@ -461,6 +461,40 @@ inline constexpr AddedText SupportReportTitle{"supportReportTitle", "Save suppor
 inline constexpr AddedText SupportReportFilter{"supportReportFilter", "Text files (*.txt)"};
 inline constexpr AddedText SupportReportFailed{"supportReportFailed",
                                                "The support report could not be saved to %1: %2"};
+// Recordings looked back at: the two forms a CSV file is offered in, the operator's markers (F12;
+// %1 the marker's number), a recording opened in a trend window of its own (%1 the file, %2 a
+// line's number or a size), its span (%1 the start, %2 the end, %3 the length) and its replay.
+inline constexpr AddedText CsvRegionFilter{
+    "csvRegionFilter",
+    "CSV for a spreadsheet, with this region's separator and decimal mark (*.csv)"};
+inline constexpr AddedText CsvPlainFilter{
+    "csvPlainFilter", "CSV for programs, RFC 4180 with commas and full stops (*.csv)"};
+inline constexpr AddedText MarkMenu{"menuMark", "&Mark"};
+inline constexpr AddedText MarkButton{"buttonTrendMark", "&Mark (F12)"};
+inline constexpr AddedText MarkTitle{"markTitle", "Marker %1"};
+inline constexpr AddedText MarkPrompt{
+    "markPrompt",
+    "A note for the marker, if you like (Enter keeps it, Escape keeps the marker without one):"};
+inline constexpr AddedText OpenRecordingMenu{"menuOpenRecording", "Open rec&ording\x85"
+                                                                  ""};
+inline constexpr AddedText OpenRecordingTitle{"openRecordingTitle", "Open a recording"};
+inline constexpr AddedText OpenRecordingFilter{"openRecordingFilter",
+                                               "Recordings and trend exports (*.csv)"};
+inline constexpr AddedText RecordingUnreadable{
+    "recordingUnreadable",
+    "The file %1 is not a recording of this program: line %2 could not be read."};
+inline constexpr AddedText RecordingTooLarge{"recordingTooLarge",
+                                             "The file %1 is not opened: it is larger than %2 MB."};
+inline constexpr AddedText RecordingNotOpened{"recordingNotOpened",
+                                              "The file %1 could not be opened: %2."};
+inline constexpr AddedText RecordingReading{"recordingReading", "Reading %1\x85"
+                                                                ""};
+inline constexpr AddedText RecordingSpan{"recordingSpan", "From %1 to %2 (%3)"};
+inline constexpr AddedText ReplayPlay{"buttonReplayPlay", "P&lay (Space)"};
+inline constexpr AddedText ReplayPause{"buttonReplayPause", "P&ause (Space)"};
+inline constexpr AddedText ReplaySpeed{"nameReplaySpeed", "Replay speed"};
+inline constexpr AddedText TrendEventMarker{"trendEventMarker", "marker %1"};
+inline constexpr AddedText PictureHead{"pictureHead", "Start %1   Port %2   Span %3"};
 
 inline constexpr AddedText All[] = {PortNotPresent,
                                     DemoPort,
@@ -724,5 +758,24 @@ inline constexpr AddedText All[] = {PortNotPresent,
                                     AboutClose,
                                     SupportReportTitle,
                                     SupportReportFilter,
-                                    SupportReportFailed};
+                                    SupportReportFailed,
+                                    CsvRegionFilter,
+                                    CsvPlainFilter,
+                                    MarkMenu,
+                                    MarkButton,
+                                    MarkTitle,
+                                    MarkPrompt,
+                                    OpenRecordingMenu,
+                                    OpenRecordingTitle,
+                                    OpenRecordingFilter,
+                                    RecordingUnreadable,
+                                    RecordingTooLarge,
+                                    RecordingNotOpened,
+                                    RecordingReading,
+                                    RecordingSpan,
+                                    ReplayPlay,
+                                    ReplayPause,
+                                    ReplaySpeed,
+                                    TrendEventMarker,
+                                    PictureHead};
 } // namespace added

@@ -95,6 +95,8 @@ const Target Targets[] = {
     {"lstFindResults", "accessibleName"},
     {"frmSettings", "demoText"},
     {"mRecord", "text"},
+    {"mMark", "text"},
+    {"mOpenRecording", "text"},
     {"mTrend", "text"},
     {"mOpenValues", "text"},
     {"mUndoStep", "text"},

@@ -11,8 +11,10 @@
 #include "localisation.h"
 #include "logpane.h"
 #include "mainwindowform.h"
+#include "markerbox.h"
 #include "messageboxes.h"
 #include "recordingcontrols.h"
+#include "recordingreader.h"
 #include "screenfit.h"
 #include "settingswiring.h"
 #include "supportreport.h"
@@ -26,25 +28,36 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 using namespace mainform;
 
@@ -62,6 +75,64 @@ QList<QAction*> KeyedActions(const QWidget& menus)
     return keyed;
 }
 
+// Recordings and trend exports (.csv) dropped on a window of the program open in a trend window
+// of their own; values files are the values controls'.
+class RecordingDrops : public QObject
+{
+public:
+    RecordingDrops(QWidget& window, std::function<void(const QString&)> open)
+        : QObject(&window), m_open(std::move(open))
+    {
+        window.setAcceptDrops(true);
+        window.installEventFilter(this);
+    }
+
+    static QStringList In(const QMimeData* data)
+    {
+        QStringList paths;
+        if (!data || !data->hasUrls())
+            return paths;
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile() &&
+                QFileInfo(url.toLocalFile()).suffix().compare("csv", Qt::CaseInsensitive) == 0)
+                paths << url.toLocalFile();
+        }
+        return paths;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (In(drag->mimeData()).isEmpty())
+                return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        if (event->type() != QEvent::Drop)
+            return false;
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList paths = In(drop->mimeData());
+        if (paths.isEmpty())
+            return false;
+        drop->acceptProposedAction();
+        // After the drop: the windows and boxes it brings are not opened inside it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, paths] {
+                for (const QString& path : paths)
+                    m_open(path);
+            },
+            Qt::QueuedConnection);
+        // The values files among them are the values controls'.
+        return paths.size() == drop->mimeData()->urls().size();
+    }
+
+private:
+    std::function<void(const QString&)> m_open;
+};
+
 } // namespace
 
 TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
@@ -76,6 +147,7 @@ TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
     buildControls();
     buildStatusBar();
     buildMenus();
+    new RecordingDrops(*this, [this](const QString& path) { openRecording(path); });
     m_settingsDialog = new TfrmSettings(this);
     ConnectSettingsDialog(*m_settingsDialog, m_session);
     m_recording =
@@ -506,6 +578,8 @@ void TfrmBrenvo::mTrendClick()
         m_trend = new TfrmTrend(m_session, *m_trendHistory, m_boxes, nullptr);
         m_trend->setAttribute(Qt::WA_QuitOnClose, false);
         m_trend->addActions(KeyedActions(*menuBar()));
+        connect(m_trend, &TfrmTrend::markRequested, this, &TfrmBrenvo::mMarkClick);
+        new RecordingDrops(*m_trend, [this](const QString& path) { openRecording(path); });
         PlaceBeside(*m_trend, *this);
     }
     m_trend->show();
@@ -608,6 +682,102 @@ void TfrmBrenvo::mRedoStepClick()
 void TfrmBrenvo::mRecordClick()
 {
     m_recording->toggle();
+}
+
+void TfrmBrenvo::mOpenRecordingClick()
+{
+    const QString path = m_boxes.openFileName(this, m_session.text(added::OpenRecordingTitle),
+                                              m_session.recordingFolder(),
+                                              m_session.text(added::OpenRecordingFilter));
+    if (!path.isEmpty())
+        openRecording(path);
+}
+
+void TfrmBrenvo::openRecording(const QString& path)
+{
+    auto* progress = new QProgressDialog(this);
+    progress->setObjectName("dlgRecordingReading");
+    progress->setWindowModality(Qt::NonModal);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->setLabelText(m_session.text(added::RecordingReading).arg(QFileInfo(path).fileName()));
+    progress->setCancelButtonText(m_session.text(added::CancelButton));
+    progress->setRange(0, 100);
+    progress->setMinimumDuration(300);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    connect(progress, &QProgressDialog::canceled, this, [stop] { *stop = true; });
+    QPointer<QProgressDialog> bar(progress);
+    QThread* gui = thread();
+    // The window may be gone by the end: the answer goes to the application, which looks.
+    QPointer<TfrmBrenvo> self(this);
+    QThread* reading = QThread::create([self, path, stop, bar, gui] {
+        int told = -1;
+        auto opened = std::make_shared<OpenedRecording>(ReadRecording(path, [&](double done) {
+            if (const int percent = int(done * 100); percent != told) {
+                told = percent;
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [bar, percent] {
+                        if (bar)
+                            bar->setValue(percent);
+                    },
+                    Qt::QueuedConnection);
+            }
+            return !*stop;
+        }));
+        if (opened->history)
+            opened->history->moveToThread(gui);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, path, opened, bar] {
+                if (bar)
+                    bar->close();
+                if (self)
+                    self->showRecording(path, *opened);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(reading, &QThread::finished, reading, &QObject::deleteLater);
+    reading->start();
+}
+
+void TfrmBrenvo::showRecording(const QString& path, OpenedRecording& opened)
+{
+    const QString caption = m_session.text(added::OpenRecordingTitle);
+    const QString file = QDir::toNativeSeparators(path);
+    if (opened.cancelled)
+        return;
+    if (!opened.failure.isEmpty()) {
+        m_boxes.error(this, caption,
+                      m_session.text(added::RecordingNotOpened).arg(file, opened.failure));
+        return;
+    }
+    if (opened.badLine != 0 || !opened.history) {
+        m_boxes.error(this, caption,
+                      m_session.text(added::RecordingUnreadable).arg(file).arg(opened.badLine));
+        return;
+    }
+    auto* trend = new TfrmTrend(m_session, *opened.history, m_boxes, nullptr);
+    opened.history.release()->setParent(trend); // goes with its window, after the chart
+    trend->setAttribute(Qt::WA_DeleteOnClose);
+    trend->setAttribute(Qt::WA_QuitOnClose, false);
+    trend->addActions(KeyedActions(*menuBar()));
+    trend->showRecording(path, opened.start, opened.end, opened.port);
+    new RecordingDrops(*trend, [this](const QString& path) { openRecording(path); });
+    PlaceBeside(*trend, *this);
+    trend->show();
+    trend->raise();
+    trend->activateWindow();
+}
+
+void TfrmBrenvo::mMarkClick()
+{
+    if (!m_marker) {
+        m_marker = new MarkerBox(m_session, KeyedActions(*menuBar()), this);
+        PlaceBeside(*m_marker, *this);
+    }
+    m_marker->mark();
 }
 
 void CloseWindow(Session& session, std::unique_ptr<TfrmBrenvo> window)

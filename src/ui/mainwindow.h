@@ -41,6 +41,7 @@ class QProgressBar;
 class QScrollArea;
 class TfrmBoardInfo;
 class TfrmTrend;
+class MarkerBox;
 class TrendHistory;
 class QSlider;
 class RecordingControls;
@@ -105,6 +106,12 @@ public slots: // connected from the rows in mainwindowform.cpp
     void mEnglishClick();
     void mMagyarClick();
     void mRecordClick();
+    void mMarkClick();
+    void mOpenRecordingClick();
+    // Reads a recording or a trend export on a thread of its own, with a bar and Cancel, and
+    // shows it in a trend window of its own; one box naming the file when it cannot.
+    void openRecording(const QString& path);
+    void showRecording(const QString& path, struct OpenedRecording& opened);
     void mOpenValuesClick();
     void mSaveValuesClick();
     void mUndoStepClick();
@@ -157,6 +164,7 @@ private:
     // Made before the session is started, so that it holds everything from the first line on.
     std::unique_ptr<TrendHistory> m_trendHistory;
     TfrmTrend* m_trend = nullptr;
+    MarkerBox* m_marker = nullptr;
 
     QScrollArea* m_scroller = nullptr; // only where the screen is too small for the window
     QWidget* pnlClient = nullptr;

@@ -73,7 +73,8 @@ int MessageBoxes::choose(QWidget* parent, const QString& caption, const QString&
 QString MessageBoxes::saveFileName(QWidget* parent, const QString& caption, const QString& proposal,
                                    const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, proposal, filter);
+    m_chosenFilter.clear();
+    return QFileDialog::getSaveFileName(parent, caption, proposal, filter, &m_chosenFilter);
 }
 
 QString MessageBoxes::openFileName(QWidget* parent, const QString& caption, const QString& folder,

@@ -28,9 +28,14 @@ public:
     // before a file that is there is replaced. Returns the path chosen, or empty.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& proposal,
                                  const QString& filter);
+    // The filter chosen in the last dialog of the system's; empty when another answered.
+    const QString& chosenFilter() const { return m_chosenFilter; }
     // The system's dialog for a file to read, in `folder`. Returns the path chosen, or empty.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filter);
     // A dialog of the program's own, modal; whether it was accepted.
     virtual bool run(QDialog& dialog);
+
+protected:
+    QString m_chosenFilter;
 };

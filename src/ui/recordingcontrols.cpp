@@ -70,11 +70,12 @@ void RecordingControls::toggle()
         "brenvo-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + ".csv";
     const QString path = m_boxes.saveFileName(&m_window, m_session.text(added::RecordTitle),
                                               QDir(m_session.recordingFolder()).filePath(name),
-                                              m_session.text(added::RecordFilter));
+                                              m_session.csvFilters());
     if (path.isEmpty())
         return;
     m_session.setRecordingFolder(QFileInfo(path).absolutePath());
-    m_session.guarded([&] { m_recorder->start(path); });
+    m_session.chooseCsvForm(m_boxes.chosenFilter());
+    m_session.guarded([&] { m_recorder->start(path, m_session.csvForm()); });
 }
 
 void RecordingControls::stop()

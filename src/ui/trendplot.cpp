@@ -38,6 +38,8 @@ std::optional<Mark> MarkOf(const TrendEvent& event)
         return Mark{"R", QColor(0x1f, 0x5f, 0xbf)};
     case Kind::Restarted:
         return Mark{"P", QColor(0xd3, 0x54, 0x00)};
+    case Kind::Marker:
+        return Mark{"M" + event.detail, QColor(0x7b, 0x1f, 0xa2)};
     default:
         return std::nullopt;
     }

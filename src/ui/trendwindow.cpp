@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -275,9 +276,9 @@ TfrmTrend::TfrmTrend(Session& session, const TrendHistory& history, MessageBoxes
         return true;
     }();
     (void)roleKnown;
-    m_chooser = [](QWidget* parent, const QString& caption, const QString& suggested,
-                   const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    m_chooser = [this](QWidget* parent, const QString& caption, const QString& suggested,
+                       const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, caption, suggested, filter, &m_chosenFilter);
     };
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -334,6 +335,37 @@ TfrmTrend::TfrmTrend(Session& session, const TrendHistory& history, MessageBoxes
     m_legend = PlainLabel(this);
     m_legend->setObjectName("trendLegend");
     foot->addWidget(m_legend, 1);
+    m_mark = new QPushButton(this);
+    m_mark->setObjectName("btnTrendMark");
+    m_mark->setAutoDefault(false);
+    connect(m_mark, &QPushButton::clicked, this, &TfrmTrend::markRequested);
+    foot->addWidget(m_mark);
+    // The replay's, shown over a recording.
+    m_play = new QPushButton(this);
+    m_play->setObjectName("btnReplayPlay");
+    m_play->setAutoDefault(false);
+    m_play->hide();
+    foot->addWidget(m_play);
+    auto* speeds = new QButtonGroup(this);
+    const int speedValues[] = {1, 10, 60};
+    for (std::size_t i = 0; i < m_speeds.size(); ++i) {
+        m_speeds[i] = new QPushButton(QString("%1\u00d7").arg(speedValues[i]), this);
+        m_speeds[i]->setObjectName(QString("btnReplaySpeed%1").arg(speedValues[i]));
+        m_speeds[i]->setCheckable(true);
+        m_speeds[i]->setAutoDefault(false);
+        m_speeds[i]->hide();
+        speeds->addButton(m_speeds[i], speedValues[i]);
+        foot->addWidget(m_speeds[i]);
+    }
+    m_speeds[0]->setChecked(true);
+    connect(speeds, &QButtonGroup::idClicked, this, [this](int speed) {
+        m_speed = speed;
+        if (playing())
+            play(speed);
+    });
+    connect(m_play, &QPushButton::clicked, this, [this] { playing() ? pause() : play(m_speed); });
+    m_replay.setInterval(ReplayTickMs);
+    connect(&m_replay, &QTimer::timeout, this, [this] { advance(ReplayTickMs); });
     // While an export runs: what is written, how far it got, and a way out.
     m_writing = PlainLabel(this);
     m_writing->setObjectName("trendExporting");
@@ -380,7 +412,10 @@ void TfrmTrend::retranslate()
 {
     // Marked as the main window is while the demo board answers: nothing here is a board's.
     const QString title = m_session.text(added::TrendTitle);
-    setWindowTitle(m_session.demo() ? title + " " + m_session.text(added::DemoTitle) : title);
+    if (!m_file.isEmpty())
+        setWindowTitle(QFileInfo(m_file).fileName() + " \u2013 " + title);
+    else
+        setWindowTitle(m_session.demo() ? title + " " + m_session.text(added::DemoTitle) : title);
     const AddedText spans[] = {added::TrendMinute, added::TrendTenMinutes, added::TrendHour,
                                added::TrendAll};
     for (std::size_t i = 0; i < m_spanButtons.size(); ++i)
@@ -389,15 +424,80 @@ void TfrmTrend::retranslate()
     m_pause->setText(m_session.text(added::TrendPause));
     m_picture->setText(m_session.text(added::TrendPicture));
     m_csv->setText(m_session.text(added::TrendCsv));
+    m_mark->setText(m_session.text(added::MarkButton));
     m_cancel->setText(m_session.text(added::CancelButton));
     m_legend->setText(m_session.text(added::TrendGapLegend));
+    if (!m_file.isEmpty()) {
+        const qint64 seconds = m_fileStart.secsTo(m_fileEnd);
+        const QString length = QString("%1:%2:%3")
+                                   .arg(seconds / 3600)
+                                   .arg(seconds / 60 % 60, 2, 10, QChar('0'))
+                                   .arg(seconds % 60, 2, 10, QChar('0'));
+        m_legend->setText(m_session.text(added::RecordingSpan)
+                              .arg(m_fileStart.toString("yyyy-MM-dd HH:mm:ss"),
+                                   m_fileEnd.toString("yyyy-MM-dd HH:mm:ss"), length) +
+                          "   " + m_session.text(added::TrendGapLegend));
+        m_play->setText(m_session.text(playing() ? added::ReplayPause : added::ReplayPlay));
+        for (QPushButton* button : m_speeds)
+            button->setAccessibleName(m_session.text(added::ReplaySpeed) + " " + button->text());
+    }
     nameExport();
     m_readout->setText(m_chart->readout());
     m_readout->setAccessibleName(m_chart->readout());
 }
 
+void TfrmTrend::showRecording(const QString& file, const QDateTime& start, const QDateTime& end,
+                              const QString& port)
+{
+    m_file = file;
+    m_filePort = port;
+    m_fileStart = start;
+    m_fileEnd = end;
+    for (QPushButton* button : {m_follow, m_pause, m_mark})
+        button->hide();
+    m_play->show();
+    for (QPushButton* button : m_speeds)
+        button->show();
+    m_spanButtons[std::size_t(TrendChart::Span::All)]->click();
+    // Space plays and pauses wherever the focus is; the window has no other use for it.
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    connect(space, &QShortcut::activated, this, [this] { playing() ? pause() : play(m_speed); });
+    retranslate();
+}
+
+void TfrmTrend::play(int speed)
+{
+    m_speed = speed;
+    for (QPushButton* button : m_speeds)
+        button->setChecked(button->objectName().endsWith("d" + QString::number(speed)));
+    TrendView& view = m_chart->view();
+    if (!view.cursor() || *view.cursor() >= view.to())
+        view.setCursor(view.from());
+    m_replay.start();
+    retranslate();
+}
+
+void TfrmTrend::pause()
+{
+    m_replay.stop();
+    retranslate();
+}
+
+void TfrmTrend::advance(qint64 ms)
+{
+    TrendView& view = m_chart->view();
+    const qint64 at = view.cursor().value_or(view.from()) + ms * m_speed;
+    if (at >= view.to()) {
+        view.setCursor(view.to());
+        pause();
+        return;
+    }
+    view.setCursor(at);
+}
+
 void TfrmTrend::keyPressEvent(QKeyEvent* event)
 {
+
     // What the chart left: Escape without a cursor to clear closes the window.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
@@ -420,7 +520,7 @@ void TfrmTrend::reportWriteError(const QString& path, const QString& reason)
         m_session.text(added::TrendWriteFailed).arg(QDir::toNativeSeparators(path), reason));
 }
 
-QString TfrmTrend::choose(const AddedText& caption, const char* extension, const AddedText& filter)
+QString TfrmTrend::choose(const AddedText& caption, const char* extension, const QString& filter)
 {
     // Not the working folder: started from the Start menu, that is the program's own, where a
     // standard user may not write.
@@ -429,7 +529,8 @@ QString TfrmTrend::choose(const AddedText& caption, const char* extension, const
             .filePath("trend-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + "." +
                       extension);
     const QString title = m_session.text(caption).remove('&');
-    const QString path = m_chooser(this, title, suggested, m_session.text(filter));
+    m_chosenFilter.clear();
+    const QString path = m_chooser(this, title, suggested, filter);
     if (path.isEmpty())
         return path;
     m_session.setRecordingFolder(QFileInfo(path).absolutePath());
@@ -471,15 +572,43 @@ void TfrmTrend::exportEnded(const QString& path, const SystemError& error)
 
 void TfrmTrend::savePicture()
 {
-    const QString path = choose(added::TrendPicture, "png", added::TrendPictureFilter);
+    const QString path =
+        choose(added::TrendPicture, "png", m_session.text(added::TrendPictureFilter));
     if (path.isEmpty())
         return;
     m_chart->refresh();
+    // What the picture shows, above the chart, in the language in use: a picture sent on says
+    // it without the window around it.
+    const TrendView& view = m_chart->view();
+    const QDateTime start =
+        m_file.isEmpty() ? QDateTime::fromMSecsSinceEpoch(m_history.start()) : m_fileStart;
+    const QString port =
+        m_file.isEmpty() ? QString::fromStdString(m_session.portName()) : m_filePort;
+    QString span = m_spanButtons[std::size_t(view.span())]->text();
+    span.remove('&');
+    QStringList lines{
+        (m_file.isEmpty() ? QString() : QFileInfo(m_file).fileName() + "   ") +
+        m_session.text(added::PictureHead).arg(start.toString("yyyy-MM-dd HH:mm:ss"), port, span)};
+    if (view.cursor())
+        lines << m_chart->readout();
+    const QFontMetrics metrics(m_chart->font());
+    const int band = int(lines.size()) * (metrics.height() + 2) + 8;
     const qreal scale = m_chart->devicePixelRatioF();
-    QImage image(m_chart->size() * scale, QImage::Format_RGB32);
+    QImage image(QSize(m_chart->width(), m_chart->height() + band) * scale, QImage::Format_RGB32);
     image.setDevicePixelRatio(scale);
     image.fill(m_chart->palette().color(QPalette::Window));
-    m_chart->render(&image);
+    {
+        QPainter painter(&image);
+        painter.setFont(m_chart->font());
+        painter.setPen(m_chart->palette().color(QPalette::WindowText));
+        int y = 4;
+        for (const QString& line : lines) {
+            painter.drawText(QRect(8, y, m_chart->width() - 16, metrics.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            y += metrics.height() + 2;
+        }
+    }
+    m_chart->render(&image, QPoint(0, band));
     // Encoded on the export's thread as well: a picture of a large window takes a while.
     exportTo(path, [image](TrendExport::Progress& progress) {
         QByteArray bytes;
@@ -494,11 +623,13 @@ void TfrmTrend::savePicture()
 
 void TfrmTrend::saveCsv()
 {
-    const QString path = choose(added::TrendCsv, "csv", added::TrendCsvFilter);
+    const QString path = choose(added::TrendCsv, "csv", m_session.csvFilters());
     if (path.isEmpty())
         return;
+    m_session.chooseCsvForm(m_chosenFilter);
     // Its start is the first moment kept.
-    const RecordingHead head = m_session.recordingHead({});
+    RecordingHead head = m_session.recordingHead({});
+    head.form = m_session.csvForm();
     // The rows are made from a copy: the history goes on growing meanwhile.
     exportTo(path, [snapshot = m_history.snapshot(), head](TrendExport::Progress& progress) {
         return TrendCsv(snapshot, head, [&](double done) { return progress.report(done); });

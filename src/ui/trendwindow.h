@@ -126,6 +126,24 @@ public:
     void savePicture();
     void saveCsv();
     void retranslate();
+    // Over a recording read from `file` rather than the live history: titled with its name, its
+    // start, end and length under the chart, and a replay instead of Follow, Pause and Mark.
+    void showRecording(const QString& file, const QDateTime& start, const QDateTime& end,
+                       const QString& port);
+    const QString& recordingFile() const { return m_file; }
+    // The replay: the cursor runs through the recording at `speed` times the time it took,
+    // from where it is (the start when it is at the end or nowhere) to the end.
+    static constexpr int ReplayTickMs = 100;
+    void play(int speed);
+    void pause();
+    bool playing() const { return m_replay.isActive(); }
+    int speed() const { return m_speed; }
+    // One tick of the replay, `ms` of the wall clock later; the tests' clock.
+    void advance(qint64 ms);
+
+signals:
+    // The Mark button: the main window puts the marker and asks for its note.
+    void markRequested();
 
 protected:
     // Closing the window cancels an export that runs.
@@ -133,7 +151,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QString choose(const AddedText& caption, const char* extension, const AddedText& filter);
+    QString choose(const AddedText& caption, const char* extension, const QString& filter);
     void exportTo(const QString& path, TrendExport::Build build);
     void exportEnded(const QString& path, const SystemError& error);
     void nameExport();
@@ -144,7 +162,8 @@ private:
     MessageBoxes& m_boxes;
     FileChooser m_chooser;
     TrendExport m_export;
-    QString m_exportTitle; // the box's, should the export fail
+    QString m_exportTitle;  // the box's, should the export fail
+    QString m_chosenFilter; // by the system's dialog
     TrendChart* m_chart = nullptr;
     QButtonGroup* m_spans = nullptr;
     std::array<QPushButton*, 4> m_spanButtons{};
@@ -152,6 +171,15 @@ private:
     QPushButton* m_pause = nullptr;
     QPushButton* m_picture = nullptr;
     QPushButton* m_csv = nullptr;
+    QPushButton* m_mark = nullptr;
+    QPushButton* m_play = nullptr;
+    std::array<QPushButton*, 3> m_speeds{};
+    QTimer m_replay;
+    int m_speed = 1;
+    QString m_file;
+    QString m_filePort;
+    QDateTime m_fileStart;
+    QDateTime m_fileEnd;
     QLabel* m_writing = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_cancel = nullptr;

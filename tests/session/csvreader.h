@@ -10,16 +10,20 @@
 // commas, CR LF and doubled quotes. What breaks the rules (a bare CR or LF outside quotes, a
 // quote inside an unquoted field, text after a closing quote) makes `error` say where.
 struct Csv {
-    QStringList comments; // without their "# "
+    bool bom = false;     // the file began with UTF-8's byte-order mark
+    QStringList comments; // without their "# ", in a file of the older form
     QStringList header;
+    QStringList started; // the first row, when it is the event "started" of the newer form
     QList<QStringList> rows;
     QString tail; // an unfinished last record, as a crash or a full disk leaves it
     QString error;
 };
 
-inline Csv ReadCsv(const QByteArray& bytes)
+inline Csv ReadCsv(const QByteArray& file, QChar separator = u',')
 {
     Csv csv;
+    csv.bom = file.startsWith("\xEF\xBB\xBF");
+    const QByteArray bytes = csv.bom ? file.mid(3) : file;
     const QString text = QString::fromUtf8(bytes);
     if (text.toUtf8() != bytes) {
         csv.error = "not UTF-8";
@@ -64,7 +68,7 @@ inline Csv ReadCsv(const QByteArray& bytes)
             }
             quoted = wasQuoted = true;
             ++at;
-        } else if (c == ',') {
+        } else if (c == separator) {
             record << field;
             field.clear();
             wasQuoted = false;
@@ -92,5 +96,7 @@ inline Csv ReadCsv(const QByteArray& bytes)
     if (!records.isEmpty())
         csv.header = records.takeFirst();
     csv.rows = records;
+    if (!csv.rows.isEmpty() && csv.rows.first().value(9) == "started")
+        csv.started = csv.rows.takeFirst();
     return csv;
 }

@@ -1,4 +1,5 @@
 #include "recorder.h"
+#include "recordingreader.h"
 
 #include "csvreader.h"
 #include "datafiles.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -43,7 +45,8 @@ enum Column {
     Temperature,
     Powerup,
     Link,
-    Event
+    Event,
+    Note
 };
 
 Csv ReadBack(const QString& path)
@@ -62,7 +65,7 @@ QList<QStringList> Values(const Csv& csv)
 {
     QList<QStringList> values;
     for (const QStringList& row : csv.rows)
-        values << row.mid(BaseRaw);
+        values << row.mid(BaseRaw, Note - BaseRaw);
     return values;
 }
 
@@ -98,6 +101,12 @@ private slots:
     void rowFormat_data();
     void rowFormat();
     void rowsFollowTheBoardAndTheOperator();
+    void regionForm_data();
+    void regionForm();
+    void recordingInTheRegionsForm_data();
+    void recordingInTheRegionsForm();
+    void demoRowsSayDemo();
+    void readingBackIsBoundedAndCancelled();
     void hangUpAndReturn();
     void decimalsWithAFullStop_data();
     void decimalsWithAFullStop();
@@ -122,18 +131,18 @@ void TestRecorder::rowFormat_data()
     const QTime at(18, 49, 38, 120);
     QTest::newRow("an hour east of Greenwich")
         << QDateTime(day, at, QTimeZone(3600)) << QString()
-        << QByteArray("2026-12-16T18:49:38.120+01:00,1.500,128,25.10,60,,,256,live,\r\n");
+        << QByteArray("2026-12-16T18:49:38.120+01:00,1.500,128,25.10,60,,,256,live,,\r\n");
     // Qt's own ISO form would end in "Z" here.
     QTest::newRow("at Greenwich, UTC")
         << QDateTime(day, at, QTimeZone::utc()) << QString("zero")
-        << QByteArray("2026-12-16T18:49:38.120+00:00,1.500,128,25.10,60,,,256,live,zero\r\n");
+        << QByteArray("2026-12-16T18:49:38.120+00:00,1.500,128,25.10,60,,,256,live,zero,\r\n");
     QTest::newRow("west, with half an hour")
         << QDateTime(day, at, QTimeZone(-(3 * 3600 + 1800))) << QString("step B+")
-        << QByteArray("2026-12-16T18:49:38.120-03:30,1.500,128,25.10,60,,,256,live,step B+\r\n");
+        << QByteArray("2026-12-16T18:49:38.120-03:30,1.500,128,25.10,60,,,256,live,step B+,\r\n");
     QTest::newRow("an event with a comma and quotes")
         << QDateTime(day, at, QTimeZone(3600)) << QString("say \"a,b\"")
         << QByteArray("2026-12-16T18:49:38.120+01:00,1.500,128,25.10,60,,,256,live,\"say "
-                      "\"\"a,b\"\"\"\r\n");
+                      "\"\"a,b\"\"\",\r\n");
 }
 
 void TestRecorder::rowFormat()
@@ -146,7 +155,169 @@ void TestRecorder::rowFormat()
     values.basePercent = 128 * 50.0 / 255;
     values.coldstartPercent = 60;
     values.powerupCount = 256;
-    QCOMPARE(RecordingRowLine({time, 1.5, values, LinkState::Answering, event}), line);
+    QCOMPARE(
+        RecordingRowLine({time, 1.5, values, LinkState::Answering, event, {}, false}, PlainForm),
+        line);
+}
+
+void TestRecorder::regionForm_data()
+{
+    QTest::addColumn<QLocale>("region");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("decimal");
+    QTest::newRow("Hungary") << QLocale(QLocale::Hungarian, QLocale::Hungary) << ";"
+                             << ",";
+    QTest::newRow("Germany") << QLocale(QLocale::German, QLocale::Germany) << ";"
+                             << ",";
+    QTest::newRow("United States") << QLocale(QLocale::English, QLocale::UnitedStates) << ","
+                                   << ".";
+    QTest::newRow("United Kingdom") << QLocale(QLocale::English, QLocale::UnitedKingdom) << ","
+                                    << ".";
+    QTest::newRow("C") << QLocale::c() << ","
+                       << ".";
+}
+
+void TestRecorder::regionForm()
+{
+    QFETCH(QLocale, region);
+    QFETCH(QString, separator);
+    QFETCH(QString, decimal);
+    const CsvForm form = RegionForm(region);
+    QCOMPARE(QString(form.separator), separator);
+    QCOMPARE(QString(form.decimal), decimal);
+}
+
+void TestRecorder::recordingInTheRegionsForm_data()
+{
+    QTest::addColumn<QLocale>("region");
+    QTest::newRow("Hungarian") << QLocale(QLocale::Hungarian, QLocale::Hungary);
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+// What a spreadsheet of the region needs: the byte-order mark, the header first, the region's
+// separator and decimal mark, never a thousands separator; and Python's csv module reads it.
+void TestRecorder::recordingInTheRegionsForm()
+{
+    QFETCH(QLocale, region);
+    const CsvForm form = RegionForm(region);
+    Pty pty;
+    Fixture f(pty.path(), false);
+    f.start();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("drive.csv");
+    Recorder recorder(*f.session);
+    recorder.start(path, form);
+    // A count of 4660 would carry a thousands separator if one were written.
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:001234\r");
+    QTRY_COMPARE(f.session->board().coldstartCorrection, 60);
+    // A marker, and its note with both separators and a quote in it.
+    QCOMPARE(f.session->mark(), 1);
+    f.session->noteMarker(1, "Demó; \"őű\", 2,5 km");
+    recorder.stop();
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBFtime" + QByteArray(1, char(form.separator.unicode()))));
+    const Csv csv = ReadCsv(bytes, form.separator);
+    QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
+    QCOMPARE(csv.header, QString(RecordingHeader).split(','));
+    QVERIFY(csv.started.value(Note).endsWith(
+        QString("separator: %1; decimal mark: %2").arg(form.separator, form.decimal)));
+    const QString mark = QRegularExpression::escape(QString(form.decimal));
+    QVERIFY(!csv.rows.isEmpty());
+    for (const QStringList& row : csv.rows) {
+        QCOMPARE(row.size(), 11);
+        QVERIFY2(row[Elapsed].contains(QRegularExpression("^\\d+" + mark + "\\d{3}$")),
+                 qPrintable(row[Elapsed]));
+    }
+    QCOMPARE(csv.rows.value(csv.rows.size() - 3).value(Event), "marker 1");
+    QCOMPARE(csv.rows.value(csv.rows.size() - 2).value(Event), "marker 1 note");
+    QCOMPARE(csv.rows.value(csv.rows.size() - 2).value(Note), "Demó; \"őű\", 2,5 km");
+    const QStringList line = csv.rows.value(1); // after "link live"
+    QCOMPARE(line.value(BasePercentColumn), "25" + QString(form.decimal) + "10");
+    QCOMPARE(line.value(Powerup), "4660"); // the count is hexadecimal on the line
+
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty())
+        QSKIP("no python3 to read the file with its csv module");
+    QProcess reader;
+    reader.start(python,
+                 {"-c",
+                  "import csv, sys\n"
+                  "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline=''), "
+                  "delimiter=sys.argv[2]))\n"
+                  "print(len(rows), {len(r) for r in rows}, rows[0][0], rows[1][9], rows[3][3])\n",
+                  path, QString(form.separator)});
+    QVERIFY(reader.waitForFinished(30000));
+    QCOMPARE(reader.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
+             QString("%1 {11} time started 25%2")
+                 .arg(csv.rows.size() + 2)
+                 .arg(QString(form.decimal) + "10"));
+}
+
+// The demo board inside the program is never taken for a board on the line.
+void TestRecorder::demoRowsSayDemo()
+{
+    Fixture f(TComm::DemoName, false);
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.session->liveValues().has_value(), 5000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("demo.csv");
+    Recorder recorder(*f.session);
+    recorder.start(path, PlainForm);
+    f.session->zero();
+    int lines = 0;
+    QObject listening;
+    connect(f.session.get(), &Session::sampled, &listening, [&lines] { ++lines; });
+    QTRY_VERIFY_WITH_TIMEOUT(lines >= 3, 10000);
+    recorder.stop();
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
+    const Csv csv = ReadBack(path);
+    QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
+    QCOMPARE(csv.started.value(Link), "demo");
+    QVERIFY(csv.rows.size() >= 4);
+    QCOMPARE(Links(csv), QStringList(csv.rows.size(), "demo"));
+}
+
+// What opens a recording reads only a regular file, and stops when told to.
+void TestRecorder::readingBackIsBoundedAndCancelled()
+{
+    QTemporaryDir dir;
+    QVERIFY(!ReadRecording(dir.path()).failure.isEmpty()); // a folder
+    QVERIFY(!ReadRecording(dir.filePath("none.csv")).failure.isEmpty());
+    RecordingHead head{"Brenvo 1.0", "x", QDateTime::currentDateTime(), {}, {}, PlainForm, false};
+    QByteArray bytes = RecordingHeadLines(head, LinkState::Answering);
+    // Some 3 MB: read in pieces, each of which asks whether to go on.
+    for (int n = 0; n < 40'000; ++n) {
+        RecordingRow row;
+        row.time = head.start.addMSecs(n * 1000LL);
+        row.elapsedSeconds = n;
+        row.values.baseRaw = n % 256;
+        row.link = LinkState::Answering;
+        bytes += RecordingRowLine(row, PlainForm);
+    }
+    const QString path = dir.filePath("long.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    int asked = 0;
+    const OpenedRecording read = ReadRecording(path, [&asked](double) { return ++asked < 2; });
+    QVERIFY(read.cancelled);
+    QVERIFY(!read.history);
+    QCOMPARE(asked, 2);
+    double last = 0;
+    const OpenedRecording whole = ReadRecording(path, [&last](double done) {
+        last = done;
+        return true;
+    });
+    QVERIFY(!whole.cancelled && whole.badLine == 0 && whole.history);
+    QCOMPARE(whole.history->points().size(), std::size_t(40'000));
+    QCOMPARE(last, 1.0);
+    QCOMPARE(whole.port, "x");
+    QCOMPARE(whole.end, head.start.addMSecs(39'999'000LL));
 }
 
 void TestRecorder::rowsFollowTheBoardAndTheOperator()
@@ -161,7 +332,7 @@ void TestRecorder::rowsFollowTheBoardAndTheOperator()
     Recorder recorder(*f.session);
     QSignalSpy changes(&recorder, &Recorder::recordingChanged);
     QSignalSpy failures(&recorder, &Recorder::failed);
-    recorder.start(path);
+    recorder.start(path, PlainForm);
     QVERIFY(recorder.recording());
     pty.write("Base:+128%\r");
     pty.write("Coldstart:+060% ADC:100 Powerupcount:000100\r$10 085\r");
@@ -180,14 +351,21 @@ void TestRecorder::rowsFollowTheBoardAndTheOperator()
     const Csv csv = ReadBack(path);
     QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
     QVERIFY(csv.tail.isEmpty());
-    QCOMPARE(csv.comments.size(), 5);
-    QVERIFY(csv.comments[0].startsWith("Brenvo "));
-    QCOMPARE(csv.comments[1], "port: " + pty.path());
-    QVERIFY(csv.comments[2].startsWith("start: "));
-    QVERIFY(QDateTime::fromString(csv.comments[2].mid(7), Qt::ISODateWithMs).isValid());
-    QCOMPARE(csv.comments[3], "firmware version: v01.00");
-    QCOMPARE(csv.comments[4], "product id: BRV-FFV-01");
+    QVERIFY(csv.bom);
+    QVERIFY(csv.comments.isEmpty());
     QCOMPARE(csv.header, QString(RecordingHeader).split(','));
+    // What the board told of itself before the start is in the "started" row's note.
+    const QStringList note = csv.started.value(Note).split("; ");
+    QCOMPARE(note.size(), 7);
+    QVERIFY(note[0].startsWith("Brenvo "));
+    QCOMPARE(note[1], "port: " + pty.path());
+    QVERIFY(note[2].startsWith("start: "));
+    QVERIFY(QDateTime::fromString(note[2].mid(7), Qt::ISODateWithMs).isValid());
+    QCOMPARE(note[3], "firmware version: v01.00");
+    QCOMPARE(note[4], "product id: BRV-FFV-01");
+    QCOMPARE(note[5], "separator: ,");
+    QCOMPARE(note[6], "decimal mark: .");
+    QCOMPARE(csv.started.value(Elapsed), "0.000");
     // A value is empty until the board told it; an event row carries what was known.
     const QStringList known{"128", "25.10", "60", "100", "85", "256", "live"};
     QCOMPARE(Values(csv), (QList<QStringList>{
@@ -226,7 +404,7 @@ void TestRecorder::hangUpAndReturn()
     QTemporaryDir dir;
     const QString path = dir.filePath("drive.csv");
     Recorder recorder(*f.session);
-    recorder.start(path);
+    recorder.start(path, PlainForm);
     first->write("Base:+051%\r");
     QTRY_COMPARE(f.session->link().state, LinkState::Answering);
     first.reset(); // the adapter is pulled out
@@ -278,7 +456,7 @@ void TestRecorder::decimalsWithAFullStop()
     QTemporaryDir dir;
     const QString path = dir.filePath("drive.csv");
     Recorder recorder(*f.session);
-    recorder.start(path);
+    recorder.start(path, PlainForm); // for programs: whatever the locales say
     pty.write("Base:+128% Coldstart:+060%\r");
     QTRY_COMPARE(f.session->board().coldstartCorrection, 60);
     recorder.stop();
@@ -287,7 +465,7 @@ void TestRecorder::decimalsWithAFullStop()
     QVERIFY2(csv.error.isEmpty(), qPrintable(csv.error));
     QVERIFY(!csv.rows.isEmpty());
     for (const QStringList& row : csv.rows) {
-        QCOMPARE(row.size(), 10); // a decimal comma would make more
+        QCOMPARE(row.size(), 11); // a decimal comma would make more
         QVERIFY2(row[Elapsed].contains(QRegularExpression(R"(^\d+\.\d{3}$)")),
                  qPrintable(row[Elapsed]));
         QVERIFY(row[Time].contains(QRegularExpression(R"(:\d\d\.\d{3}[+-])")));
@@ -305,7 +483,7 @@ void TestRecorder::writeFailureStopsOnceAndKeepsTheRows()
     Recorder recorder(*f.session);
     QSignalSpy failures(&recorder, &Recorder::failed);
     QSignalSpy changes(&recorder, &Recorder::recordingChanged);
-    recorder.start(path);
+    recorder.start(path, PlainForm);
     pty.write("Base:+128%\r");
     // The rows are in the file, not in a buffer.
     QTRY_COMPARE(Story(ReadBack(path)), (QStringList{"link live", "base 128"}));
@@ -357,7 +535,7 @@ void TestRecorder::fileThatCannotBeMade()
     Recorder recorder(*f.session);
     QSignalSpy changes(&recorder, &Recorder::recordingChanged);
     try {
-        recorder.start(path);
+        recorder.start(path, PlainForm);
         QFAIL("started");
     } catch (const std::runtime_error& error) {
         const QString message = QString::fromStdString(error.what());
@@ -409,7 +587,7 @@ void TestRecorder::stopLeavesTheDiskItsTime()
     const QString path = QDir(disk.folder()).filePath("drive.csv");
     Recorder recorder(*f.session);
     QSignalSpy failures(&recorder, &Recorder::failed);
-    recorder.start(path);
+    recorder.start(path, PlainForm);
     pty.write("Base:+001%\r");
     QTRY_COMPARE(Story(ReadBack(disk.backing("drive.csv"))), (QStringList{"link live", "base 1"}));
     if (hung)
@@ -433,7 +611,7 @@ void TestRecorder::stopLeavesTheDiskItsTime()
         QVERIFY(!Recorder::WaitForFiles(0));
         // Emptied under the rows still on their way, the file would take them at their old places.
         try {
-            recorder.start(path);
+            recorder.start(path, PlainForm);
             QFAIL("started");
         } catch (const std::runtime_error& error) {
             QVERIFY2(
@@ -462,7 +640,7 @@ void TestRecorder::fallingBehindEndsTheRecordingOnce()
     QSignalSpy behind(&recorder, &Recorder::fellBehind);
     QSignalSpy changes(&recorder, &Recorder::recordingChanged);
     QSignalSpy failures(&recorder, &Recorder::failed);
-    recorder.start(path);
+    recorder.start(path, PlainForm);
     disk.hang();
     // A board's lines as they come, far more than the bound holds while nothing is written.
     BoardSample sample;
@@ -515,7 +693,7 @@ void TestRecorder::aFullDiskLeavesWholeRows()
     const QString path = QDir(disk.folder()).filePath("drive.csv");
     Recorder recorder(*f.session);
     QSignalSpy failures(&recorder, &Recorder::failed);
-    recorder.start(path);
+    recorder.start(path, PlainForm);
     pty.write("Base:+128%\r");
     QTRY_COMPARE(Story(ReadBack(disk.backing("drive.csv"))),
                  (QStringList{"link live", "base 128"}));
@@ -543,7 +721,7 @@ void TestRecorder::aFileThatWentAwayEndsTheRecording()
     const QString path = QDir(disk.folder()).filePath("drive.csv");
     Recorder recorder(*f.session);
     QSignalSpy failures(&recorder, &Recorder::failed);
-    recorder.start(path);
+    recorder.start(path, PlainForm);
     pty.write("Base:+128%\r");
     QTRY_COMPARE(Story(ReadBack(disk.backing("drive.csv"))),
                  (QStringList{"link live", "base 128"}));

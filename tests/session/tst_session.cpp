@@ -854,10 +854,10 @@ void TestSession::eachPortIsNamedWhereItsRowsBegin()
     // A line's row has no event; the demo's coldstart is 200, the pty board's 60.
     qsizetype demoRow = -1, ptyRow = -1, ptyLine = -1;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const bool line = rows[i].size() == 10 && rows[i].last().isEmpty();
+        const bool line = rows[i].size() == 11 && rows[i][9].isEmpty();
         if (line && rows[i][4] == "200" && demoRow < 0)
             demoRow = i;
-        if (rows[i].last() == "port " + pty.path())
+        if (rows[i][9] == "port " + pty.path())
             ptyRow = i;
         if (line && rows[i][4] == "60" && ptyLine < 0)
             ptyLine = i;

@@ -62,7 +62,7 @@ void TestTrendExport::writesTheCopyWhileTheHistoryGrows()
     qint64 clock = Start;
     TrendHistory history([&clock] { return clock; });
     Fill(history, clock, 3600);
-    RecordingHead head{"Brenvo 1.0", "ttyUSB0", {}, {}, {}};
+    RecordingHead head{"Brenvo 1.0", "ttyUSB0", {}, {}, {}, PlainForm, false};
     const TrendSnapshot snapshot = history.snapshot();
     const QByteArray expected = TrendCsv(snapshot, head);
 
@@ -85,7 +85,7 @@ void TestTrendExport::writesTheCopyWhileTheHistoryGrows()
     QVERIFY(!finished[0][1].value<SystemError>().failed());
     QVERIFY(!exporter.running());
     QCOMPARE(Read(path), expected);
-    QCOMPARE(expected.count('\n'), 3600 + 4); // three "#" lines and the header
+    QCOMPARE(expected.count('\n'), 3600 + 2); // the header and the "started" row
     int last = -1;
     for (const QList<QVariant>& told : progressed) {
         QVERIFY(told[0].toInt() >= last);

@@ -393,16 +393,15 @@ void TestTrendHistory::csvHasRowsAndEventsInTimeOrder()
     const QList<QByteArray> lines = TrendCsv(history.snapshot(), head).split('\n');
     auto time = [](qint64 ms) { return RecordingTime(QDateTime::fromMSecsSinceEpoch(ms)); };
     const QList<QByteArray> expected{
-        "# Brenvo 1.0\r",
-        "# port: ttyUSB0\r",
-        "# start: " + time(Start).toUtf8() + "\r", // the program's start, where the trend begins
-        "# firmware version: v01.00\r",
-        QByteArray(RecordingHeader) + "\r",
-        time(Start + 1000).toUtf8() + ",1.000,128,25.10,60,100,,256,live,\r",
-        time(Start + 1000).toUtf8() + ",1.000,128,25.10,60,100,,256,live,link live\r",
-        time(Start + 1500).toUtf8() + ",1.500,128,25.10,60,100,,256,live,step C--\r",
-        time(Start + 2000).toUtf8() + ",2.000,128,25.10,10,100,25,256,live,\r",
-        time(Start + 2500).toUtf8() + ",2.500,128,25.10,10,100,25,256,live,save ok\r",
+        "\xEF\xBB\xBF" + QByteArray(RecordingHeader) + "\r",
+        // The program's start, where the trend begins.
+        time(Start).toUtf8() + ",0.000,,,,,,,closed,started,\"Brenvo 1.0; port: ttyUSB0; start: " +
+            time(Start).toUtf8() + "; firmware version: v01.00; separator: ,; decimal mark: .\"\r",
+        time(Start + 1000).toUtf8() + ",1.000,128,25.10,60,100,,256,live,,\r",
+        time(Start + 1000).toUtf8() + ",1.000,128,25.10,60,100,,256,live,link live,\r",
+        time(Start + 1500).toUtf8() + ",1.500,128,25.10,60,100,,256,live,step C--,\r",
+        time(Start + 2000).toUtf8() + ",2.000,128,25.10,10,100,25,256,live,,\r",
+        time(Start + 2500).toUtf8() + ",2.500,128,25.10,10,100,25,256,live,save ok,\r",
         "",
     };
     QCOMPARE(lines, expected);

@@ -1,6 +1,9 @@
 #include "tst_mainwindow.h"
 
+#include "../session/csvreader.h"
 #include "gate.h"
+#include "markerbox.h"
+#include "recorder.h"
 #include "sessionevents.h"
 #include "slowdisk.h"
 #include "testpty.h"
@@ -8,14 +11,19 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QWindow>
 
 // The trend window over the real main window and its history, with a pseudo-terminal as the
@@ -148,6 +156,21 @@ QString Accessible(QWidget* widget, QAccessible::Text text)
     return accessible ? accessible->text(text) : QString();
 }
 
+TfrmTrend* RecordingWindow(const QString& path)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* trend = qobject_cast<TfrmTrend*>(window);
+            trend && trend->recordingFile() == path && trend->isVisible())
+            return trend;
+    }
+    return nullptr;
+}
+
+QByteArray Row(const QString& time, const QString& rest)
+{
+    return (time + "," + rest + "\r\n").toUtf8();
+}
+
 } // namespace
 
 class TestTrend : public QObject
@@ -163,6 +186,12 @@ private slots:
     void openedFromTheMenuWithTheCursorReadout();
     void keptBeforeTheWindowOpened();
     void aWindowOfItsOwnWithTheMainWindowsKeys();
+    void markersWhileDriving();
+    void recordingOpensInAWindowOfItsOwn();
+    void filesOfEveryFormOpen_data();
+    void filesOfEveryFormOpen();
+    void replayRunsToTheEnd_data();
+    void replayRunsToTheEnd();
     void exportsPictureAndCsv();
     void exportErrorNamesTheFile_data();
     void exportErrorNamesTheFile();
@@ -407,6 +436,298 @@ void TestTrend::aWindowOfItsOwnWithTheMainWindowsKeys()
     QTRY_VERIFY(trend->windowTitle().endsWith(" (demo)"));
 }
 
+void TestTrend::markersWhileDriving()
+{
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(1));
+    TfrmTrend* trend = OpenTrend(w);
+    QVERIFY(trend);
+    QStringList told;
+    QObject listening; // goes before `told` does
+    QObject::connect(w.session.get(), &Session::happened, &listening,
+                     [&told](const SessionEvent& e) { told << e.token() + "|" + e.note(); });
+    // F12 in the trend window puts the first marker and asks for its note.
+    QApplication::setActiveWindow(trend);
+    QVERIFY(QTest::qWaitForWindowActive(trend));
+    QTest::keyClick(trend->chart(), Qt::Key_F12);
+    auto* box = w.form->findChild<MarkerBox*>("frmMarker");
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->number(), 1);
+    auto* note = box->findChild<QLineEdit*>("edtMarkerNote");
+    QApplication::setActiveWindow(box);
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    QTRY_VERIFY(note->hasFocus());
+    // The box never holds the keys that step the values.
+    QTest::keyClick(note, Qt::Key_F4);
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B+\r"));
+    QTest::keyClicks(note, "third roundabout, ");
+    note->insert("őű"); // beyond what QTest types
+    QTest::keyClick(note, Qt::Key_Return);
+    QVERIFY(!box->isVisible());
+    // The trend's button, then Escape: a second marker without a note.
+    trend->findChild<QPushButton*>("btnTrendMark")->click();
+    QTRY_VERIFY(box->isVisible());
+    QCOMPARE(box->number(), 2);
+    QTest::keyClicks(note, "not kept");
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(!box->isVisible());
+    QCOMPARE(told, (QStringList{"marker 1|", "step B++|", "marker 1 note|third roundabout, őű",
+                                "marker 2|"}));
+    // A labelled line in the trend, named with its note in the read-out.
+    const TrendHistory& history = w.form->trendHistory();
+    const auto marker =
+        std::find_if(history.events().begin(), history.events().end(),
+                     [](const TrendEvent& e) { return e.kind == SessionEvent::Kind::Marker; });
+    QVERIFY(marker != history.events().end());
+    trend->chart()->setPaused(true);
+    trend->chart()->view().setCursor(marker->ms);
+    QVERIFY2(trend->chart()->readout().contains("marker 1: third roundabout, őű"),
+             qPrintable(trend->chart()->readout()));
+}
+
+// A recording over the pty: a line, a step, a save, a marker with its note, the board restarted;
+// opened, it has its own window with the file's name, and the marker and the save where the file
+// has them.
+void TestTrend::recordingOpensInAWindowOfItsOwn()
+{
+    Pty pty;
+    Window w(pty.path().toStdString(), false);
+    w.show();
+    const QString path = w.data.filePath("drive.csv");
+    Recorder recorder(*w.session);
+    recorder.start(path, PlainForm);
+    pty.write("Base:+128% Coldstart:+060% ADC:100 Powerupcount:000100\r");
+    QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(1));
+    w.session->step(AdjustGroup::Base, protocol::Step::SmallIncrease);
+    QCOMPARE(pty.readFor(3, 2000), QByteArray("B>\r"));
+    w.session->save();
+    QCOMPARE(pty.readFor(2, 2000), QByteArray("S\r"));
+    pty.write("!Ok\r");
+    QTRY_VERIFY(!w.session->unsaved());
+    w.session->noteMarker(w.session->mark(), "third roundabout");
+    pty.write("Base:+130% Coldstart:+060% ADC:100 Powerupcount:000101\r");
+    QTRY_COMPARE(w.form->trendHistory().points().size(), std::size_t(2));
+    recorder.stop();
+    QVERIFY(Recorder::WaitForFiles(Recorder::FinishWaitMs));
+
+    w.form->openRecording(path);
+    QTRY_VERIFY(RecordingWindow(path));
+    TfrmTrend* trend = RecordingWindow(path);
+    QVERIFY(trend->windowTitle().startsWith("drive.csv"));
+    QVERIFY(!trend->findChild<QPushButton*>("btnTrendMark")->isVisible());
+    QVERIFY(trend->findChild<QPushButton*>("btnReplayPlay")->isVisible());
+    QVERIFY(trend->findChild<QLabel*>("trendLegend")->text().startsWith("From "));
+    const TrendHistory& opened = trend->chart()->history();
+    QCOMPARE(opened.points().size(), std::size_t(2));
+    QCOMPARE(opened.points()[0].baseRaw, 128);
+    QCOMPARE(opened.points()[1].baseRaw, 130);
+    // The events at their rows' times, to the millisecond.
+    const Csv csv = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? ReadCsv(file.readAll()) : Csv{};
+    }();
+    QStringList expected;
+    for (const QStringList& row : csv.rows) {
+        const QString token = row.value(9);
+        if (token == "save ok" || token.startsWith("marker") || token.startsWith("restart"))
+            expected << token + "@" +
+                            QString::number(QDateTime::fromString(row[0], Qt::ISODateWithMs)
+                                                .toMSecsSinceEpoch());
+    }
+    QStringList found;
+    for (const TrendEvent& e : opened.events()) {
+        const SessionEvent told{e.kind, {}, e.detail};
+        if (e.kind == SessionEvent::Kind::SaveOk || e.kind == SessionEvent::Kind::Marker ||
+            e.kind == SessionEvent::Kind::MarkerNote || e.kind == SessionEvent::Kind::Restarted)
+            found << told.token() + "@" + QString::number(e.ms);
+    }
+    QCOMPARE(found, expected);
+    QCOMPARE(expected.size(), 4);
+    // The keys: End reads the last line, Home the start.
+    trend->chart()->setFocus();
+    QTest::keyClick(trend->chart(), Qt::Key_End);
+    QVERIFY2(trend->chart()->readout().contains("25.49%"), qPrintable(trend->chart()->readout()));
+    QTest::keyClick(trend->chart(), Qt::Key_Home);
+    QVERIFY(!trend->chart()->readout().contains("25.49%"));
+    // Several at once.
+    w.form->openRecording(path);
+    auto windows = [&] {
+        const QWidgetList all = QApplication::topLevelWidgets();
+        return std::count_if(all.begin(), all.end(), [&](QWidget* window) {
+            auto* t = qobject_cast<TfrmTrend*>(window);
+            return t && t->recordingFile() == path && t->isVisible();
+        });
+    };
+    QTRY_COMPARE(windows(), 2);
+    // Dropped on the main window, a third.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = w.form->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(windows(), 3);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<TfrmTrend*>(window); t && t->recordingFile() == path)
+            t->close();
+}
+
+void TestTrend::filesOfEveryFormOpen_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("badLine"); // 0: it opens
+    const QString t0 = "2026-12-16T18:49:38.120+01:00";
+    const QString t1 = "2026-12-16T18:49:39.120+01:00";
+    const QString t2 = "2026-12-16T18:49:45.120+01:00";
+    const QByteArray header = QByteArray("\xEF\xBB\xBF") + RecordingHeader + "\r\n";
+    const QByteArray rows = Row(t0, "0.000,,,,,,,live,started,\"Brenvo 1.0; port: x\"") +
+                            Row(t1, "1.000,128,25.10,60,100,,256,live,,") +
+                            Row(t1, "1.000,128,25.10,60,100,,256,silent,link silent,") +
+                            Row(t2, "7.000,128,25.10,60,100,,256,live,link live,") +
+                            Row(t2, "7.000,130,25.49,60,100,,256,live,,") +
+                            Row(t2, "7.000,130,25.49,60,100,,256,live,marker 1,");
+    QTest::newRow("this form, plain") << header + rows << 0;
+    QByteArray region = rows;
+    region.replace(",", ";").replace("25.10", "25,10").replace("25.49", "25,49");
+    region.replace(".000", ",000");
+    QTest::newRow("this form, the region's")
+        << QByteArray("\xEF\xBB\xBF") + QByteArray(RecordingHeader).replace(',', ';') + "\r\n" +
+               region
+        << 0;
+    QTest::newRow("the older form")
+        << "# Brenvo 1.0\r\n# port: x\r\n# start: " + t0.toUtf8() + "\r\n" + OldRecordingHeader +
+               "\r\n" + Row(t1, "1.000,128,25.10,60,100,,256,live,") +
+               Row(t1, "1.000,128,25.10,60,100,,256,silent,link silent") +
+               Row(t2, "7.000,128,25.10,60,100,,256,live,link live") +
+               Row(t2, "7.000,130,25.49,60,100,,256,live,")
+        << 0;
+    QTest::newRow("a row that is not the program's")
+        << header + Row(t0, "0.000,,,,,,,live,started,") + Row(t1, "1.000,12x,,,,,,live,,") << 3;
+    QTest::newRow("an event nobody writes")
+        << header + rows + Row(t2, "7.000,128,25.10,60,100,,256,live,launch,") << 8;
+    QTest::newRow("another program's CSV") << QByteArray("a,b,c\r\n1,2,3\r\n") << 1;
+    QTest::newRow("a header and nothing else") << header << 2;
+}
+
+// Every form the program has written opens, with the gap where the file has it; anything else
+// gives one box naming the file and the line.
+void TestTrend::filesOfEveryFormOpen()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, badLine);
+    Window w(NoSuchPort(), false);
+    w.show();
+    const QString path = w.data.filePath("given.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    w.boxes.shown.clear();
+    w.form->openRecording(path);
+    if (badLine != 0) {
+        QTRY_COMPARE(w.boxes.shown.size(), 1);
+        QCOMPARE(w.boxes.shown[0],
+                 "error|Open a recording|" + QString(added::RecordingUnreadable.english)
+                                                 .arg(QDir::toNativeSeparators(path))
+                                                 .arg(badLine));
+        QVERIFY(!RecordingWindow(path));
+        return;
+    }
+    QTRY_VERIFY(RecordingWindow(path));
+    TfrmTrend* trend = RecordingWindow(path);
+    const TrendHistory& opened = trend->chart()->history();
+    QVERIFY(opened.points().size() >= 2);
+    QCOMPARE(opened.points().back().baseRaw, 130);
+    // The gap from the silence to the link's return, six seconds.
+    const auto gap = std::find_if(opened.gaps().begin(), opened.gaps().end(),
+                                  [](const TrendGap& g) { return g.to - g.from == 6000; });
+    QVERIFY(gap != opened.gaps().end());
+    // Before the silence, the board answered: no gap from the start.
+    QCOMPARE(std::count_if(opened.gaps().begin(), opened.gaps().end(),
+                           [&](const TrendGap& g) {
+                               return g.to > opened.points().front().ms && g.from < gap->from;
+                           }),
+             0);
+    QVERIFY(w.boxes.shown.isEmpty());
+    trend->close();
+}
+
+// Ten minutes at 60 times: the cursor runs from the start to the end, never back, and stops
+// there; the read-out follows it.
+void TestTrend::replayRunsToTheEnd_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("pause");
+    QTest::newRow("English") << "EN" << QString(added::ReplayPause.english);
+    QTest::newRow("Hungarian") << "HU"
+                               << "&Szünet (szóköz)";
+}
+
+void TestTrend::replayRunsToTheEnd()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, pause);
+    Window w(NoSuchPort(), false, language);
+    w.show();
+    const QString path = w.data.filePath("ten-minutes.csv");
+    RecordingHead head{"Brenvo 1.0", "x", QDateTime::fromMSecsSinceEpoch(Start), {}, {},
+                       PlainForm,    true};
+    QByteArray bytes = RecordingHeadLines(head, LinkState::Answering);
+    for (int second = 0; second <= 600; ++second) {
+        RecordingRow row;
+        row.time = QDateTime::fromMSecsSinceEpoch(Start + second * 1000LL);
+        row.elapsedSeconds = second;
+        row.values.baseRaw = 100 + second % 100;
+        row.link = LinkState::Answering;
+        row.demo = true;
+        bytes += RecordingRowLine(row, PlainForm);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    w.form->openRecording(path);
+    QTRY_VERIFY(RecordingWindow(path));
+    TfrmTrend* trend = RecordingWindow(path);
+    trend->play(60);
+    QVERIFY(trend->playing());
+    QCOMPARE(trend->findChild<QPushButton*>("btnReplayPlay")->text(), pause);
+    const TrendView& view = trend->chart()->view();
+    qint64 last = *view.cursor();
+    QCOMPARE(last, view.from());
+    int ticks = 0;
+    QString readout = trend->chart()->readout();
+    int readouts = 0;
+    while (trend->playing() && ticks < 1000) {
+        trend->advance(TfrmTrend::ReplayTickMs); // the test's clock
+        ++ticks;
+        QVERIFY(*view.cursor() >= last);
+        last = *view.cursor();
+        if (trend->chart()->readout() != readout) {
+            readout = trend->chart()->readout();
+            ++readouts;
+        }
+    }
+    QCOMPARE(last, view.to());
+    QVERIFY(!trend->playing());
+    // Six seconds of the file a tick: ten minutes in about a hundred ticks, ten seconds.
+    QVERIFY2(ticks >= 100 && ticks <= 101, qPrintable(QString::number(ticks)));
+    QVERIFY(readouts > 50);
+    // Space plays again from the start.
+    QTest::keyClick(trend, Qt::Key_Space);
+    QVERIFY(trend->playing());
+    QCOMPARE(*view.cursor(), view.from());
+    QTest::keyClick(trend, Qt::Key_Space);
+    QVERIFY(!trend->playing());
+    trend->close();
+}
+
 void TestTrend::exportsPictureAndCsv()
 {
     Pty pty;
@@ -432,7 +753,15 @@ void TestTrend::exportsPictureAndCsv()
     QTRY_VERIFY(!trend->exporter().running());
     const QImage picture(answer);
     QVERIFY(!picture.isNull());
-    QCOMPARE(picture.size(), trend->chart()->size() * trend->chart()->devicePixelRatioF());
+    // The chart, under the lines that say what it shows.
+    QCOMPARE(picture.width(), trend->chart()->width() * trend->chart()->devicePixelRatioF());
+    QVERIFY(picture.height() > trend->chart()->height() * trend->chart()->devicePixelRatioF());
+    const QRgb background = picture.pixel(0, 0);
+    bool written = false;
+    for (int y = 0; y < 20 && !written; ++y)
+        for (int x = 0; x < picture.width() && !written; ++x)
+            written = picture.pixel(x, y) != background;
+    QVERIFY(written);
 
     answer = w.data.filePath("trend.csv");
     trend->findChild<QPushButton*>("btnTrendCsv")->click();
@@ -440,19 +769,20 @@ void TestTrend::exportsPictureAndCsv()
     QFile csv(answer);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
-    QVERIFY(lines[0].startsWith("# Brenvo"));
-    QCOMPARE(lines[1], "# port: " + pty.path().toUtf8() + "\r");
-    QVERIFY(lines.contains(QByteArray(RecordingHeader) + "\r"));
+    QCOMPARE(lines[0], "\xEF\xBB\xBF" + QByteArray(RecordingHeader) + "\r");
+    QVERIFY(lines[1].contains(",started,\"Brenvo "));
+    QVERIFY(lines[1].contains("; port: " + pty.path().toUtf8() + ";"));
     QStringList rows; // what follows the time and the elapsed seconds
-    for (const QByteArray& line : lines) {
-        if (!line.startsWith('#') && line.count(',') == 9 && !line.startsWith("time,"))
+    for (const QByteArray& line : lines.mid(2)) {
+        if (line.count(',') == 10)
             rows << QString::fromUtf8(line.mid(line.indexOf(',', line.indexOf(',') + 1) + 1));
     }
-    QCOMPARE(rows, (QStringList{",,,,,,silent,link silent\r", "128,25.10,60,100,,256,live,\r",
-                                "128,25.10,60,100,,256,live,link live\r",
-                                "128,25.10,60,100,,256,live,zero\r"}));
+    QCOMPARE(rows, (QStringList{",,,,,,silent,link silent,\r", "128,25.10,60,100,,256,live,,\r",
+                                "128,25.10,60,100,,256,live,link live,\r",
+                                "128,25.10,60,100,,256,live,zero,\r"}));
     QCOMPARE(asked, (QStringList{"Save picture...|trend-|PNG pictures (*.png)",
-                                 "Save CSV...|trend-|CSV files (*.csv)"}));
+                                 "Save CSV...|trend-|" + QString(added::CsvRegionFilter.english) +
+                                     ";;" + added::CsvPlainFilter.english}));
     // Not the working folder (the program's own when started from the menu): at first the
     // documents folder (the home folder where none was made), then the one saved to last, also
     // for a recording.

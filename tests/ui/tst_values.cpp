@@ -480,7 +480,7 @@ void TestValues::openFromMenuAndByDrop()
     QVERIFY(drop.isAccepted());
     QTRY_COMPARE(w.form->findChildren<TfrmCompare*>().size(), 2);
     QMimeData other;
-    other.setUrls({QUrl::fromLocalFile(m_dir.filePath("x.csv"))});
+    other.setUrls({QUrl::fromLocalFile(m_dir.filePath("x.txt"))});
     QDragEnterEvent refused(at, Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
     refused.setAccepted(false);
     QApplication::sendEvent(w.form.get(), &refused);
