@@ -556,28 +556,43 @@ int CliRun::watch()
 {
     QElapsedTimer elapsed;
     BoardSample last;
-    auto row = [&](const QDateTime& time, const QString& event, LinkState link) {
-        WriteOut(QString::fromUtf8(
-            RecordingRowLine({time, double(elapsed.elapsed()) / 1000.0, last, link, event})));
+    // Standard output is read by programs: the plain form.
+    auto row = [&](const QDateTime& time, const QString& event, const QString& note,
+                   LinkState link) {
+        RecordingRow line;
+        line.time = time;
+        line.elapsedSeconds = double(elapsed.elapsed()) / 1000.0;
+        line.values = last;
+        line.link = link;
+        line.event = event;
+        line.note = note;
+        line.demo = m_session.demo();
+        WriteOut(QString::fromUtf8(RecordingRowLine(line, PlainForm)));
     };
     QMetaObject::Connection samples;
     QMetaObject::Connection events;
     if (m_run.csv) {
         samples = connect(&m_session, &Session::sampled, this, [&](const BoardSample& sample) {
             last = sample;
-            row(sample.time, {}, LinkState::Answering);
+            row(sample.time, {}, {}, LinkState::Answering);
         });
         events = connect(&m_session, &Session::happened, this, [&](const SessionEvent& event) {
-            row(event.time, event.token(), event.link);
+            row(event.time, event.token(), event.note(), event.link);
         });
     } else {
         m_window.followLines([](const QString& line) { WriteOut(line + "\n"); });
     }
     // The head before the rows of the opening.
     elapsed.start();
-    if (m_run.csv)
-        WriteOut(QString::fromUtf8(
-            RecordingHeadLines(m_session.recordingHead(QDateTime::currentDateTime()))));
+    if (m_run.csv) {
+        RecordingHead head = m_session.recordingHead(QDateTime::currentDateTime());
+        head.form = PlainForm;
+        QByteArray lines = RecordingHeadLines(head);
+        // No byte-order mark on a stream: it would cling to the first field of the header.
+        if (lines.startsWith("\xEF\xBB\xBF"))
+            lines.remove(0, 3);
+        WriteOut(QString::fromUtf8(lines));
+    }
     if (!open())
         return m_code;
     const bool heard =
@@ -587,7 +602,7 @@ int CliRun::watch()
         waitFor([] { return false; }, -1);
     }
     if (m_run.csv)
-        row(QDateTime::currentDateTimeUtc(), "stopped", m_session.link().state);
+        row(QDateTime::currentDateTimeUtc(), "stopped", {}, m_session.link().state);
     disconnect(samples);
     disconnect(events);
     m_window.followLines(nullptr);

@@ -314,7 +314,9 @@ void TestRecorder::readingBackIsBoundedAndCancelled()
         return true;
     });
     QVERIFY(!whole.cancelled && whole.badLine == 0 && whole.history);
-    QCOMPARE(whole.history->points().size(), std::size_t(40'000));
+    // A row a second: the last hour as every row, the hours before it a second each.
+    QCOMPARE(whole.history->points().size() + whole.history->seconds().size(),
+             std::size_t(40'000));
     QCOMPARE(last, 1.0);
     QCOMPARE(whole.port, "x");
     QCOMPARE(whole.end, head.start.addMSecs(39'999'000LL));
