@@ -6,7 +6,11 @@
 
 #include <limits>
 
-ValueBar::ValueBar(QWidget* parent) : QProgressBar(parent) {}
+ValueBar::ValueBar(QWidget* parent) : QProgressBar(parent)
+{
+    // QProgressBar repaints a new value only where its own sums say the chunk moved.
+    connect(this, &QProgressBar::valueChanged, this, qOverload<>(&QWidget::update));
+}
 
 void ValueBar::initStyleOption(QStyleOptionProgressBar* option) const
 {
