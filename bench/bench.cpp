@@ -8,6 +8,7 @@
 #include "interpreter.h"
 #include "lineframer.h"
 #include "recorder.h"
+#include "recordingreader.h"
 #include "settingsstore.h"
 #include "slowdisk.h"
 #include "text.h"
@@ -25,6 +26,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTimer>
 #include <QWindow>
 
@@ -867,6 +869,87 @@ void StartUpAndIdle(const QString& brenvo, const QString& minimal)
 
 } // namespace
 
+// --- A recording opened ---------------------------------------------------------------------
+
+// A day's recording at `perSecond` lines a second, as the recorder writes it, in `path`.
+bool WriteDayRecording(const QString& path, int perSecond)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    RecordingHead head;
+    head.program = "Brenvo 1.0";
+    head.port = "COM7";
+    head.start = QDateTime(QDate(2026, 12, 30), QTime(8, 0), QTimeZone(3600));
+    head.form = PlainForm;
+    QByteArray chunk = RecordingHeadLines(head);
+    const qint64 rows = 86'400LL * perSecond;
+    RecordingRow row;
+    row.link = LinkState::Answering;
+    for (qint64 n = 0; n < rows; ++n) {
+        const qint64 ms = n * 1000 / perSecond;
+        row.time = head.start.addMSecs(ms);
+        row.elapsedSeconds = double(ms) / 1000.0;
+        row.values.baseRaw = int(n % 256);
+        row.values.basePercent = BasePercent(int(n % 256));
+        row.values.coldstartPercent = int((n / 256) % 401);
+        row.values.adc = int(172 - n % 126);
+        row.values.powerupCount = 256;
+        chunk += RecordingRowLine(row, PlainForm);
+        if (chunk.size() > (1 << 20)) {
+            if (file.write(chunk) != chunk.size())
+                return false;
+            chunk.clear();
+        }
+    }
+    return file.write(chunk) == chunk.size();
+}
+
+void OpenRecording()
+{
+    QTemporaryDir dir;
+    for (const int perSecond : {1, 32}) {
+        const QString path = dir.filePath(QString("day-%1.csv").arg(perSecond));
+        const char* figure = perSecond == 1 ? "open a day's recording, 1 line/s"
+                                            : "open a day's recording, 32 lines/s";
+        if (!WriteDayRecording(path, perSecond)) {
+            Row(figure, "the file could not be written", "", "");
+            continue;
+        }
+        const double megabytes = double(QFileInfo(path).size()) / 1e6;
+        const double before = harness::ResidentMegabytes();
+        const auto started = std::chrono::steady_clock::now();
+        OpenedRecording opened = ReadRecording(path);
+        const double seconds = Ms(std::chrono::steady_clock::now() - started) / 1000.0;
+        const double grown = harness::ResidentMegabytes() - before;
+        const bool read = opened.history && opened.badLine == 0;
+        const double goal = perSecond == 1 ? 0.3 : 2.0;
+        Row(figure,
+            read ? Format("%.2f s, +%.0f MB resident (%.0f MB file)", seconds, grown, megabytes)
+                 : std::string("not read"),
+            perSecond == 1 ? "<= 0.3 s" : "<= 2 s, <= 150 MB",
+            Verdict(read && seconds <= goal && (perSecond == 1 || grown <= 150)));
+        if (!read)
+            continue;
+        // What a repaint of the whole day asks of the history: its decimation to 1,600 columns.
+        std::int16_t TrendPoint::*const fields[] = {&TrendPoint::baseRaw, &TrendPoint::coldstart,
+                                                    &TrendPoint::adc, &TrendPoint::temperature};
+        const qint64 from = opened.start.toMSecsSinceEpoch();
+        const qint64 to = opened.end.toMSecsSinceEpoch();
+        std::vector<double> ms;
+        for (int i = 0; i < 200; ++i) {
+            const auto at = std::chrono::steady_clock::now();
+            const auto series = opened.history->decimate(fields, from, to, 1600);
+            ms.push_back(Ms(std::chrono::steady_clock::now() - at));
+            benchmark::DoNotOptimize(series);
+        }
+        Row(perSecond == 1 ? "opened day, decimation 1,600 px" : "opened day at 32/s, 1,600 px",
+            Format("p50 %.2f, p99 %.2f ms", Percentile(ms, 0.5), Percentile(ms, 0.99)), "<= 4 ms",
+            Verdict(Percentile(ms, 0.99) <= 4.0));
+        QFile::remove(path);
+    }
+}
+
 // --- The verified apply ------------------------------------------------------------------
 
 // Runs the event loop until `done` or the time is up; whether it came.
@@ -969,6 +1052,8 @@ int main(int argc, char** argv)
         TrendCpu();
         GuiStall(false, true);
     }
+    if (wanted("open"))
+        OpenRecording();
     if (wanted("apply"))
         Apply();
     return 0;

@@ -2,12 +2,52 @@
 
 #include "regularfile.h"
 
+#include <QDate>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <memory>
+#include <optional>
 
 namespace
 {
+
+// The recording's own times, 2026-12-16T18:49:38.120+01:00, as milliseconds since the epoch,
+// without QDateTime's general parser, which takes most of the time of a day's file; another
+// form is left to that parser. The day's number is kept for the next row, which is on the same
+// day nearly always.
+std::optional<qint64> RecordingMoment(QStringView text, QStringView& lastDay, qint64& lastDays)
+{
+    if (text.size() != 29 || text[10] != u'T' || text[19] != u'.' || text[26] != u':' ||
+        (text[23] != u'+' && text[23] != u'-'))
+        return std::nullopt;
+    auto digits = [&text](qsizetype at, qsizetype count, int& value) {
+        value = 0;
+        for (qsizetype k = at; k < at + count; ++k) {
+            const char16_t c = text[k].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + int(c - u'0');
+        }
+        return true;
+    };
+    int hour, minute, second, milli, offsetHours, offsetMinutes;
+    if (!digits(11, 2, hour) || text[13] != u':' || !digits(14, 2, minute) || text[16] != u':' ||
+        !digits(17, 2, second) || !digits(20, 3, milli) || !digits(24, 2, offsetHours) ||
+        !digits(27, 2, offsetMinutes) || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const QStringView day = text.first(10);
+    if (day != lastDay) {
+        const QDate date = QDate::fromString(day.toString(), Qt::ISODate);
+        if (!date.isValid())
+            return std::nullopt;
+        lastDay = day;
+        lastDays = QDate(1970, 1, 1).daysTo(date);
+    }
+    const qint64 offset =
+        (offsetHours * 60LL + offsetMinutes) * 60'000 * (text[23] == u'-' ? -1 : 1);
+    return lastDays * 86'400'000 + ((hour * 60LL + minute) * 60 + second) * 1000 + milli - offset;
+}
 
 enum Column {
     TimeColumn,
@@ -149,6 +189,9 @@ OpenedRecording ReadRecording(const QString& path, const std::function<bool(doub
     bool linkTold = false; // a row said how the link was
     const double total = double(std::max<qsizetype>(text.size(), 1));
     qsizetype done = 0;
+    QString dayText; // the day of the last row's time
+    QStringView lastDay;
+    qint64 lastDays = 0;
     CsvReader reader(separator, [&](QStringList& record, qint64 at) {
         const qint64 fileLine = at + line - 1;
         if (!headerSeen) {
@@ -163,7 +206,18 @@ OpenedRecording ReadRecording(const QString& path, const std::function<bool(doub
             return true; // an empty line, as an editor may leave at the end
         BoardSample sample;
         LinkState link = LinkState::NoPort;
-        const QDateTime time = QDateTime::fromString(record.value(TimeColumn), Qt::ISODateWithMs);
+        QDateTime time;
+        if (record.size() > TimeColumn) {
+            // The day's text is kept beside its number: the record it came from goes.
+            if (const std::optional<qint64> ms =
+                    RecordingMoment(record[TimeColumn], lastDay, lastDays)) {
+                dayText = record[TimeColumn].left(10);
+                lastDay = dayText;
+                time = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+            } else {
+                time = QDateTime::fromString(record[TimeColumn], Qt::ISODateWithMs);
+            }
+        }
         bool ok = record.size() == header.size() && time.isValid() &&
                   Decimal(record[ElapsedColumn], decimal) &&
                   Number(record[BaseRawColumn], sample.baseRaw) &&
