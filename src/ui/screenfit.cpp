@@ -44,6 +44,9 @@ QRect FrameOf(const QWidget& window)
 
 void KeepOnScreen(QWidget& window)
 {
+    // As large as it will be once shown: its layout's least size, which the texts of a language
+    // may have grown since it was sized.
+    window.resize(window.size().expandedTo(window.minimumSizeHint()));
     const QRect area = Available(window);
     QRect frame = FrameOf(window);
     if (frame.width() > area.width() || frame.height() > area.height())
@@ -58,6 +61,7 @@ void KeepOnScreen(QWidget& window)
 
 void PlaceBeside(QWidget& window, const QWidget& near)
 {
+    window.resize(window.size().expandedTo(window.minimumSizeHint()));
     const QRect area = Available(near);
     const QRect beside = near.frameGeometry();
     const QSize size = FrameOf(window).size();
