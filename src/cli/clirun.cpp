@@ -257,14 +257,7 @@ int CliRun::ports()
             continue;
         }
         // As the settings dialog labels it.
-        QString label = port.name;
-        if (!port.description.isEmpty())
-            label += " - " + port.description;
-        if (!port.manufacturer.isEmpty() && !port.description.contains(port.manufacturer))
-            label += " (" + port.manufacturer + ")";
-        if (port.description.isEmpty() && port.manufacturer.isEmpty() && !port.location.isEmpty())
-            label += " (" + port.location + ")";
-        out += port.name + "\t" + label + "\n";
+        out += port.name + "\t" + PortLabel(port) + "\n";
     }
     // A pseudo-terminal, a by-id name, an unplugged adapter: the port in use all the same.
     if (!configuredListed) {

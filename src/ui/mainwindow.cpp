@@ -4,6 +4,7 @@
 #include "appearance.h"
 #include "boardinfo.h"
 #include "elidinglabel.h"
+#include "filedrops.h"
 #include "formbuilder.h"
 #include "formfont.h"
 #include "languagefile.h"
@@ -77,61 +78,6 @@ QList<QAction*> KeyedActions(const QWidget& menus)
 
 // Recordings and trend exports (.csv) dropped on a window of the program open in a trend window
 // of their own; values files are the values controls'.
-class RecordingDrops : public QObject
-{
-public:
-    RecordingDrops(QWidget& window, std::function<void(const QString&)> open)
-        : QObject(&window), m_open(std::move(open))
-    {
-        window.setAcceptDrops(true);
-        window.installEventFilter(this);
-    }
-
-    static QStringList In(const QMimeData* data)
-    {
-        QStringList paths;
-        if (!data || !data->hasUrls())
-            return paths;
-        for (const QUrl& url : data->urls()) {
-            if (url.isLocalFile() &&
-                QFileInfo(url.toLocalFile()).suffix().compare("csv", Qt::CaseInsensitive) == 0)
-                paths << url.toLocalFile();
-        }
-        return paths;
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (In(drag->mimeData()).isEmpty())
-                return false;
-            drag->acceptProposedAction();
-            return true;
-        }
-        if (event->type() != QEvent::Drop)
-            return false;
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList paths = In(drop->mimeData());
-        if (paths.isEmpty())
-            return false;
-        drop->acceptProposedAction();
-        // After the drop: the windows and boxes it brings are not opened inside it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, paths] {
-                for (const QString& path : paths)
-                    m_open(path);
-            },
-            Qt::QueuedConnection);
-        // The values files among them are the values controls'.
-        return paths.size() == drop->mimeData()->urls().size();
-    }
-
-private:
-    std::function<void(const QString&)> m_open;
-};
 
 } // namespace
 
@@ -147,7 +93,7 @@ TfrmBrenvo::TfrmBrenvo(Session& session, MessageBoxes& boxes, QWidget* parent)
     buildControls();
     buildStatusBar();
     buildMenus();
-    new RecordingDrops(*this, [this](const QString& path) { openRecording(path); });
+    new FileDrops(*this, "csv", [this](const QString& path) { openRecording(path); });
     m_settingsDialog = new TfrmSettings(this);
     ConnectSettingsDialog(*m_settingsDialog, m_session);
     m_recording =
@@ -579,7 +525,7 @@ void TfrmBrenvo::mTrendClick()
         m_trend->setAttribute(Qt::WA_QuitOnClose, false);
         m_trend->addActions(KeyedActions(*menuBar()));
         connect(m_trend, &TfrmTrend::markRequested, this, &TfrmBrenvo::mMarkClick);
-        new RecordingDrops(*m_trend, [this](const QString& path) { openRecording(path); });
+        new FileDrops(*m_trend, "csv", [this](const QString& path) { openRecording(path); });
         PlaceBeside(*m_trend, *this);
     }
     m_trend->show();
@@ -764,7 +710,7 @@ void TfrmBrenvo::showRecording(const QString& path, OpenedRecording& opened)
     trend->setAttribute(Qt::WA_QuitOnClose, false);
     trend->addActions(KeyedActions(*menuBar()));
     trend->showRecording(path, opened.start, opened.end, opened.port);
-    new RecordingDrops(*trend, [this](const QString& path) { openRecording(path); });
+    new FileDrops(*trend, "csv", [this](const QString& path) { openRecording(path); });
     PlaceBeside(*trend, *this);
     trend->show();
     trend->raise();

@@ -18,3 +18,7 @@ QList<PortEntry> SystemPorts();
 // What the help says a user needs to open a serial port, ending in a space; empty where any user
 // may.
 QString PortAccessNote();
+
+// How the settings dialog and brenvo-cli name a port: its name, with what the system says of it
+// ("ttyUSB0 - CP2102 USB to UART (Silicon Labs)").
+QString PortLabel(const PortEntry& port);

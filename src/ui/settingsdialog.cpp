@@ -183,14 +183,7 @@ void TfrmSettings::fillPortList(const QList<PortEntry>& listed, const QString& s
             addDemoItem();
             continue;
         }
-        QString label = port.name;
-        if (!port.description.isEmpty())
-            label += " - " + port.description;
-        if (!port.manufacturer.isEmpty() && !port.description.contains(port.manufacturer))
-            label += " (" + port.manufacturer + ")";
-        if (port.description.isEmpty() && port.manufacturer.isEmpty() && !port.location.isEmpty())
-            label += " (" + port.location + ")";
-        cbSerialPort->addItem(label, port.name);
+        cbSerialPort->addItem(PortLabel(port), port.name);
     }
     cbSerialPort->setCurrentIndex(-1);
     // No port chosen yet: there is nothing to show for it.

@@ -2,6 +2,7 @@
 
 #include "boardinfo.h"
 #include "comparewindow.h"
+#include "filedrops.h"
 #include "formbuilder.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
@@ -25,21 +26,6 @@
 
 namespace
 {
-
-// The local files among those dragged that are values files, by their name.
-QStringList ValuesFilesIn(const QMimeData* data)
-{
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() &&
-            QFileInfo(url.toLocalFile()).suffix().compare(ValuesFileSuffix, Qt::CaseInsensitive) ==
-                0)
-            paths << url.toLocalFile();
-    }
-    return paths;
-}
 
 // The folder the file dialogs start in: the last one used in this run, at first the documents
 // folder, or home where there is none.
@@ -68,8 +54,7 @@ ValuesControls::ValuesControls(Session& session, MessageBoxes& boxes, QMainWindo
       mUndoStep(*form::Find<QAction>(&window, "mUndoStep")),
       mRedoStep(*form::Find<QAction>(&window, "mRedoStep"))
 {
-    m_window.setAcceptDrops(true);
-    m_window.installEventFilter(this);
+    new FileDrops(m_window, ValuesFileSuffix, [this](const QString& path) { open(path); });
     connect(&m_session, &Session::linkChanged, this, &ValuesControls::showItems);
     connect(&m_session, &Session::displayChanged, this, &ValuesControls::showItems);
     connect(&m_session, &Session::portChanged, this, &ValuesControls::showItems);
@@ -249,34 +234,4 @@ void ValuesControls::follow(TfrmBoardInfo& info)
             [this](const QString& path) { open(path); });
     connect(&info, &TfrmBoardInfo::restoreRequested, this,
             [this](const QString& path) { restore(path); });
-}
-
-bool ValuesControls::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != &m_window)
-        return false;
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (ValuesFilesIn(drag->mimeData()).isEmpty())
-            return false;
-        drag->acceptProposedAction();
-        return true;
-    }
-    if (event->type() == QEvent::Drop) {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList paths = ValuesFilesIn(drop->mimeData());
-        if (paths.isEmpty())
-            return false;
-        drop->acceptProposedAction();
-        // After the drop: the boxes and windows it may bring are not opened inside it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, paths] {
-                for (const QString& path : paths)
-                    open(path);
-            },
-            Qt::QueuedConnection);
-        return true;
-    }
-    return false;
 }

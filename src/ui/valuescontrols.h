@@ -36,9 +36,6 @@ public:
     // The items' texts in the language in use, and whether they can be chosen now.
     void showItems();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void undoEnded(bool ok, const QString& reason);
     void place(TfrmCompare& compare) const;
